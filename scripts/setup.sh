@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what building and testing Skimlane needs (only what is missing).
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev qt6-base-dev-tools qcoro-qt6-dev
+    iproute2 util-linux socat
+)
+
+case "$(uname -s)" in
+Linux)
+    if ! command -v dpkg-query >/dev/null; then
+        echo "setup: not a Debian system; install Qt 6.4+, QCoro 0.8+ (Qt 6), CMake and Ninja by hand." >&2
+        exit 0
+    fi
+    missing=()
+    for package in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$' ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && exit 0
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "setup: installing ${missing[*]}" >&2
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    ;;
+Darwin)
+    command -v brew >/dev/null || { echo "setup: install Homebrew first (https://brew.sh)" >&2; exit 1; }
+    for formula in cmake ninja qt qcoro6; do
+        brew list --formula "$formula" >/dev/null 2>&1 || brew install "$formula"
+    done
+    ;;
+esac

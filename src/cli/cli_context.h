@@ -1,0 +1,22 @@
+#pragma once
+
+#include "cli_options.h"
+#include "transfer_service_config.h"
+
+#include <QString>
+
+// Exit codes shared by every command.
+namespace ExitCode {
+constexpr int success = 0;
+constexpr int failure = 1;
+constexpr int usage = 2;
+constexpr int interrupted = 130;
+} // namespace ExitCode
+
+// The engine configuration of a command-line run: the application's own, except where the
+// SKIMLANE_* test variables say otherwise (ports and time limits, for isolated test runs).
+TransferServiceConfig cliEngineConfig(const CliOptions &options);
+
+// Writes one line to standard output (events) or standard error (everything else).
+void printOut(const QByteArray &line);
+void printErr(const QString &line);

@@ -1,0 +1,48 @@
+#include "event_output.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+QByteArray eventJsonLine(const TransferEvent &event)
+{
+    const QJsonObject object{
+        {QStringLiteral("status"), statusName(event.status)},
+        {QStringLiteral("direction"), directionName(event.direction)},
+        {QStringLiteral("progress"), event.progress},
+        {QStringLiteral("speed"), event.speed},
+        {QStringLiteral("fileName"), event.fileName},
+        {QStringLiteral("fileSize"), event.fileSize},
+        {QStringLiteral("message"), event.message},
+        {QStringLiteral("batchId"), event.batchId},
+        {QStringLiteral("batchCount"), event.batchCount},
+        {QStringLiteral("currentIndex"), event.currentIndex},
+    };
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QString eventReadableLine(const TransferEvent &event)
+{
+    QString line = statusName(event.status);
+    if (!event.fileName.isEmpty()) {
+        line += QLatin1Char(' ') + event.fileName;
+    }
+    if (event.fileSize > 0) {
+        line += QStringLiteral(" (%1 bytes)").arg(event.fileSize);
+    }
+    if (event.status == TransferStatus::transferring) {
+        line += QStringLiteral(" %1%").arg(event.progress * 100.0, 0, 'f', 1);
+        if (event.speed > 0) {
+            line += QStringLiteral(" at %1 bytes/s").arg(event.speed, 0, 'f', 0);
+        }
+    }
+    if (!event.batchId.isEmpty()) {
+        line += QStringLiteral(" [batch %1, file %2 of %3]")
+                    .arg(event.batchId)
+                    .arg(event.currentIndex)
+                    .arg(event.batchCount);
+    }
+    if (!event.message.isEmpty()) {
+        line += QLatin1String(": ") + event.message;
+    }
+    return line;
+}

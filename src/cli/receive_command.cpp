@@ -1,0 +1,98 @@
+#include "receive_command.h"
+
+#include "cli_context.h"
+#include "event_output.h"
+#include "stdin_lines.h"
+#include "termination_signals.h"
+#include "transfer_service.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <stdexcept>
+
+namespace {
+
+bool isYes(const QString &line)
+{
+    const QString answer = line.trimmed().toLower();
+    return answer == QLatin1String("y") || answer == QLatin1String("yes");
+}
+
+// Puts each connection request to the person at the terminal, one at a time.
+class RequestPrompter : public QObject {
+public:
+    RequestPrompter(TransferService &service, QObject *parent) : QObject(parent), _service(service)
+    {
+        connect(&_input, &StdinLines::lineRead, this, [this](const QString &line) {
+            if (std::exchange(_waiting, false)) {
+                _service.respondToHandshake(isYes(line));
+            }
+        });
+        connect(&_input, &StdinLines::ended, this, [this] {
+            // Nobody is left to answer.
+            if (std::exchange(_waiting, false)) {
+                _service.respondToHandshake(false);
+            }
+        });
+    }
+
+    void ask(const QString &sender)
+    {
+        if (_input.atEnd()) {
+            _service.respondToHandshake(false);
+            return;
+        }
+        printErr(QStringLiteral("%1 wants to send files to you. Do you want to accept? [y/N]")
+                     .arg(sender));
+        _waiting = true;
+    }
+
+private:
+    TransferService &_service;
+    StdinLines _input;
+    bool _waiting = false;
+};
+
+} // namespace
+
+int runReceive(const CliOptions &options)
+{
+    TransferService service(cliEngineConfig(options));
+    QString directory;
+    try {
+        directory = options.directory.isEmpty() ? service.getSaveDirectory()
+                                                : QDir(options.directory).absolutePath();
+    } catch (const std::exception &error) {
+        printErr(QString::fromLocal8Bit(error.what()));
+        return ExitCode::failure;
+    }
+    if (!QDir().mkpath(directory)) {
+        printErr(QStringLiteral("Cannot create folder %1").arg(directory));
+        return ExitCode::failure;
+    }
+
+    RequestPrompter prompter(service, nullptr);
+    QObject::connect(&service, &TransferService::transferEvents, &service,
+                     [&](const TransferEvent &event) {
+                         if (event.direction != TransferDirection::receive) {
+                             return;
+                         }
+                         printOut(options.json ? eventJsonLine(event)
+                                               : eventReadableLine(event).toLocal8Bit());
+                         if (event.status == TransferStatus::connecting
+                             && event.message == QLatin1String("CONNECT_REQUEST")
+                             && !options.acceptAll) {
+                             prompter.ask(event.fileName);
+                         }
+                     });
+    if (!service.startServer(directory)) {
+        return ExitCode::failure;
+    }
+    printErr(QStringLiteral("Receiving into %1; Ctrl-C stops.").arg(directory));
+
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, qApp,
+                     [] { QCoreApplication::exit(ExitCode::success); });
+    return QCoreApplication::exec();
+}

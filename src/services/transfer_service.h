@@ -1,0 +1,101 @@
+#pragma once
+
+#include "transfer_event.h"
+#include "transfer_service_config.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+class QUdpSocket;
+class HandshakeDecision;
+
+// The transfer engine: owns every socket and timer and reports what it does through
+// transferEvents(). The application uses the one instance(); tests and the command-line tool
+// may build their own with another configuration.
+class TransferService : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TransferService(TransferServiceConfig config = {}, QObject *parent = nullptr);
+    ~TransferService() override;
+
+    static TransferService *instance();
+
+    const TransferServiceConfig &config() const { return _config; }
+
+    QString getDeviceName() const;
+    // Throws std::runtime_error when the folder cannot be created.
+    QString getSaveDirectory() const;
+    bool deleteFile(const QString &path);
+    bool requestIgnoreBatteryOptimizations() const { return true; }
+    bool installApk() const { return false; }
+
+    // Receiving server
+    bool startServer(const QString &saveDirectory);
+    void respondToHandshake(bool accept);
+    bool isServerRunning() const { return !_serverSocket.isNull(); }
+
+    // Sender
+    bool sendFile(const QString &filePath, const QString &targetAddress, int batchCount,
+                  const QString &batchId, int currentIndex);
+    bool cancelTransfer();
+    int activeSendCount() const { return static_cast<int>(_activeSendSockets.size()); }
+
+    // Discovery
+    bool startDiscovery();
+    bool stopDiscovery();
+
+    // Local addresses, best first
+    QStringList getIpAddresses() const;
+
+Q_SIGNALS:
+    // Always delivered queued, in emission order.
+    void transferEvents(const TransferEvent &event);
+
+private:
+    void emitEvent(TransferEvent event);
+    bool alwaysAcceptTransfers() const;
+
+    QCoro::Task<> _handleDesktopIncomingConnection(QTcpSocket *connection, QString saveDirectory);
+    QCoro::Task<int> _performDesktopHandshake(QString senderName, int batchCount, QString batchId,
+                                              int currentIndex, quint64 connectionId);
+    void releaseBusy(quint64 connectionId);
+
+    QCoro::Task<> _sendDesktopFile(QString filePath, QString targetAddress, int batchCount,
+                                   QString batchId, int currentIndex);
+
+    void _startDesktopUdpBroadcast();
+    void sendBroadcastTick();
+    void _startDesktopUdpDiscovery();
+    void _stopDesktopUdpDiscovery();
+    void readDiscoveryDatagrams();
+    void sweepExpiredDevices();
+    void _syncDesktopBroadcastSockets(const QStringList &addresses);
+
+    const TransferServiceConfig _config;
+
+    QPointer<QTcpServer> _serverSocket;
+    QUdpSocket *_broadcastSocket = nullptr;
+    QTimer *_broadcastTimer = nullptr;
+    QString _broadcastName;
+    std::map<QString, std::unique_ptr<QUdpSocket>> _broadcastSocketsByAddress;
+    QUdpSocket *_discoverySocket = nullptr;
+    QTimer *_discoveryTimer = nullptr;
+    QHash<QString, DiscoveredDevice> _discoveredDevices;
+
+    // The connection whose accepted transfer holds the receiver busy; 0 when idle.
+    quint64 _busyConnection = 0;
+    quint64 _nextConnectionId = 1;
+    QList<QPointer<QTcpSocket>> _activeSendSockets;
+    QPointer<HandshakeDecision> _pendingHandshake;
+};

@@ -1,0 +1,72 @@
+#include "file_names.h"
+
+#include <QStringList>
+
+namespace FileNames {
+
+namespace {
+
+const QString fallbackName = QStringLiteral("received_file");
+// A longer "extension" is more likely part of the name than a real file type.
+constexpr int maxExtensionBytes = 32;
+
+int utf8Length(QStringView text)
+{
+    return static_cast<int>(text.toUtf8().size());
+}
+
+// The longest prefix of text that fits in maxBytes UTF-8 bytes, never splitting a character.
+QString truncatedToBytes(const QString &text, int maxBytes)
+{
+    int used = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const qsizetype width = text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+        const int bytes = utf8Length(QStringView(text).mid(end, width));
+        if (used + bytes > maxBytes) {
+            break;
+        }
+        used += bytes;
+        end += width;
+    }
+    return text.left(end);
+}
+
+} // namespace
+
+QString cleanReceivedName(const QString &receivedName)
+{
+    const qsizetype cut = std::max(receivedName.lastIndexOf(QLatin1Char('/')),
+                                   receivedName.lastIndexOf(QLatin1Char('\\')));
+    QString name = receivedName.mid(cut + 1);
+    for (QChar &c : name) {
+        if (QStringLiteral("<>:\"/\\|?*").contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7f) {
+            c = QLatin1Char('_');
+        }
+    }
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+        return fallbackName;
+    }
+    return name;
+}
+
+QString candidateName(const QString &cleanName, int n)
+{
+    const qsizetype dot = cleanName.lastIndexOf(QLatin1Char('.'));
+    const bool hasExtension =
+        dot > 0 && utf8Length(QStringView(cleanName).mid(dot)) <= maxExtensionBytes;
+    const QString stem = hasExtension ? cleanName.left(dot) : cleanName;
+    const QString extension = hasExtension ? cleanName.mid(dot) : QString();
+    const QString number = n > 0 ? QStringLiteral(" (%1)").arg(n) : QString();
+
+    const int room = maxNameBytes - utf8Length(partSuffix) - utf8Length(number)
+        - utf8Length(extension);
+    QString shortStem = truncatedToBytes(stem, room);
+    if (shortStem.isEmpty() && !stem.isEmpty()) {
+        shortStem = QStringLiteral("_");
+    }
+    return shortStem + number + extension;
+}
+
+} // namespace FileNames

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+
+#include <memory>
+
+namespace Preferences {
+
+inline const QString alwaysAcceptTransfers = QStringLiteral("always_accept_transfers");
+inline const QString selectedLanguage = QStringLiteral("selected_language");
+inline const QString deleteAfterSend = QStringLiteral("delete_after_send");
+inline const QString hiddenReceivedFilePaths = QStringLiteral("hidden_received_file_paths");
+
+// The application's own store: an INI file in the user's configuration folder.
+QString defaultFile();
+
+// Opens the store kept in file, or the application's own when file is empty. Each call reads
+// the file afresh, so changes made by another process are seen.
+std::unique_ptr<QSettings> open(const QString &file = {});
+
+} // namespace Preferences
