@@ -1,0 +1,555 @@
+#include "test_support.h"
+#include "utils/preferences.h"
+#include "wire_protocol.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace WireProtocol;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray handshake(const QString &header)
+{
+    return buildFirstFlight(header);
+}
+
+QByteArray legacyRequest(const QByteArray &name, const QByteArray &data)
+{
+    return encodeInt32(static_cast<qint32>(name.size())) + name
+        + encodeInt64(data.size()) + data;
+}
+
+QByteArray secondFlight(const QByteArray &name, const QByteArray &data)
+{
+    return encodeInt32(static_cast<qint32>(name.size())) + name + encodeInt64(data.size()) + data;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestReceiveServer : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> _home;
+    std::unique_ptr<TransferService> _service;
+    std::unique_ptr<EventLog> _log;
+    quint16 _port = 0;
+
+    QString saveDir() const { return _home->filePath(QStringLiteral("received")); }
+    QString settingsFile() const { return _home->filePath(QStringLiteral("settings.ini")); }
+
+    void setAlwaysAccept(bool on)
+    {
+        Preferences::open(settingsFile())->setValue(Preferences::alwaysAcceptTransfers, on);
+    }
+
+    void startEngine(TransferServiceConfig config = {})
+    {
+        _port = freeTcpPort();
+        config.transferPort = _port;
+        config.discoveryPort = freeTcpPort();
+        config.settingsFile = settingsFile();
+        _service = std::make_unique<TransferService>(config);
+        _log = std::make_unique<EventLog>(*_service);
+        QVERIFY(QDir().mkpath(saveDir()));
+        QVERIFY(_service->startServer(saveDir()));
+    }
+
+    // Sends a whole accepted handshake-form transfer and answers the receiver's reply bytes.
+    QByteArray sendAccepted(const QByteArray &name, const QByteArray &data,
+                            const QString &header = QStringLiteral("pc"))
+    {
+        RawPeer peer;
+        if (!peer.connectTo(_port)) {
+            return "<no connection>";
+        }
+        peer.send(handshake(header));
+        const QByteArray answer = peer.readBytes(1);
+        if (answer != QByteArray(1, 1)) {
+            return answer + peer.readUntilClosed();
+        }
+        peer.send(secondFlight(name, data));
+        return answer + peer.readUntilClosed();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        _home = std::make_unique<QTemporaryDir>();
+        QVERIFY(_home->isValid());
+        setAlwaysAccept(true);
+    }
+    void cleanup()
+    {
+        _log.reset();
+        _service.reset();
+        _home.reset();
+    }
+
+    void workedExampleBothForms_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("expectedReply");
+        QTest::newRow("handshake")
+            << QByteArray::fromHex("7FFFFFFF 00000001 00000002 7063"
+                                   "00000005 612E747874 0000000000000003 414243")
+            << QByteArray::fromHex("0101");
+        QTest::newRow("legacy")
+            << QByteArray::fromHex("00000005 612E747874 0000000000000003 414243")
+            << QByteArray::fromHex("01");
+    }
+    void workedExampleBothForms()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, expectedReply);
+        startEngine();
+        RawPeer peer;
+        QVERIFY(peer.connectTo(_port));
+        peer.send(request);
+        QCOMPARE(peer.readUntilClosed(), expectedReply);
+        QVERIFY(peer.isClosed());
+
+        const QString path = QDir(saveDir()).filePath(QStringLiteral("a.txt"));
+        QCOMPARE(readFile(path), QByteArray("ABC"));
+        QTRY_VERIFY(_log->has(TransferStatus::completed));
+        const TransferEvent completed = _log->ofStatus(TransferStatus::completed).first();
+        QCOMPARE(completed.message, path);
+        QCOMPARE(completed.fileName, QStringLiteral("a.txt"));
+        QCOMPARE(completed.fileSize, 3);
+        QCOMPARE(completed.progress, 1.0);
+        QCOMPARE(completed.direction, TransferDirection::receive);
+        QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+    }
+
+    void eventSequenceOfAnAcceptedBatchFile()
+    {
+        startEngine();
+        QCOMPARE(sendAccepted("notes.txt", "hello", QStringLiteral("studio|B:42-0|C:3|I:2")),
+                 QByteArray::fromHex("0101"));
+        QTRY_VERIFY(_log->has(TransferStatus::completed));
+        QList<TransferEvent> events = _log->events;
+        QCOMPARE(events.takeFirst().status, TransferStatus::serverStarted);
+        const BatchInfo batch{QStringLiteral("42-0"), 3, 2};
+        const QList<TransferEvent> expected{
+            {.status = TransferStatus::connecting, .direction = TransferDirection::receive,
+             .batchId = batch.batchId, .batchCount = 3, .currentIndex = 2},
+            {.status = TransferStatus::connecting, .direction = TransferDirection::receive,
+             .fileName = QStringLiteral("studio"), .message = QStringLiteral("AUTO_ACCEPTED"),
+             .batchId = batch.batchId, .batchCount = 3, .currentIndex = 2},
+            {.status = TransferStatus::transferring, .direction = TransferDirection::receive,
+             .fileName = QStringLiteral("notes.txt"), .fileSize = 5, .batchId = batch.batchId,
+             .batchCount = 3, .currentIndex = 2},
+        };
+        QCOMPARE(events.mid(0, 3), expected);
+        // The final progress event reaches 1.0; speed is whatever the clock gave.
+        QCOMPARE(events.at(3).status, TransferStatus::transferring);
+        QCOMPARE(events.at(3).progress, 1.0);
+        QCOMPARE(events.at(4).status, TransferStatus::completed);
+        QCOMPARE(events.at(4).batch(), batch);
+        QCOMPARE(events.size(), 5);
+    }
+
+    void serverStartedMessageAndSecondStartIsANoOp()
+    {
+        startEngine();
+        QTRY_VERIFY(_log->has(TransferStatus::serverStarted));
+        QCOMPARE(_log->events.first().message, QStringLiteral("Listening on port %1").arg(_port));
+        QVERIFY(_service->startServer(QStringLiteral("/elsewhere")));
+        QTest::qWait(50);
+        QCOMPARE(_log->ofStatus(TransferStatus::serverStarted).size(), 1);
+    }
+
+    void portInUseFailsWithConsoleLineAndEvent()
+    {
+        QTcpServer occupant;
+        QVERIFY(occupant.listen(QHostAddress::AnyIPv4, 0));
+        TransferServiceConfig config;
+        config.transferPort = occupant.serverPort();
+        config.settingsFile = settingsFile();
+        TransferService service(config);
+        EventLog log(service);
+        ConsoleCapture console;
+        QVERIFY(!service.startServer(saveDir()));
+        QVERIFY(!service.isServerRunning());
+        QCOMPARE(console.lines.size(), 1);
+        QVERIFY(console.lines.first().startsWith(QStringLiteral("Failed to start desktop server: ")));
+        QTRY_VERIFY(log.has(TransferStatus::serverStopped));
+        const QString message = log.ofStatus(TransferStatus::serverStopped).first().message;
+        QVERIFY(message.startsWith(QStringLiteral("Server failed to start: ")));
+        QVERIFY(message.size() > QStringLiteral("Server failed to start: ").size());
+    }
+
+    void zeroByteFile()
+    {
+        startEngine();
+        QCOMPARE(sendAccepted("empty.bin", QByteArray()), QByteArray::fromHex("0101"));
+        QCOMPARE(readFile(QDir(saveDir()).filePath(QStringLiteral("empty.bin"))), QByteArray());
+        QTRY_VERIFY(_log->has(TransferStatus::completed));
+        const auto transferring = _log->ofStatus(TransferStatus::transferring);
+        QCOMPARE(transferring.size(), 1);
+        QCOMPARE(transferring.first().progress, 0.0);
+    }
+
+    void burstProducesOnlyTheFinalProgressEvent()
+    {
+        startEngine();
+        const QByteArray data(200000, 'x');
+        QCOMPARE(sendAccepted("burst.bin", data), QByteArray::fromHex("0101"));
+        QTRY_VERIFY(_log->has(TransferStatus::completed));
+        const auto transferring = _log->ofStatus(TransferStatus::transferring);
+        QCOMPARE(transferring.first().progress, 0.0);
+        QCOMPARE(transferring.last().progress, 1.0);
+        // At most one intermediate report can fit when the burst straddles 100 ms.
+        QVERIFY2(transferring.size() <= 3, qPrintable(QString::number(transferring.size())));
+        QCOMPARE(readFile(QDir(saveDir()).filePath(QStringLiteral("burst.bin"))), data);
+    }
+
+    void largeFileArrivesWhole()
+    {
+        startEngine();
+        QByteArray data(24 * 1024 * 1024 + 17, Qt::Uninitialized);
+        for (qsizetype i = 0; i < data.size(); ++i) {
+            data[i] = static_cast<char>((i * 131) >> 3);
+        }
+        QCOMPARE(sendAccepted("big.bin", data), QByteArray::fromHex("0101"));
+        QCOMPARE(QCryptographicHash::hash(readFile(QDir(saveDir()).filePath("big.bin")),
+                                          QCryptographicHash::Sha256),
+                 QCryptographicHash::hash(data, QCryptographicHash::Sha256));
+    }
+
+    void storedNamesAreCleaned_data()
+    {
+        QTest::addColumn<QByteArray>("sentName");
+        QTest::addColumn<QString>("storedName");
+        QTest::newRow("path climbing") << QByteArray("../../etc/passwd") << "passwd";
+        QTest::newRow("windows path") << QByteArray("C:\\Users\\a\\photo.jpg") << "photo.jpg";
+        QTest::newRow("reserved characters") << QByteArray("a:b*c.txt") << "a_b_c.txt";
+        QTest::newRow("blank") << QByteArray("   ") << "received_file";
+        QTest::newRow("empty") << QByteArray() << "received_file";
+        QTest::newRow("dot dot") << QByteArray("..") << "received_file";
+        QTest::newRow("surrounding spaces kept") << QByteArray(" x ") << " x ";
+        QTest::newRow("NUL and newline") << QByteArray("a\0b\nc", 5) << "a_b_c";
+    }
+    void storedNamesAreCleaned()
+    {
+        QFETCH(QByteArray, sentName);
+        QFETCH(QString, storedName);
+        startEngine();
+        QCOMPARE(sendAccepted(sentName, "data"), QByteArray::fromHex("0101"));
+        QCOMPARE(readFile(QDir(saveDir()).filePath(storedName)), QByteArray("data"));
+        QTRY_VERIFY(_log->has(TransferStatus::completed));
+        QCOMPARE(_log->ofStatus(TransferStatus::completed).first().fileName, storedName);
+        QCOMPARE(QDir(saveDir()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    void takenNamesAreNeverOverwritten()
+    {
+        startEngine();
+        const QDir dir(saveDir());
+        QFile existing(dir.filePath(QStringLiteral("a.txt")));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("old");
+        existing.close();
+        QFile leftover(dir.filePath(QStringLiteral("a (1).txt.part")));
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.close();
+        QVERIFY(dir.mkdir(QStringLiteral("a (2).txt")));
+
+        QCOMPARE(sendAccepted("a.txt", "new"), QByteArray::fromHex("0101"));
+        QTRY_VERIFY(_log->has(TransferStatus::completed));
+        const TransferEvent completed = _log->ofStatus(TransferStatus::completed).first();
+        QCOMPARE(completed.fileName, QStringLiteral("a (3).txt"));
+        QCOMPARE(completed.message, dir.filePath(QStringLiteral("a (3).txt")));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("a (3).txt"))), QByteArray("new"));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("a.txt"))), QByteArray("old"));
+        QCOMPARE(_log->ofStatus(TransferStatus::transferring).first().fileName,
+                 QStringLiteral("a (3).txt"));
+    }
+
+    // Hostile and malformed requests: each is refused cleanly, and the receiver keeps serving.
+    void hostileRequests_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("expectedReply");
+        QTest::addColumn<QString>("errorMessage");
+        const QByteArray marker = encodeInt32(handshakeMarker);
+        const QByteArray accepted = handshake(QStringLiteral("pc"));
+
+        QTest::newRow("first word 0") << encodeInt32(0) << QByteArray()
+                                      << "Exception: Invalid filename length: 0";
+        QTest::newRow("first word negative") << encodeInt32(-7) << QByteArray()
+                                             << "Exception: Invalid filename length: -7";
+        QTest::newRow("first word 1025") << encodeInt32(1025) + QByteArray(1025, 'a')
+                                         << QByteArray() << "Exception: Invalid filename length: 1025";
+        QTest::newRow("command type 2") << marker + encodeInt32(2) << QByteArray()
+                                        << "Exception: Invalid handshake command type: 2";
+        QTest::newRow("header longer than 64 KiB")
+            << marker + encodeInt32(1) + encodeInt32(64 * 1024 + 1) << QByteArray()
+            << "Exception: Invalid header length: 65537";
+        QTest::newRow("header length max int")
+            << marker + encodeInt32(1) + encodeInt32(2147483647) << QByteArray()
+            << "Exception: Invalid header length: 2147483647";
+        QTest::newRow("header not UTF-8")
+            << marker + encodeInt32(1) + encodeInt32(2) + QByteArray("\xc3\x28") << QByteArray()
+            << "FormatException: Invalid UTF-8 in received text";
+        QTest::newRow("legacy name not UTF-8") << encodeInt32(2) + QByteArray("\xff\xfe")
+                                               << QByteArray()
+                                               << "FormatException: Invalid UTF-8 in received text";
+        QTest::newRow("ends inside the marker") << QByteArray::fromHex("7FFF") << QByteArray()
+                                                << "error_unexpected_eof";
+        QTest::newRow("ends inside the header")
+            << marker + encodeInt32(1) + encodeInt32(10) + QByteArray("abc") << QByteArray()
+            << "error_unexpected_eof";
+        QTest::newRow("name length above 4096")
+            << accepted + encodeInt32(4097) << QByteArray::fromHex("01")
+            << "Exception: Invalid filename length: 4097";
+        QTest::newRow("name length max int")
+            << accepted + encodeInt32(2147483647) << QByteArray::fromHex("01")
+            << "Exception: Invalid filename length: 2147483647";
+        QTest::newRow("name not UTF-8")
+            << accepted + encodeInt32(1) + QByteArray("\x80") << QByteArray::fromHex("01")
+            << "FormatException: Invalid UTF-8 in received text";
+        QTest::newRow("negative size")
+            << accepted + encodeInt32(1) + "n" + encodeInt64(-1) << QByteArray::fromHex("01")
+            << "Exception: Invalid file size: -1";
+        QTest::newRow("ends inside the size")
+            << accepted + encodeInt32(1) + "n" + QByteArray(3, '\0') << QByteArray::fromHex("01")
+            << "error_unexpected_eof";
+        QTest::newRow("ends inside the data")
+            << accepted + encodeInt32(1) + "n" + encodeInt64(1000) + QByteArray(10, 'd')
+            << QByteArray::fromHex("01") << "error_unexpected_eof";
+        QTest::newRow("huge size, little data")
+            << accepted + encodeInt32(1) + "n" + encodeInt64(Q_INT64_C(0x7fffffffffffffff)) + "x"
+            << QByteArray::fromHex("01") << "error_unexpected_eof";
+    }
+    void hostileRequests()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, expectedReply);
+        QFETCH(QString, errorMessage);
+        startEngine();
+        ConsoleCapture console;
+        {
+            RawPeer peer;
+            QVERIFY(peer.connectTo(_port));
+            peer.send(request);
+            // Requests cut short need our side to end before the receiver can tell.
+            QByteArray reply;
+            if (!QTest::qWaitFor([&] { return peer.isClosed() || _log->has(TransferStatus::error); },
+                                 500)) {
+                reply = peer.socket.readAll();
+                peer.socket.disconnectFromHost();
+            }
+            reply += peer.readUntilClosed();
+            QCOMPARE(reply, expectedReply);
+        }
+        QTRY_VERIFY(_log->has(TransferStatus::error));
+        const auto errors = _log->ofStatus(TransferStatus::error);
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().message, errorMessage);
+        QCOMPARE(errors.first().fileName, QString());
+        QCOMPARE(errors.first().batch(), BatchInfo());
+        QVERIFY(console.lines.contains(QStringLiteral("Desktop receive error: ")
+                                       + (errorMessage == QLatin1String("error_unexpected_eof")
+                                              ? QStringLiteral("EOFException: Unexpected EOF")
+                                              : errorMessage)));
+        // Nothing appears under a final name; the receiver is free and still serving.
+        QVERIFY(QDir(saveDir()).entryList({QStringLiteral("n")}, QDir::Files).isEmpty());
+        QCOMPARE(sendAccepted("after.txt", "ok"), QByteArray::fromHex("0101"));
+        QCOMPARE(readFile(QDir(saveDir()).filePath(QStringLiteral("after.txt"))), QByteArray("ok"));
+    }
+
+    void interruptedDataStaysAsPartFile()
+    {
+        startEngine();
+        {
+            RawPeer peer;
+            QVERIFY(peer.connectTo(_port));
+            peer.send(handshake(QStringLiteral("pc")));
+            QCOMPARE(peer.readBytes(1), QByteArray::fromHex("01"));
+            peer.send(secondFlight("photo.jpg", QByteArray(100000, 'p')).left(4 + 9 + 8 + 70000));
+            QTRY_VERIFY(QFileInfo(QDir(saveDir()).filePath("photo.jpg.part")).size() > 0);
+        }
+        QTRY_VERIFY(_log->has(TransferStatus::error));
+        QCOMPARE(_log->ofStatus(TransferStatus::error).first().message,
+                 QStringLiteral("error_unexpected_eof"));
+        QVERIFY(!QFile::exists(QDir(saveDir()).filePath(QStringLiteral("photo.jpg"))));
+        // Whole reads that arrived are kept.
+        QCOMPARE(QFileInfo(QDir(saveDir()).filePath("photo.jpg.part")).size(), 65536);
+        // The next file of that name does not touch the partial one.
+        QCOMPARE(sendAccepted("photo.jpg", "whole"), QByteArray::fromHex("0101"));
+        QCOMPARE(readFile(QDir(saveDir()).filePath(QStringLiteral("photo (1).jpg"))),
+                 QByteArray("whole"));
+    }
+
+    void silentSenderTimesOut_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::newRow("before the request") << QByteArray();
+        QTest::newRow("inside the header") << encodeInt32(handshakeMarker) + encodeInt32(1);
+        QTest::newRow("inside the data")
+            << handshake(QStringLiteral("pc")) + secondFlight("s.bin", QByteArray(100, 's')).left(27);
+    }
+    void silentSenderTimesOut()
+    {
+        QFETCH(QByteArray, request);
+        TransferServiceConfig config;
+        config.stallTimeout = 300ms;
+        startEngine(config);
+        RawPeer stalled;
+        QVERIFY(stalled.connectTo(_port));
+        stalled.send(request);
+        QTRY_VERIFY_WITH_TIMEOUT(_log->has(TransferStatus::error), 5000);
+        QVERIFY(_log->ofStatus(TransferStatus::error).first().message.contains(
+            QStringLiteral("timed out")));
+        QTRY_VERIFY(stalled.isClosed());
+        // The stalled connection no longer holds the receiver.
+        QCOMPARE(sendAccepted("next.txt", "n"), QByteArray::fromHex("0101"));
+    }
+
+    void userDecides_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("rejected") << false;
+    }
+    void userDecides()
+    {
+        QFETCH(bool, accept);
+        setAlwaysAccept(false);
+        startEngine();
+        RawPeer peer;
+        QVERIFY(peer.connectTo(_port));
+        peer.send(handshake(QStringLiteral("ann|B:7-0|C:1|I:1")));
+        QTRY_VERIFY(!_log->ofStatus(TransferStatus::connecting).isEmpty()
+                    && _log->ofStatus(TransferStatus::connecting).last().message
+                           == QLatin1String("CONNECT_REQUEST"));
+        const TransferEvent request = _log->ofStatus(TransferStatus::connecting).last();
+        QCOMPARE(request.fileName, QStringLiteral("ann"));
+        QCOMPARE(request.batchId, QStringLiteral("7-0"));
+        QVERIFY(peer.socket.bytesAvailable() == 0);
+
+        _service->respondToHandshake(accept);
+        QCOMPARE(peer.readBytes(1), QByteArray(1, accept ? 1 : 2));
+        if (accept) {
+            peer.send(secondFlight("yes.txt", "y"));
+            QCOMPARE(peer.readUntilClosed(), QByteArray::fromHex("01"));
+            QTRY_VERIFY(_log->has(TransferStatus::completed));
+        } else {
+            QCOMPARE(peer.readUntilClosed(), QByteArray());
+            QTRY_VERIFY(_log->has(TransferStatus::error));
+            QCOMPARE(_log->ofStatus(TransferStatus::error).first().message,
+                     QStringLiteral("Exception: Connection request handshake status: 2"));
+        }
+    }
+
+    void unansweredRequestIsRejectedAfterTheLimit()
+    {
+        setAlwaysAccept(false);
+        TransferServiceConfig config;
+        config.decisionTimeout = 300ms;
+        startEngine(config);
+        RawPeer peer;
+        QVERIFY(peer.connectTo(_port));
+        peer.send(handshake(QStringLiteral("late")));
+        QCOMPARE(peer.readBytes(1, 5000), QByteArray::fromHex("02"));
+        QCOMPARE(peer.readUntilClosed(), QByteArray());
+        // A late answer changes nothing, and the next request is asked anew.
+        _service->respondToHandshake(true);
+        RawPeer next;
+        QVERIFY(next.connectTo(_port));
+        next.send(handshake(QStringLiteral("next")));
+        QTRY_COMPARE(_log->ofStatus(TransferStatus::connecting).last().fileName,
+                     QStringLiteral("next"));
+        QCOMPARE(next.socket.bytesAvailable(), 0);
+        _service->respondToHandshake(false);
+        QCOMPARE(next.readBytes(1), QByteArray::fromHex("02"));
+    }
+
+    void newerRequestTakesTheDecisionSlot()
+    {
+        setAlwaysAccept(false);
+        TransferServiceConfig config;
+        config.decisionTimeout = 800ms;
+        startEngine(config);
+        RawPeer older;
+        QVERIFY(older.connectTo(_port));
+        older.send(handshake(QStringLiteral("older")));
+        QTRY_COMPARE(_log->ofStatus(TransferStatus::connecting).size(), 2);
+        RawPeer newer;
+        QVERIFY(newer.connectTo(_port));
+        newer.send(handshake(QStringLiteral("newer")));
+        QTRY_COMPARE(_log->ofStatus(TransferStatus::connecting).size(), 4);
+
+        _service->respondToHandshake(true);
+        QCOMPARE(newer.readBytes(1), QByteArray::fromHex("01"));
+        QCOMPARE(older.readBytes(1, 5000), QByteArray::fromHex("02"));
+    }
+
+    void busyBelongsToTheAcceptedTransfer()
+    {
+        startEngine();
+        RawPeer first;
+        QVERIFY(first.connectTo(_port));
+        first.send(handshake(QStringLiteral("first")));
+        QCOMPARE(first.readBytes(1), QByteArray::fromHex("01"));
+
+        // While the accepted transfer runs, every further request is busy, also after a busy
+        // request has ended.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            RawPeer other;
+            QVERIFY(other.connectTo(_port));
+            other.send(handshake(QStringLiteral("other")));
+            QCOMPARE(other.readBytes(1), QByteArray::fromHex("03"));
+            QCOMPARE(other.readUntilClosed(), QByteArray());
+        }
+        QTRY_COMPARE(_log->ofStatus(TransferStatus::error).size(), 2);
+        QCOMPARE(_log->ofStatus(TransferStatus::error).first().message,
+                 QStringLiteral("Exception: Connection request handshake status: 3"));
+
+        first.send(secondFlight("first.txt", "1"));
+        QCOMPARE(first.readUntilClosed(), QByteArray::fromHex("01"));
+        QCOMPARE(sendAccepted("second.txt", "2"), QByteArray::fromHex("0101"));
+    }
+
+    void legacyRequestIsDecidedWithTheSenderAddress()
+    {
+        setAlwaysAccept(false);
+        startEngine();
+        RawPeer peer;
+        QVERIFY(peer.connectTo(_port));
+        peer.send(legacyRequest("legacy.txt", "abc"));
+        QTRY_VERIFY(_log->ofStatus(TransferStatus::connecting).size() == 1);
+        const TransferEvent request = _log->ofStatus(TransferStatus::connecting).first();
+        QCOMPARE(request.message, QStringLiteral("CONNECT_REQUEST"));
+        QCOMPARE(request.fileName, QStringLiteral("127.0.0.1"));
+        _service->respondToHandshake(false);
+        QCOMPARE(peer.readUntilClosed(), QByteArray());
+        QTRY_VERIFY(_log->has(TransferStatus::error));
+        QVERIFY(!QFile::exists(QDir(saveDir()).filePath(QStringLiteral("legacy.txt"))));
+    }
+
+    void severalConnectionsAreServedAtOnce()
+    {
+        startEngine();
+        // A slow connection that has not sent its request does not hold up others.
+        RawPeer idle;
+        QVERIFY(idle.connectTo(_port));
+        idle.send(encodeInt32(handshakeMarker));
+        QCOMPARE(sendAccepted("quick.txt", "q"), QByteArray::fromHex("0101"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReceiveServer)
+#include "tst_receive_server.moc"
