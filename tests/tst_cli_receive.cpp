@@ -1,0 +1,216 @@
+#include "cli_process.h"
+#include "test_support.h"
+#include "wire_protocol.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+
+using namespace WireProtocol;
+
+namespace {
+
+QByteArray handshakeRequest(const QString &sender)
+{
+    return buildFirstFlight(sender);
+}
+
+QList<QJsonObject> jsonLines(const QByteArray &output)
+{
+    QList<QJsonObject> objects;
+    for (const QByteArray &line : output.split('\n')) {
+        if (!line.isEmpty()) {
+            objects.append(QJsonDocument::fromJson(line).object());
+        }
+    }
+    return objects;
+}
+
+} // namespace
+
+class TestCliReceive : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> _home;
+    quint16 _port = 0;
+
+    std::unique_ptr<CliProcess> startReceiver(const QStringList &arguments)
+    {
+        auto cli = std::make_unique<CliProcess>(*_home, _port, freeTcpPort());
+        cli->start(QStringList{QStringLiteral("receive")} + arguments);
+        return cli;
+    }
+    QString settingsFile() const
+    {
+        return _home->filePath(QStringLiteral("config/Skimlane/Skimlane.ini"));
+    }
+
+    // Sends one file through the handshake form; answers every byte the receiver wrote back.
+    QByteArray sendFile(const QByteArray &name, const QByteArray &data)
+    {
+        RawPeer peer;
+        if (!peer.connectTo(_port)) {
+            return "<no connection>";
+        }
+        peer.send(handshakeRequest(QStringLiteral("tester")));
+        QByteArray reply = peer.readBytes(1, 15000);
+        if (reply == QByteArray(1, 1)) {
+            peer.send(buildFileDescriptor(QString::fromUtf8(name), data.size()) + data);
+        }
+        return reply + peer.readUntilClosed();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        _home = std::make_unique<QTemporaryDir>();
+        _port = freeTcpPort();
+    }
+
+    void receivesWithYesAndPrintsJsonEvents()
+    {
+        const QString folder = _home->filePath(QStringLiteral("deep/new/folder"));
+        auto cli = startReceiver({QStringLiteral("--dir"), folder, QStringLiteral("--yes"),
+                                  QStringLiteral("--json")});
+        QVERIFY2(cli->waitForOutput("serverStarted"), cli->errors.constData());
+        QCOMPARE(sendFile("hello.txt", "hello"), QByteArray::fromHex("0101"));
+        QVERIFY(cli->waitForOutput("\"completed\""));
+
+        cli->signal(SIGTERM);
+        QCOMPARE(cli->waitForExit(), 0);
+        const QList<QJsonObject> events = jsonLines(cli->output);
+        for (const QJsonObject &event : events) {
+            QCOMPARE(event.keys(), (QStringList{"batchCount", "batchId", "currentIndex",
+                                                "direction", "fileName", "fileSize", "message",
+                                                "progress", "speed", "status"}));
+            QCOMPARE(event.value("direction").toString(), QStringLiteral("receive"));
+            QVERIFY(event.value("progress").isDouble());
+            QVERIFY(event.value("fileSize").isDouble());
+        }
+        QCOMPARE(events.first().value("status").toString(), QStringLiteral("serverStarted"));
+        const QJsonObject completed = events.last();
+        QCOMPARE(completed.value("status").toString(), QStringLiteral("completed"));
+        QCOMPARE(completed.value("fileSize").toInteger(), 5);
+        QCOMPARE(completed.value("progress").toDouble(), 1.0);
+        QCOMPARE(completed.value("message").toString(),
+                 QDir(folder).filePath(QStringLiteral("hello.txt")));
+        // --yes acts for this run only; the stored setting is never written.
+        QVERIFY(!QFile::exists(settingsFile()));
+    }
+
+    void defaultFolderIsTheReceivedFilesFolder()
+    {
+        auto cli = startReceiver({QStringLiteral("--yes")});
+        QVERIFY(cli->waitForOutput("serverStarted"));
+        QCOMPARE(sendFile("plain.txt", "p"), QByteArray::fromHex("0101"));
+        QVERIFY(cli->waitForOutput("completed"));
+        QVERIFY(QFile::exists(_home->filePath(QStringLiteral("Downloads/ShareFiles/plain.txt"))));
+    }
+
+    void answersFromStandardInput_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("y") << QByteArray("y\n") << QByteArray::fromHex("0101");
+        QTest::newRow("YES") << QByteArray("YES\n") << QByteArray::fromHex("0101");
+        QTest::newRow("Yes with spaces") << QByteArray("  Yes \r\n") << QByteArray::fromHex("0101");
+        QTest::newRow("n") << QByteArray("n\n") << QByteArray::fromHex("02");
+        QTest::newRow("anything else") << QByteArray("sure\n") << QByteArray::fromHex("02");
+        QTest::newRow("empty line") << QByteArray("\n") << QByteArray::fromHex("02");
+    }
+    void answersFromStandardInput()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QByteArray, reply);
+        auto cli = startReceiver({});
+        QVERIFY(cli->waitForOutput("serverStarted"));
+        // A line typed while no request waits is ignored.
+        cli->process.write("y\n");
+        QTest::qWait(200);
+
+        RawPeer peer;
+        QVERIFY(peer.connectTo(_port));
+        peer.send(handshakeRequest(QStringLiteral("ann")));
+        QVERIFY(cli->waitForError("ann wants to send files to you."));
+        QVERIFY(peer.socket.bytesAvailable() == 0);
+        cli->process.write(answer);
+        QCOMPARE(peer.readBytes(1), reply.left(1));
+        if (reply.front() == 1) {
+            peer.send(buildFileDescriptor(QStringLiteral("f.txt"), 1) + "f");
+            QCOMPARE(peer.readUntilClosed(), QByteArray::fromHex("01"));
+        }
+    }
+
+    void endOfInputRefusesAtOnce()
+    {
+        auto cli = startReceiver({});
+        QVERIFY(cli->waitForOutput("serverStarted"));
+        cli->process.closeWriteChannel();
+        QTest::qWait(200);
+        for (int request = 0; request < 2; ++request) {
+            RawPeer peer;
+            QVERIFY(peer.connectTo(_port));
+            peer.send(handshakeRequest(QStringLiteral("late")));
+            QCOMPARE(peer.readBytes(1, 3000), QByteArray::fromHex("02"));
+        }
+    }
+
+    void storedAlwaysAcceptApplies()
+    {
+        {
+            QSettings settings(settingsFile(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("always_accept_transfers"), true);
+        }
+        auto cli = startReceiver({});
+        QVERIFY(cli->waitForOutput("serverStarted"));
+        QCOMPARE(sendFile("auto.txt", "a"), QByteArray::fromHex("0101"));
+        QVERIFY(cli->waitForOutput("AUTO_ACCEPTED"));
+    }
+
+    void interruptExitsZero_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGTERM") << SIGTERM;
+    }
+    void interruptExitsZero()
+    {
+        QFETCH(int, signalNumber);
+        auto cli = startReceiver({QStringLiteral("--yes")});
+        QVERIFY(cli->waitForOutput("serverStarted"));
+        cli->signal(signalNumber);
+        QCOMPARE(cli->waitForExit(), 0);
+    }
+
+    void portInUseExitsOne()
+    {
+        QTcpServer occupant;
+        QVERIFY(occupant.listen(QHostAddress::AnyIPv4, _port));
+        auto cli = startReceiver({QStringLiteral("--yes")});
+        QCOMPARE(cli->waitForExit(), 1);
+        QVERIFY2(cli->errors.contains("Failed to start desktop server: "), cli->errors.constData());
+        QVERIFY(!cli->output.contains("serverStarted"));
+    }
+
+    void wrongUsageExitsTwo_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("no command") << QStringList();
+        QTest::newRow("unknown command") << QStringList{"fetch"};
+        QTest::newRow("unknown option") << QStringList{"receive", "--bogus"};
+        QTest::newRow("dir without value") << QStringList{"receive", "--dir"};
+        QTest::newRow("receive with --to") << QStringList{"receive", "--to", "1.2.3.4"};
+    }
+    void wrongUsageExitsTwo()
+    {
+        QFETCH(QStringList, arguments);
+        CliProcess cli(*_home, _port, freeTcpPort());
+        cli.start(arguments);
+        QCOMPARE(cli.waitForExit(), 2);
+        QVERIFY(cli.output.isEmpty());
+        QVERIFY(cli.errors.contains("Usage:"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliReceive)
+#include "tst_cli_receive.moc"
