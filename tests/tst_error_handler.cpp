@@ -1,0 +1,76 @@
+#include "error_handler.h"
+#include "localization.h"
+
+#include <QTest>
+
+class TestErrorHandler : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void errorTextBecomesSentence_data()
+    {
+        QTest::addColumn<QString>("errorText");
+        QTest::addColumn<QString>("key"); // empty: the text comes back unchanged
+        QTest::newRow("empty") << ""
+                               << "error_unknown";
+        QTest::newRow("reset by peer") << "Connection reset by peer"
+                                       << "error_connection_reset";
+        QTest::newRow("broken pipe") << "Broken pipe (os error 32)"
+                                     << "error_connection_reset";
+        QTest::newRow("refused before os error") << "Connection refused (OS Error 111)"
+                                                 << "error_connection_refused";
+        QTest::newRow("refused in capitals") << "CONNECTION REFUSED"
+                                             << "error_connection_refused";
+        QTest::newRow("network unreachable") << "Network is unreachable"
+                                             << "error_network_unreachable";
+        QTest::newRow("host down") << "Host is down"
+                                   << "error_network_unreachable";
+        QTest::newRow("underscore form") << "NETWORK_UNREACHABLE"
+                                         << "error_network_unreachable";
+        QTest::newRow("timeout") << "Socket operation timeout"
+                                 << "error_timeout_local_network";
+        QTest::newRow("timed out before os error") << "Connection timed out (os error 110)"
+                                                   << "error_timeout_local_network";
+        QTest::newRow("other os error") << "Protocol not available (os error 92)"
+                                        << "error_os_network";
+        QTest::newRow("sender's rejection")
+            << "Connection request was rejected by the target device."
+            << "error_rejected";
+        QTest::newRow("plain rejected") << "Rejected"
+                                        << "error_rejected";
+        QTest::newRow("sender's busy") << "Target device is busy connected to another device."
+                                       << "error_busy";
+        QTest::newRow("plain busy") << "Device busy"
+                                    << "error_busy";
+        QTest::newRow("receiver's eof key") << "error_unexpected_eof"
+                                            << "error_unexpected_eof";
+        QTest::newRow("end of stream") << "EOFException: Unexpected EOF"
+                                       << "error_unexpected_eof";
+        QTest::newRow("reset wins over eof") << "Unexpected EOF after connection reset by peer"
+                                             << "error_connection_reset";
+        QTest::newRow("no row, capitals kept") << "Exception: Disk FULL on /Volumes/X"
+                                               << "";
+        QTest::newRow("white space only, no row") << "  "
+                                                  << "";
+    }
+    void errorTextBecomesSentence()
+    {
+        QFETCH(QString, errorText);
+        QFETCH(QString, key);
+        const QString expected =
+            key.isEmpty() ? errorText : AppTranslations::tr(AppLanguage::enUS, key);
+        QCOMPARE(getCleanErrorMessage(AppLanguage::enUS, errorText), expected);
+    }
+
+    void englishSentences()
+    {
+        QCOMPARE(getCleanErrorMessage(AppLanguage::enUS, QStringLiteral("connection refused")),
+                 QStringLiteral("Connection refused. Make sure the receiver is ready on the "
+                                "Receive screen."));
+        QCOMPARE(getCleanErrorMessage(AppLanguage::enUS, {}),
+                 QStringLiteral("An unknown transfer error occurred."));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestErrorHandler)
+#include "tst_error_handler.moc"
