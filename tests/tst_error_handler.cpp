@@ -62,6 +62,32 @@ private Q_SLOTS:
         QCOMPARE(getCleanErrorMessage(AppLanguage::enUS, errorText), expected);
     }
 
+    void sentenceFollowsTheLanguage_data()
+    {
+        QTest::addColumn<AppLanguage>("language");
+        QTest::addColumn<QString>("errorText");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("de refused")
+            << AppLanguage::de << "Connection refused"
+            << "Verbindung abgelehnt. Stellen Sie sicher, dass der Empfänger auf dem "
+               "Empfangsbildschirm bereit ist.";
+        QTest::newRow("es busy") << AppLanguage::es
+                                 << "Target device is busy connected to another device."
+                                 << "Lo sentimos, el dispositivo de destino está ocupado con "
+                                    "otra conexión.";
+        QTest::newRow("ar empty") << AppLanguage::ar << ""
+                                  << "حدث خطأ غير معروف أثناء النقل.";
+        QTest::newRow("ru unmatched stays as it came") << AppLanguage::ru << "Exception: Disk FULL"
+                                                       << "Exception: Disk FULL";
+    }
+    void sentenceFollowsTheLanguage()
+    {
+        QFETCH(AppLanguage, language);
+        QFETCH(QString, errorText);
+        QFETCH(QString, sentence);
+        QCOMPARE(getCleanErrorMessage(language, errorText), sentence);
+    }
+
     void englishSentences()
     {
         QCOMPARE(getCleanErrorMessage(AppLanguage::enUS, QStringLiteral("connection refused")),

@@ -1,6 +1,22 @@
 #include "localization.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
+
+namespace {
+
+QSet<QString> placeholdersOf(const QString &text)
+{
+    static const QRegularExpression placeholder(QStringLiteral("\\{[A-Za-z_]+\\}"));
+    QSet<QString> names;
+    for (const QRegularExpressionMatch &match : placeholder.globalMatch(text)) {
+        names.insert(match.captured());
+    }
+    return names;
+}
+
+} // namespace
 
 class TestLocalization : public QObject {
     Q_OBJECT
@@ -26,10 +42,131 @@ private Q_SLOTS:
         QTest::newRow("quotes kept, value inserted as is")
             << en << "delete_single_confirm" << TranslationParams{{"name", "<a&b>"}}
             << "Are you sure you want to delete file \"<a&b>\" from device storage?";
-        QTest::newRow("missing key still filled")
+        QTest::newRow("key missing everywhere, still filled")
             << en << "{a} and {a}" << TranslationParams{{"a", "x"}} << "x and x";
     }
     void trFallsBackAndFills()
+    {
+        QFETCH(AppLanguage, language);
+        QFETCH(QString, key);
+        QFETCH(TranslationParams, params);
+        QFETCH(QString, text);
+        QCOMPARE(AppTranslations::tr(language, key, params), text);
+    }
+
+    void everyLanguageHoldsTheSameKeysAndPlaceholders_data()
+    {
+        QTest::addColumn<AppLanguage>("language");
+        for (const AppLanguage language : AppLanguages::all()) {
+            QTest::newRow(qPrintable(AppLanguages::code(language))) << language;
+        }
+    }
+    void everyLanguageHoldsTheSameKeysAndPlaceholders()
+    {
+        QFETCH(AppLanguage, language);
+        const auto &english = AppTranslations::table(AppLanguage::enUS);
+        const auto &translated = AppTranslations::table(language);
+        QCOMPARE(english.size(), 140);
+        QCOMPARE(QSet<QString>(translated.keyBegin(), translated.keyEnd()),
+                 QSet<QString>(english.keyBegin(), english.keyEnd()));
+        for (auto it = english.constBegin(); it != english.constEnd(); ++it) {
+            const QString text = translated.value(it.key());
+            QVERIFY2(!text.trimmed().isEmpty(), qPrintable(it.key()));
+            QVERIFY2(placeholdersOf(text) == placeholdersOf(it.value()),
+                     qPrintable(it.key() + QStringLiteral(": ") + text));
+        }
+    }
+
+    void keysNoScreenLooksUpArePresent()
+    {
+        const QStringList keys{"no_apps_found",
+                               "select_installed_apps",
+                               "select_apps",
+                               "select_count_apps",
+                               "contacts_permission_required",
+                               "no_contacts_found",
+                               "select_contacts",
+                               "select_count_contacts",
+                               "opening_file_picker",
+                               "media_docs",
+                               "apps",
+                               "installed_apks",
+                               "contacts",
+                               "phone_book",
+                               "unnamed_app",
+                               "unnamed_contact",
+                               "receive_another_file",
+                               "error_timeout",
+                               "delete_all_files"};
+        QCOMPARE(keys.size(), 19);
+        for (const QString &key : keys) {
+            QVERIFY2(AppTranslations::table(AppLanguage::enUS).contains(key), qPrintable(key));
+        }
+    }
+
+    void englishTextsAsGiven_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("app_title") << "app_title"
+                                   << "Skimlane : Fast Transfer File";
+        QTest::newRow("straight quotes")
+            << "delete_single_confirm"
+            << "Are you sure you want to delete file \"{name}\" from device storage?";
+        QTest::newRow("item_removed_from_history") << "item_removed_from_history"
+                                                   << "Item \"{name}\" removed from history";
+        QTest::newRow("receive_request_message")
+            << "receive_request_message"
+            << "{sender} wants to send files to you. Do you want to accept?";
+        QTest::newRow("all_files_sent") << "all_files_sent"
+                                        << "All {count} Files Sent Successfully!";
+        QTest::newRow("ip_example") << "ip_example"
+                                    << "e.g., 192.168.1.15";
+        QTest::newRow("discoverable_as") << "discoverable_as"
+                                         << "Discoverable as '{device}'...";
+        QTest::newRow("unnamed_file") << "unnamed_file"
+                                      << "File";
+        QTest::newRow("usb_tethering_desc")
+            << "usb_tethering_desc"
+            << "Connect via USB cable and enable USB Tethering for ultra-fast, "
+               "radio-interference-free transfers up to 200MB/s+.";
+        QTest::newRow("error_timeout_local_network")
+            << "error_timeout_local_network"
+            << "Receiver could not be reached on port 8888. Keep the Receive screen open, connect "
+               "both devices to the same local network, and try another receiver IP if shown.";
+        QTest::newRow("error_unexpected_eof")
+            << "error_unexpected_eof"
+            << "Connection lost before file transfer completed (Unexpected EOF)";
+    }
+    void englishTextsAsGiven()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QCOMPARE(AppTranslations::tr(AppLanguage::enUS, key), text);
+    }
+
+    void otherLanguagesAreTranslated_data()
+    {
+        QTest::addColumn<AppLanguage>("language");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<TranslationParams>("params");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("de") << AppLanguage::de << "all_files_sent"
+                            << TranslationParams{{"count", "3"}}
+                            << "Alle 3 Dateien erfolgreich gesendet!";
+        QTest::newRow("fr") << AppLanguage::fr << "send_files" << TranslationParams{}
+                            << "Envoyer des fichiers";
+        QTest::newRow("ar, placeholder inside right-to-left text")
+            << AppLanguage::ar << "selected_files" << TranslationParams{{"count", "4"}}
+            << "الملفات المحددة (4)";
+        QTest::newRow("ru") << AppLanguage::ru << "bytes_of_total"
+                            << TranslationParams{{"sent", "1.0 KB"}, {"total", "2.0 KB"}}
+                            << "1.0 KB из 2.0 KB";
+        QTest::newRow("hi, order of placeholders differs from English")
+            << AppLanguage::hi << "bytes_of_total"
+            << TranslationParams{{"sent", "1.0 KB"}, {"total", "2.0 KB"}} << "2.0 KB में से 1.0 KB";
+    }
+    void otherLanguagesAreTranslated()
     {
         QFETCH(AppLanguage, language);
         QFETCH(QString, key);
