@@ -1,0 +1,235 @@
+// The sending side of the transfer protocol: one file over one connection.
+#include "chunk_consumer.h"
+#include "io_wait.h"
+#include "send_buffering.h"
+#include "socket_error_text.h"
+#include "socket_flush.h"
+#include "transfer_errors.h"
+#include "transfer_service.h"
+#include "wire_protocol.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTcpSocket>
+
+#include <sys/socket.h>
+
+using namespace WireProtocol;
+using namespace SendBuffering;
+
+namespace {
+
+constexpr qint64 progressIntervalMs = 100;
+constexpr std::chrono::milliseconds noTimeLimit{-1};
+
+// Where a failed connection's text says it was going.
+struct Target {
+    QString address;
+    quint16 port;
+};
+
+void requireConnected(const QTcpSocket &socket, const Target &target)
+{
+    if (socket.state() != QAbstractSocket::ConnectedState) {
+        throw TransferError(
+            socketErrorText(socket.error(), socket.errorString(), target.address, target.port));
+    }
+}
+
+void queue(QTcpSocket &socket, const QByteArray &bytes, const Target &target)
+{
+    requireConnected(socket, target);
+    if (socket.write(bytes) != bytes.size()) {
+        requireConnected(socket, target);
+        throw TransferError(socketErrorText(socket.error(), socket.errorString(), target.address,
+                                            target.port));
+    }
+}
+
+// A failed connection drops its queue, so the drain alone cannot tell failure from success.
+QCoro::Task<> flush(QTcpSocket *socket, qint64 maxPending, std::chrono::milliseconds stallTimeout,
+                    Target target)
+{
+    co_await drainSocket(socket, maxPending, stallTimeout);
+    requireConnected(*socket, target);
+}
+
+QCoro::Task<> connectTo(QTcpSocket *socket, Target target)
+{
+    socket->connectToHost(target.address, target.port);
+    while (socket->state() != QAbstractSocket::ConnectedState
+           && socket->state() != QAbstractSocket::UnconnectedState) {
+        // The system's own connect time-out bounds this wait.
+        co_await IoActivity(socket, noTimeLimit);
+    }
+    requireConnected(*socket, target);
+}
+
+// Answers false when the limit passes before a byte arrives or the connection ends.
+QCoro::Task<bool> readableWithin(QTcpSocket *socket, std::chrono::milliseconds limit)
+{
+    const QDeadlineTimer deadline(limit);
+    while (socket->bytesAvailable() == 0
+           && socket->state() == QAbstractSocket::ConnectedState) {
+        if (deadline.hasExpired()) {
+            co_return false;
+        }
+        co_await IoActivity(socket, std::chrono::milliseconds(deadline.remainingTime()));
+    }
+    co_return true;
+}
+
+QCoro::Task<> closeGracefully(QTcpSocket *socket, std::chrono::milliseconds limit)
+{
+    socket->disconnectFromHost();
+    const QDeadlineTimer deadline(limit);
+    while (socket->state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired()) {
+        co_await IoActivity(socket, std::chrono::milliseconds(deadline.remainingTime()));
+    }
+}
+
+TransferError fileError(const QFile &file, const QString &what)
+{
+    return TransferError(QStringLiteral("FileSystemException: %1, path = '%2' (%3)")
+                             .arg(what, file.fileName(), file.errorString()));
+}
+
+TransferError answerError(char answer)
+{
+    switch (answer) {
+    case 2:
+        return TransferError::engine(
+            QStringLiteral("Connection request was rejected by the target device."));
+    case 3:
+        return TransferError::engine(
+            QStringLiteral("Target device is busy connected to another device."));
+    default:
+        return TransferError::engine(
+            QStringLiteral("Unknown handshake response: %1")
+                .arg(static_cast<int>(static_cast<quint8>(answer))));
+    }
+}
+
+} // namespace
+
+bool TransferService::sendFile(const QString &filePath, const QString &targetAddress,
+                               int batchCount, const QString &batchId, int currentIndex)
+{
+    // The outcome arrives only as events.
+    _sendDesktopFile(filePath, targetAddress, batchCount, batchId, currentIndex);
+    return true;
+}
+
+bool TransferService::cancelTransfer()
+{
+    const QList<QPointer<QTcpSocket>> sockets = _activeSendSockets;
+    for (const QPointer<QTcpSocket> &socket : sockets) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+            // Closed for writing only: the receiver sees the end of the data and closes in
+            // return, and the send fails at its next read or write with its own error.
+            ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
+        }
+    }
+    _activeSendSockets.clear();
+    return true;
+}
+
+QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString targetAddress,
+                                                int batchCount, QString batchId,
+                                                int currentIndex)
+{
+    const QString fileName = fileNameFromPath(filePath);
+    const BatchInfo batch{batchId, batchCount, currentIndex};
+    const auto event = [&](TransferStatus status, qint64 fileSize = 0, double progress = 0.0,
+                           double speed = 0.0, const QString &message = {}) {
+        return TransferEvent{.status = status,
+                             .direction = TransferDirection::send,
+                             .progress = progress,
+                             .speed = speed,
+                             .fileName = fileName,
+                             .fileSize = fileSize,
+                             .message = message,
+                             .batchId = batch.batchId,
+                             .batchCount = batch.batchCount,
+                             .currentIndex = batch.currentIndex};
+    };
+    emitEvent(event(TransferStatus::connecting));
+
+    const Target target{targetAddress, _config.transferPort};
+    // Owned by the engine, so that a waiting send never outlives it.
+    QTcpSocket *const socket = new QTcpSocket(this);
+    const auto release = qScopeGuard([this, socket] {
+        _activeSendSockets.removeAll(socket);
+        socket->abort();
+        socket->deleteLater();
+    });
+    try {
+        co_await connectTo(socket, target);
+        _activeSendSockets.append(socket);
+
+        QFile file(filePath);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            throw fileError(file, QStringLiteral("Cannot open file"));
+        }
+        const qint64 size = file.size();
+
+        queue(*socket, buildFirstFlight(buildSenderHeader(getDeviceName(), batch)), target);
+        co_await flush(socket, 0, _config.stallTimeout, target);
+        // The receiver answers within its own decision limit unless the connection breaks.
+        ChunkConsumer replies(socket, noTimeLimit);
+        const char answer = (co_await replies.readExactBytes(1)).at(0);
+        if (answer != Answer::accepted) {
+            throw answerError(answer);
+        }
+
+        queue(*socket, buildFileDescriptor(fileName, size), target);
+        co_await flush(socket, 0, _config.stallTimeout, target);
+        emitEvent(event(TransferStatus::transferring, size));
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastProgressMs = 0;
+        qint64 sent = 0;
+        while (sent < size) {
+            // Room for one more chunk; a receiver that stops taking data fails the send after
+            // the stall limit instead of letting the file pile up here.
+            co_await flush(socket, maxQueuedBytes - fileChunkSize, _config.stallTimeout, target);
+            const QByteArray chunk = file.read(std::min(fileChunkSize, size - sent));
+            if (chunk.isEmpty()) {
+                // The announced length is a promise to the receiver: a file that shrank fails.
+                throw fileError(file, file.error() != QFileDevice::NoError
+                                          ? QStringLiteral("Cannot read file")
+                                          : QStringLiteral("File ended before its length"));
+            }
+            queue(*socket, chunk, target);
+            sent += chunk.size();
+            const qint64 nowMs = clock.elapsed();
+            if (nowMs - lastProgressMs > progressIntervalMs || sent == size) {
+                const double elapsed = static_cast<double>(nowMs) / 1000.0;
+                const double speed = elapsed > 0 ? static_cast<double>(sent) / elapsed : 0.0;
+                emitEvent(event(TransferStatus::transferring, size,
+                                static_cast<double>(sent) / static_cast<double>(size), speed));
+                lastProgressMs = nowMs;
+            }
+        }
+        file.close();
+
+        co_await flush(socket, 0, _config.stallTimeout, target);
+        if (!co_await readableWithin(socket, _config.confirmTimeout)) {
+            throw TransferError(
+                QStringLiteral("TimeoutException: save confirmation timeout after %1 seconds")
+                    .arg(std::chrono::duration<double>(_config.confirmTimeout).count()));
+        }
+        if ((co_await replies.readExactBytes(1)).at(0) != saveConfirmation) {
+            throw TransferError(
+                QStringLiteral("SocketException: Receiver did not confirm file save."));
+        }
+        co_await closeGracefully(socket, _config.stallTimeout);
+        emitEvent(event(TransferStatus::completed, size, 1.0));
+    } catch (const TransferError &error) {
+        qInfo().noquote() << QLatin1String("Desktop send error: ") + error.text();
+        emitEvent(event(TransferStatus::error, 0, 0.0, 0.0, error.text()));
+    }
+}
