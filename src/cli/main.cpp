@@ -1,5 +1,6 @@
 #include "cli_context.h"
 #include "cli_options.h"
+#include "discover_command.h"
 #include "receive_command.h"
 
 #include <QCoreApplication>
@@ -22,8 +23,9 @@ int main(int argc, char *argv[])
     switch (options.command) {
     case CliOptions::Command::receive:
         return runReceive(options);
-    case CliOptions::Command::send:
     case CliOptions::Command::discover:
+        return runDiscover(options);
+    case CliOptions::Command::send:
         break;
     }
     printErr(QStringLiteral("skimlane-cli: not available yet"));

@@ -1,4 +1,141 @@
-// Placeholder until the presence broadcast lands.
+// The presence broadcast (announcing this device) and discovery (hearing the others).
+#include "presence_datagram.h"
 #include "transfer_service.h"
+#include "utils/address_scoring.h"
 
-void TransferService::_startDesktopUdpBroadcast() {}
+#include <QNetworkDatagram>
+#include <QTimer>
+#include <QUdpSocket>
+
+namespace {
+
+constexpr std::chrono::seconds broadcastInterval{1};
+constexpr std::chrono::seconds sweepInterval{1};
+
+} // namespace
+
+void TransferService::_startDesktopUdpBroadcast()
+{
+    if (_broadcastTimer) {
+        return;
+    }
+    if (!_broadcastSocket) {
+        // Qt switches SO_BROADCAST on for every UDP socket it creates.
+        auto socket = std::make_unique<QUdpSocket>(this);
+        if (!socket->bind(QHostAddress::AnyIPv4, 0)) {
+            qInfo().noquote() << QLatin1String("Failed to start desktop UDP broadcast: ")
+                                     + socket->errorString();
+            return;
+        }
+        _broadcastSocket = socket.release();
+    }
+    _broadcastName = Presence::announcedName(getDeviceName());
+    sendBroadcastTick();
+    // Runs for the rest of the process: nothing ever stops announcing.
+    _broadcastTimer = new QTimer(this);
+    connect(_broadcastTimer, &QTimer::timeout, this, &TransferService::sendBroadcastTick);
+    _broadcastTimer->start(broadcastInterval);
+}
+
+void TransferService::sendBroadcastTick()
+{
+    const QStringList addresses = getIpAddresses();
+    _syncDesktopBroadcastSockets(addresses);
+    const quint16 port = _config.discoveryPort;
+    for (const QString &address : addresses) {
+        const QByteArray datagram = Presence::buildDatagram(_broadcastName, address);
+        const std::optional<QString> subnet = AddressScoring::_calculateSubnetBroadcast(address);
+        // Failed sends are skipped silently: a network without broadcast just yields no peers.
+        const auto announce = [&](QUdpSocket &socket) {
+            socket.writeDatagram(datagram, QHostAddress(QHostAddress::Broadcast), port);
+            if (subnet && *subnet != QLatin1String("255.255.255.255")) {
+                socket.writeDatagram(datagram, QHostAddress(*subnet), port);
+            }
+        };
+        if (_broadcastSocket) {
+            announce(*_broadcastSocket);
+        }
+        if (const auto bound = _broadcastSocketsByAddress.find(address);
+            bound != _broadcastSocketsByAddress.end()) {
+            announce(*bound->second);
+        }
+    }
+}
+
+bool TransferService::startDiscovery()
+{
+    _startDesktopUdpDiscovery();
+    return true;
+}
+
+bool TransferService::stopDiscovery()
+{
+    _stopDesktopUdpDiscovery();
+    return true;
+}
+
+void TransferService::_startDesktopUdpDiscovery()
+{
+    if (_discoverySocket) {
+        return;
+    }
+    auto socket = std::make_unique<QUdpSocket>(this);
+    // Shared, so that several listeners on one machine all hear the broadcasts.
+    if (!socket->bind(QHostAddress::AnyIPv4, _config.discoveryPort,
+                      QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+        qInfo().noquote() << QLatin1String("Failed to start desktop UDP discovery: ")
+                                 + socket->errorString();
+        return;
+    }
+    _discoverySocket = socket.release();
+    emitEvent({.status = TransferStatus::discoveryStarted, .direction = TransferDirection::send});
+    connect(_discoverySocket, &QUdpSocket::readyRead, this,
+            &TransferService::readDiscoveryDatagrams);
+    _discoveryTimer = new QTimer(this);
+    connect(_discoveryTimer, &QTimer::timeout, this, &TransferService::sweepExpiredDevices);
+    _discoveryTimer->start(sweepInterval);
+}
+
+void TransferService::_stopDesktopUdpDiscovery()
+{
+    if (_discoveryTimer) {
+        _discoveryTimer->stop();
+        _discoveryTimer->deleteLater();
+        _discoveryTimer = nullptr;
+    }
+    if (_discoverySocket) {
+        _discoverySocket->close();
+        _discoverySocket->deleteLater();
+        _discoverySocket = nullptr;
+    }
+    _discoveredDevices.clear();
+    emitEvent({.status = TransferStatus::discoveryStopped, .direction = TransferDirection::send});
+}
+
+void TransferService::readDiscoveryDatagrams()
+{
+    while (_discoverySocket && _discoverySocket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = _discoverySocket->receiveDatagram();
+        const std::optional<Presence::Announcement> announcement =
+            Presence::parseDatagram(datagram.data(), datagram.senderAddress().toString());
+        if (!announcement) {
+            continue;
+        }
+        _discoveredDevices.record(*announcement, QDateTime::currentDateTime(),
+                                  DeviceTable::Clock::now());
+        emitEvent({.status = TransferStatus::deviceDiscovered,
+                   .direction = TransferDirection::send,
+                   .fileName = announcement->displayName,
+                   .message = announcement->address});
+    }
+}
+
+void TransferService::sweepExpiredDevices()
+{
+    for (const DiscoveredDevice &lost : _discoveredDevices.takeExpired(DeviceTable::Clock::now())) {
+        emitEvent({.status = TransferStatus::deviceLost,
+                   .direction = TransferDirection::send,
+                   .fileName = lost.name,
+                   .message = lost.ip});
+    }
+}

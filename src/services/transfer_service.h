@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device_table.h"
 #include "transfer_event.h"
 #include "transfer_service_config.h"
 
@@ -54,6 +55,8 @@ public:
     // Discovery
     bool startDiscovery();
     bool stopDiscovery();
+    // Binding is synchronous: right after startDiscovery() this tells whether it worked.
+    bool isDiscoveryRunning() const { return _discoverySocket != nullptr; }
 
     // Local addresses, best first
     QStringList getIpAddresses() const;
@@ -91,7 +94,7 @@ private:
     std::map<QString, std::unique_ptr<QUdpSocket>> _broadcastSocketsByAddress;
     QUdpSocket *_discoverySocket = nullptr;
     QTimer *_discoveryTimer = nullptr;
-    QHash<QString, DiscoveredDevice> _discoveredDevices;
+    DeviceTable _discoveredDevices;
 
     // The connection whose accepted transfer holds the receiver busy; 0 when idle.
     quint64 _busyConnection = 0;

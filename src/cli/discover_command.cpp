@@ -1,0 +1,44 @@
+#include "discover_command.h"
+
+#include "cli_context.h"
+#include "event_output.h"
+#include "peer_listing.h"
+#include "termination_signals.h"
+#include "transfer_service.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+int runDiscover(const CliOptions &options)
+{
+    TransferService service(cliEngineConfig(options));
+    // Taken once, as the Send screen does: our own announcements are not other devices.
+    PeerListing listing(service.getIpAddresses());
+    QObject::connect(&service, &TransferService::transferEvents, &service,
+                     [&](const TransferEvent &event) {
+                         if (listing.isNews(event)) {
+                             printOut(options.json ? eventJsonLine(event)
+                                                   : eventReadableLine(event).toLocal8Bit());
+                         }
+                     });
+    service.startDiscovery();
+    if (!service.isDiscoveryRunning()) {
+        return ExitCode::failure; // the engine has said why
+    }
+    printErr(QStringLiteral("Listening for devices for %1 s; Ctrl-C stops.").arg(options.seconds));
+
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, qApp,
+                     [] { QCoreApplication::exit(ExitCode::interrupted); });
+    // A timer counts in int milliseconds: about 24 days at most.
+    const double milliseconds =
+        std::min(options.seconds * 1000.0, double(std::numeric_limits<int>::max()));
+    QTimer::singleShot(std::chrono::milliseconds(std::llround(milliseconds)), qApp,
+                       [] { QCoreApplication::exit(ExitCode::success); });
+    return QCoreApplication::exec();
+}

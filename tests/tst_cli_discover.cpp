@@ -1,0 +1,137 @@
+#include "cli_process.h"
+#include "test_support.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUdpSocket>
+
+namespace {
+
+quint16 freeUdpPort()
+{
+    QUdpSocket probe;
+    if (!probe.bind(QHostAddress::AnyIPv4, 0)) {
+        return 0;
+    }
+    return probe.localPort();
+}
+
+QList<QJsonObject> jsonLines(const QByteArray &output)
+{
+    QList<QJsonObject> objects;
+    for (const QByteArray &line : output.split('\n')) {
+        if (!line.isEmpty()) {
+            objects.append(QJsonDocument::fromJson(line).object());
+        }
+    }
+    return objects;
+}
+
+} // namespace
+
+class TestCliDiscover : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> _home;
+    quint16 _port = 0;
+    QUdpSocket _peer;
+
+    std::unique_ptr<CliProcess> startDiscover(const QStringList &arguments)
+    {
+        auto cli = std::make_unique<CliProcess>(*_home, freeTcpPort(), _port);
+        cli->start(QStringList{QStringLiteral("discover")} + arguments);
+        return cli;
+    }
+    void announce(const QByteArray &payload)
+    {
+        _peer.writeDatagram(payload, QHostAddress::LocalHost, _port);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        _home = std::make_unique<QTemporaryDir>();
+        _port = freeUdpPort();
+        QVERIFY(_port != 0);
+    }
+
+    void printsEachDeviceOnceAsJson()
+    {
+        auto cli = startDiscover({QStringLiteral("--json"), QStringLiteral("--seconds"),
+                                  QStringLiteral("1.5")});
+        QVERIFY2(cli->waitForError("Listening for devices"), cli->errors.constData());
+        for (int i = 0; i < 3; ++i) {
+            announce("Lumenrift:Ann_laptop:192.168.1.20");
+            announce("Lumenrift:pc:10.0.0.5");
+        }
+        QCOMPARE(cli->waitForExit(), 0);
+        const QList<QJsonObject> lines = jsonLines(cli->output);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].value(QStringLiteral("status")).toString(),
+                 QStringLiteral("deviceDiscovered"));
+        QCOMPARE(lines[0].value(QStringLiteral("direction")).toString(), QStringLiteral("send"));
+        QCOMPARE(lines[0].value(QStringLiteral("fileName")).toString(),
+                 QStringLiteral("Ann laptop"));
+        QCOMPARE(lines[0].value(QStringLiteral("message")).toString(),
+                 QStringLiteral("192.168.1.20"));
+        QCOMPARE(lines[1].value(QStringLiteral("fileName")).toString(), QStringLiteral("pc"));
+    }
+
+    void readableLinesForFoundAndLost()
+    {
+        auto cli = startDiscover({QStringLiteral("--seconds"), QStringLiteral("6")});
+        QVERIFY2(cli->waitForError("Listening for devices"), cli->errors.constData());
+        announce("Lumenrift:quiet_pc:10.0.0.7");
+        QVERIFY(cli->waitForOutput("deviceDiscovered quiet pc: 10.0.0.7\n"));
+        QVERIFY(cli->waitForOutput("deviceLost quiet pc: 10.0.0.7\n", 8000));
+        QCOMPARE(cli->waitForExit(), 0);
+        QCOMPARE(cli->output, QByteArray("deviceDiscovered quiet pc: 10.0.0.7\n"
+                                         "deviceLost quiet pc: 10.0.0.7\n"));
+    }
+
+    void endsAfterTheGivenSeconds_data()
+    {
+        QTest::addColumn<QString>("seconds");
+        QTest::addColumn<int>("atLeastMs");
+        QTest::addColumn<int>("atMostMs");
+        QTest::newRow("zero") << "0" << 0 << 3000;
+        QTest::newRow("fraction") << "0.7" << 700 << 3700;
+        QTest::newRow("whole") << "2" << 2000 << 5000;
+    }
+    void endsAfterTheGivenSeconds()
+    {
+        QFETCH(QString, seconds);
+        QFETCH(int, atLeastMs);
+        QFETCH(int, atMostMs);
+        QElapsedTimer clock;
+        clock.start();
+        auto cli = startDiscover({QStringLiteral("--seconds"), seconds});
+        QCOMPARE(cli->waitForExit(), 0);
+        QVERIFY2(clock.elapsed() >= atLeastMs, QByteArray::number(clock.elapsed()));
+        QVERIFY2(clock.elapsed() <= atMostMs, QByteArray::number(clock.elapsed()));
+        QCOMPARE(cli->output, QByteArray());
+    }
+
+    void busyPortFailsWithTheConsoleLine()
+    {
+        QUdpSocket blocker;
+        QVERIFY(blocker.bind(QHostAddress::AnyIPv4, _port, QUdpSocket::DontShareAddress));
+        auto cli = startDiscover({});
+        QCOMPARE(cli->waitForExit(), 1);
+        QVERIFY2(cli->errors.contains("Failed to start desktop UDP discovery: "),
+                 cli->errors.constData());
+        QCOMPARE(cli->output, QByteArray());
+    }
+
+    void interruptAnswers130()
+    {
+        auto cli = startDiscover({QStringLiteral("--seconds"), QStringLiteral("60")});
+        QVERIFY2(cli->waitForError("Listening for devices"), cli->errors.constData());
+        cli->signal(SIGINT);
+        QCOMPARE(cli->waitForExit(), 130);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliDiscover)
+#include "tst_cli_discover.moc"
