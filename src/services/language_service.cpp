@@ -1,6 +1,10 @@
 #include "language_service.h"
 
+#include "localization.h"
+#include "preferences.h"
+
 #include <array>
+#include <utility>
 
 namespace AppLanguages {
 
@@ -77,3 +81,49 @@ QList<AppLanguage> all()
 }
 
 } // namespace AppLanguages
+
+namespace {
+
+TranslationParams paramsFromList(const QVariantList &params)
+{
+    TranslationParams result;
+    for (const QVariant &entry : params) {
+        const QVariantList pair = entry.toList();
+        if (pair.size() == 2) {
+            result.append({pair.at(0).toString(), pair.at(1).toString()});
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+LanguageController::LanguageController(QString preferencesFile, QObject *parent)
+    : QObject(parent)
+    , _preferencesFile(std::move(preferencesFile))
+{
+}
+
+void LanguageController::load()
+{
+    const auto store = Preferences::open(_preferencesFile);
+    _currentLanguage =
+        AppLanguages::fromCode(store->value(Preferences::selectedLanguage).toString());
+}
+
+void LanguageController::setLanguage(AppLanguage language)
+{
+    if (language == _currentLanguage) {
+        return;
+    }
+    _currentLanguage = language;
+    Q_EMIT currentLanguageChanged();
+    const auto store = Preferences::open(_preferencesFile);
+    store->setValue(Preferences::selectedLanguage, AppLanguages::code(language));
+    store->sync();
+}
+
+QString LanguageController::tr(const QString &key, const QVariantList &params) const
+{
+    return AppTranslations::tr(_currentLanguage, key, paramsFromList(params));
+}
