@@ -1,6 +1,7 @@
 #include "discover_command.h"
 
 #include "cli_context.h"
+#include "cli_language.h"
 #include "event_output.h"
 #include "peer_listing.h"
 #include "termination_signals.h"
@@ -16,14 +17,16 @@
 
 int runDiscover(const CliOptions &options)
 {
+    const AppLanguage language = cliLanguage(options);
     TransferService service(cliEngineConfig(options));
     // Taken once, as the Send screen does: our own announcements are not other devices.
     PeerListing listing(service.getIpAddresses());
     QObject::connect(&service, &TransferService::transferEvents, &service,
                      [&](const TransferEvent &event) {
                          if (listing.isNews(event)) {
-                             printOut(options.json ? eventJsonLine(event)
-                                                   : eventReadableLine(event).toLocal8Bit());
+                             printOut(options.json
+                                          ? eventJsonLine(event)
+                                          : eventReadableLine(event, language).toLocal8Bit());
                          }
                      });
     service.startDiscovery();

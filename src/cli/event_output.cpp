@@ -1,5 +1,8 @@
 #include "event_output.h"
 
+#include "error_handler.h"
+#include "formatters.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -20,19 +23,19 @@ QByteArray eventJsonLine(const TransferEvent &event)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-QString eventReadableLine(const TransferEvent &event)
+QString eventReadableLine(const TransferEvent &event, AppLanguage language)
 {
     QString line = statusName(event.status);
     if (!event.fileName.isEmpty()) {
         line += QLatin1Char(' ') + event.fileName;
     }
     if (event.fileSize > 0) {
-        line += QStringLiteral(" (%1 bytes)").arg(event.fileSize);
+        line += QStringLiteral(" (%1)").arg(formatBytes(event.fileSize));
     }
     if (event.status == TransferStatus::transferring) {
         line += QStringLiteral(" %1%").arg(event.progress * 100.0, 0, 'f', 1);
         if (event.speed > 0) {
-            line += QStringLiteral(" at %1 bytes/s").arg(event.speed, 0, 'f', 0);
+            line += QLatin1Char(' ') + formatSpeed(event.speed);
         }
     }
     if (!event.batchId.isEmpty()) {
@@ -41,7 +44,12 @@ QString eventReadableLine(const TransferEvent &event)
                     .arg(event.currentIndex)
                     .arg(event.batchCount);
     }
-    if (!event.message.isEmpty()) {
+    // A stopped server carries its failure's text, when it has one.
+    const bool stoppedByFailure =
+        event.status == TransferStatus::serverStopped && !event.message.isEmpty();
+    if (event.status == TransferStatus::error || stoppedByFailure) {
+        line += QLatin1String(": ") + getCleanErrorMessage(language, event.message);
+    } else if (!event.message.isEmpty()) {
         line += QLatin1String(": ") + event.message;
     }
     return line;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "language_service.h"
 #include "transfer_event.h"
 
 #include <QByteArray>
@@ -8,5 +9,6 @@
 // The ten fields under their own names; status and direction as member names.
 QByteArray eventJsonLine(const TransferEvent &event);
 
-// One readable line describing the event.
-QString eventReadableLine(const TransferEvent &event);
+// One readable line describing the event: sizes and speeds formatted, an error's text as the
+// sentence the screens would show in language.
+QString eventReadableLine(const TransferEvent &event, AppLanguage language = AppLanguage::enUS);

@@ -1,7 +1,10 @@
 #include "receive_command.h"
 
 #include "cli_context.h"
+#include "cli_language.h"
+#include "error_handler.h"
 #include "event_output.h"
+#include "localization.h"
 #include "stdin_lines.h"
 #include "termination_signals.h"
 #include "transfer_service.h"
@@ -22,7 +25,10 @@ bool isYes(const QString &line)
 // Puts each connection request to the person at the terminal, one at a time.
 class RequestPrompter : public QObject {
 public:
-    RequestPrompter(TransferService &service, QObject *parent) : QObject(parent), _service(service)
+    RequestPrompter(TransferService &service, AppLanguage language, QObject *parent)
+        : QObject(parent)
+        , _service(service)
+        , _language(language)
     {
         connect(&_input, &StdinLines::lineRead, this, [this](const QString &line) {
             if (std::exchange(_waiting, false)) {
@@ -43,13 +49,15 @@ public:
             _service.respondToHandshake(false);
             return;
         }
-        printErr(QStringLiteral("%1 wants to send files to you. Do you want to accept? [y/N]")
-                     .arg(sender));
+        printErr(AppTranslations::tr(_language, QStringLiteral("receive_request_message"),
+                                     {{QStringLiteral("sender"), sender}})
+                 + QStringLiteral(" [y/N]"));
         _waiting = true;
     }
 
 private:
     TransferService &_service;
+    const AppLanguage _language;
     StdinLines _input;
     bool _waiting = false;
 };
@@ -58,13 +66,14 @@ private:
 
 int runReceive(const CliOptions &options)
 {
+    const AppLanguage language = cliLanguage(options);
     TransferService service(cliEngineConfig(options));
     QString directory;
     try {
         directory = options.directory.isEmpty() ? service.getSaveDirectory()
                                                 : QDir(options.directory).absolutePath();
     } catch (const std::exception &error) {
-        printErr(QString::fromLocal8Bit(error.what()));
+        printErr(getCleanErrorMessage(language, QString::fromLocal8Bit(error.what())));
         return ExitCode::failure;
     }
     if (!QDir().mkpath(directory)) {
@@ -72,14 +81,15 @@ int runReceive(const CliOptions &options)
         return ExitCode::failure;
     }
 
-    RequestPrompter prompter(service, nullptr);
+    RequestPrompter prompter(service, language, nullptr);
     QObject::connect(&service, &TransferService::transferEvents, &service,
                      [&](const TransferEvent &event) {
                          if (event.direction != TransferDirection::receive) {
                              return;
                          }
-                         printOut(options.json ? eventJsonLine(event)
-                                               : eventReadableLine(event).toLocal8Bit());
+                         printOut(options.json
+                                      ? eventJsonLine(event)
+                                      : eventReadableLine(event, language).toLocal8Bit());
                          if (event.status == TransferStatus::connecting
                              && event.message == QLatin1String("CONNECT_REQUEST")
                              && !options.acceptAll) {
