@@ -16,7 +16,7 @@ struct LanguageInfo {
     const char16_t *displayName;
 };
 
-constexpr std::array<LanguageInfo, 9> languages{{
+constexpr std::array<LanguageInfo, languageCount> languages{{
     {AppLanguage::enUS, u"en_us", u"English - US"},
     {AppLanguage::id, u"id", u"Bahasa Indonesia"},
     {AppLanguage::de, u"de", u"Deutsch"},

@@ -5,12 +5,15 @@
 #include <QString>
 #include <QVariantList>
 
+#include <cstddef>
+
 namespace AppLanguages {
 Q_NAMESPACE
 
 // Declared order is the order of the language sheet and of the search in fromCode().
 enum class AppLanguage { enUS, id, de, fr, pt, ar, hi, ru, es };
 Q_ENUM_NS(AppLanguage)
+inline constexpr std::size_t languageCount = 9;
 
 // The value kept under "selected_language" ("en_us", "de", ...).
 QString code(AppLanguage language);

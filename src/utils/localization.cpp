@@ -11,6 +11,7 @@ namespace AppTranslations {
 namespace {
 
 using Table = QHash<QString, QString>;
+using Tables = std::array<Table, AppLanguages::languageCount>;
 
 Table loadTable(AppLanguage language)
 {
@@ -34,10 +35,10 @@ Table loadTable(AppLanguage language)
     return table;
 }
 
-const std::array<Table, 9> &tables()
+const Tables &tables()
 {
-    static const std::array<Table, 9> loaded = [] {
-        std::array<Table, 9> result;
+    static const Tables loaded = [] {
+        Tables result;
         for (const AppLanguage language : AppLanguages::all()) {
             result.at(static_cast<std::size_t>(language)) = loadTable(language);
         }
@@ -63,13 +64,13 @@ QString fillPlaceholders(QString text, const TranslationParams &params)
 
 QString tr(AppLanguage language, const QString &key, const TranslationParams &params)
 {
-    const auto found = table(language).constFind(key);
-    if (found != table(language).constEnd()) {
-        return fillPlaceholders(*found, params);
+    for (const AppLanguage source : {language, AppLanguage::enUS}) {
+        const Table &texts = table(source);
+        if (const auto found = texts.constFind(key); found != texts.cend()) {
+            return fillPlaceholders(*found, params);
+        }
     }
-    const auto english = table(AppLanguage::enUS).constFind(key);
-    return fillPlaceholders(english != table(AppLanguage::enUS).constEnd() ? *english : key,
-                            params);
+    return fillPlaceholders(key, params);
 }
 
 } // namespace AppTranslations
