@@ -2,6 +2,7 @@
 #include "cli_options.h"
 #include "discover_command.h"
 #include "receive_command.h"
+#include "send_command.h"
 
 #include <QCoreApplication>
 
@@ -26,7 +27,7 @@ int main(int argc, char *argv[])
     case CliOptions::Command::discover:
         return runDiscover(options);
     case CliOptions::Command::send:
-        break;
+        return runSend(options);
     }
     printErr(QStringLiteral("skimlane-cli: not available yet"));
     return ExitCode::failure;

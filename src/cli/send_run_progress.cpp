@@ -1,0 +1,113 @@
+#include "send_run_progress.h"
+
+#include "formatters.h"
+#include "localization.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+QString wholeNumber(double value)
+{
+    return QString::number(std::llround(value));
+}
+
+} // namespace
+
+SendRunProgress::SendRunProgress(QList<qint64> fileSizes, QStringList receiverNames)
+    : _fileSizes(std::move(fileSizes))
+    , _receiverNames(std::move(receiverNames))
+    , _batchBytes(std::accumulate(_fileSizes.cbegin(), _fileSizes.cend(), qint64(0)))
+{
+}
+
+QString SendRunProgress::transferKey(int receiver, int file)
+{
+    return QStringLiteral("%1:%2").arg(receiver).arg(file);
+}
+
+void SendRunProgress::startFile(int receiver, int file)
+{
+    _bytesByTransfer[transferKey(receiver, file)] = 0;
+    _currentReceiver = receiver;
+    _currentFile = file;
+    _status = TransferStatus::connecting;
+}
+
+void SendRunProgress::apply(int receiver, int file, const TransferEvent &event)
+{
+    _status = event.status;
+    _speed = event.speed;
+    _currentReceiver = receiver;
+    _currentFile = file;
+    const qint64 size = _fileSizes.value(file);
+    // An error reports progress 0: that file's bytes on that receiver count no more.
+    _bytesByTransfer[transferKey(receiver, file)] =
+        event.status == TransferStatus::completed
+            ? size
+            : static_cast<qint64>(event.progress * static_cast<double>(size));
+}
+
+qint64 SendRunProgress::sentBytes() const
+{
+    qint64 sum = 0;
+    for (const auto &[key, bytes] : _bytesByTransfer) {
+        sum += bytes;
+    }
+    return sum;
+}
+
+double SendRunProgress::progress() const
+{
+    const qint64 total = runTotal();
+    if (total < 1) {
+        return 0.0;
+    }
+    return std::clamp(static_cast<double>(sentBytes()) / static_cast<double>(total), 0.0, 1.0);
+}
+
+QString SendRunProgress::etaText(AppLanguage language) const
+{
+    const qint64 total = runTotal();
+    if (_status != TransferStatus::transferring || _speed <= 0 || total <= 0) {
+        return {};
+    }
+    const double seconds = static_cast<double>(total) * (1.0 - progress()) / _speed;
+    if (seconds >= 60) {
+        return AppTranslations::tr(
+            language, QStringLiteral("minutes_remaining"),
+            {{QStringLiteral("minutes"), QString::number(std::floor(seconds / 60))},
+             {QStringLiteral("seconds"), wholeNumber(std::fmod(seconds, 60))}});
+    }
+    return AppTranslations::tr(language, QStringLiteral("seconds_remaining"),
+                               {{QStringLiteral("seconds"), wholeNumber(seconds)}});
+}
+
+QString SendRunProgress::progressLine(AppLanguage language) const
+{
+    QString line;
+    if (_receiverNames.size() > 1) {
+        line = QStringLiteral("[%1/%2] %3: ")
+                   .arg(_currentReceiver + 1)
+                   .arg(_receiverNames.size())
+                   .arg(_receiverNames.value(_currentReceiver));
+    }
+    const TranslationParams position{{QStringLiteral("current"), QString::number(_currentFile + 1)},
+                                     {QStringLiteral("total"), QString::number(_fileSizes.size())}};
+    line += AppTranslations::tr(language,
+                                _status == TransferStatus::connecting
+                                    ? QStringLiteral("connecting_receiver")
+                                    : QStringLiteral("sending_file"),
+                                position);
+    const double done = progress();
+    line += QStringLiteral(" %1%  %2 / %3  %4")
+                .arg(done * 100.0, 0, 'f', 1)
+                .arg(formatBytes(static_cast<qint64>(done * static_cast<double>(_batchBytes))),
+                     formatBytes(_batchBytes), formatSpeed(_speed));
+    if (const QString eta = etaText(language); !eta.isEmpty()) {
+        line += QStringLiteral("  ") + eta;
+    }
+    return line;
+}

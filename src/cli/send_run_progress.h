@@ -1,0 +1,51 @@
+#pragma once
+
+#include "language_service.h"
+#include "transfer_event.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+
+// The figures of one send run, kept as the Send screen keeps them: bytes added up over every
+// receiver and file, and the status, speed and position of whichever receiver reported last.
+// Pure: no I/O.
+class SendRunProgress {
+public:
+    SendRunProgress(QList<qint64> fileSizes, QStringList receiverNames);
+
+    // "receiver:file", both 0-based.
+    static QString transferKey(int receiver, int file);
+
+    // The receiver's task moves on to this file.
+    void startFile(int receiver, int file);
+    // An event of that file on that receiver.
+    void apply(int receiver, int file, const TransferEvent &event);
+
+    // One copy of the batch, and the batch times the receivers.
+    qint64 batchBytes() const { return _batchBytes; }
+    qint64 runTotal() const { return _batchBytes * _receiverNames.size(); }
+    qint64 sentBytes() const;
+    // sentBytes() / runTotal(), within 0..1; 0 for a run of empty files.
+    double progress() const;
+
+    TransferStatus status() const { return _status; }
+    double speed() const { return _speed; }
+
+    // "1m 5s remaining"; empty unless transferring at a known speed.
+    QString etaText(AppLanguage language) const;
+    // "[1/2] studio: Sending File 2/3... 40.0%  1.2 MB / 3.0 MB  1.0 MB/s  2s remaining"
+    QString progressLine(AppLanguage language) const;
+
+private:
+    QList<qint64> _fileSizes;
+    QStringList _receiverNames;
+    qint64 _batchBytes = 0;
+    std::map<QString, qint64> _bytesByTransfer;
+    TransferStatus _status = TransferStatus::connecting;
+    double _speed = 0.0;
+    int _currentReceiver = 0;
+    int _currentFile = 0;
+};

@@ -1,0 +1,334 @@
+#include "chunk_consumer.h"
+#include "cli_process.h"
+#include "test_support.h"
+#include "transfer_errors.h"
+#include "wire_protocol.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <climits>
+#include <csignal>
+#include <memory>
+
+using namespace WireProtocol;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray writeRandomFile(const QString &path, qint64 size, quint32 seed = 1)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    QRandomGenerator random(seed);
+    for (char &byte : data) {
+        byte = static_cast<char>(random.bounded(256));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != size) {
+        return {};
+    }
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
+        return "<unreadable>";
+    }
+    return hash.result();
+}
+
+QList<QJsonObject> jsonLines(const QByteArray &output)
+{
+    QList<QJsonObject> objects;
+    for (const QByteArray &line : output.split('\n')) {
+        if (!line.isEmpty()) {
+            objects.append(QJsonDocument::fromJson(line).object());
+        }
+    }
+    return objects;
+}
+
+// A receiver on one address of the loopback network that speaks the protocol by itself:
+// it accepts (or refuses, or never answers) each request, and records what arrived.
+class ScriptedPeer {
+public:
+    struct Request {
+        SenderHeader header;
+        QString name;
+        QByteArray hash;
+        qint64 connectedAtMs = 0;
+        qint64 confirmedAtMs = -1;
+    };
+    enum class Behaviour { accept, refuse, neverAnswer };
+
+    ScriptedPeer(const QString &address, quint16 port)
+    {
+        _clock.start();
+        listening = server.listen(QHostAddress(address), port);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            while (QTcpSocket *connection = server.nextPendingConnection()) {
+                serve(connection);
+            }
+        });
+    }
+
+    // How the n-th request (0-based) and all after it are answered.
+    void answerFrom(int n, Behaviour behaviour) { _behaviourFrom = {n, behaviour}; }
+
+    bool listening = false;
+    QTcpServer server;
+    QList<Request> requests;
+    int connections = 0;
+    int endsOfData = 0;
+
+private:
+    QCoro::Task<> serve(QTcpSocket *connection)
+    {
+        ++connections;
+        const qint64 connectedAt = _clock.elapsed();
+        ChunkConsumer in(connection, 20s);
+        try {
+            const QByteArray prefix = co_await in.readExactBytes(12);
+            const QByteArray header = co_await in.readExactBytes(decodeInt32(prefix.mid(8, 4)));
+            const int index = static_cast<int>(requests.size());
+            requests.append({parseSenderHeader(QString::fromUtf8(header)), {}, {}, connectedAt});
+            const Behaviour behaviour =
+                index >= _behaviourFrom.first ? _behaviourFrom.second : Behaviour::accept;
+            if (behaviour == Behaviour::neverAnswer) {
+                co_await in.readExactBytes(1); // until the sender gives up
+            }
+            connection->write(QByteArray(1, behaviour == Behaviour::accept ? 1 : 2));
+            if (behaviour == Behaviour::accept) {
+                const qint32 nameLength = decodeInt32(co_await in.readExactBytes(4));
+                requests[index].name = QString::fromUtf8(co_await in.readExactBytes(nameLength));
+                const qint64 size = decodeInt64(co_await in.readExactBytes(8));
+                QCryptographicHash hash(QCryptographicHash::Sha256);
+                for (qint64 left = size; left > 0;) {
+                    const QByteArray chunk =
+                        co_await in.readExactBytes(std::min<qint64>(left, 65536));
+                    hash.addData(chunk);
+                    left -= chunk.size();
+                }
+                requests[index].hash = hash.result();
+                connection->write(QByteArray(1, 1));
+                requests[index].confirmedAtMs = _clock.elapsed();
+            }
+            connection->disconnectFromHost();
+        } catch (const EOFException &) {
+            ++endsOfData;
+        } catch (const TransferError &) {
+        }
+    }
+
+    QElapsedTimer _clock;
+    std::pair<int, Behaviour> _behaviourFrom{INT_MAX, Behaviour::accept};
+};
+
+} // namespace
+
+class TestCliSend : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> _home;
+    quint16 _port = 0;
+
+    QString path(const QString &name) const { return _home->filePath(name); }
+
+    std::unique_ptr<CliProcess> startSender(const QStringList &arguments)
+    {
+        auto cli = std::make_unique<CliProcess>(*_home, _port, freeTcpPort());
+        cli->start(QStringList{QStringLiteral("send")} + arguments);
+        return cli;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        _home = std::make_unique<QTemporaryDir>();
+        QVERIFY(_home->isValid());
+        _port = freeTcpPort();
+    }
+
+    void filesReachTheCliReceiver()
+    {
+        const QString folder = path(QStringLiteral("inbox"));
+        CliProcess receiver(*_home, _port, freeTcpPort());
+        receiver.start({QStringLiteral("receive"), QStringLiteral("--yes"),
+                        QStringLiteral("--dir"), folder});
+        QVERIFY2(receiver.waitForOutput("serverStarted"), receiver.errors.constData());
+
+        const QByteArray bigHash = writeRandomFile(path(QStringLiteral("big.bin")), 3'000'017);
+        const QByteArray emptyHash = writeRandomFile(path(QStringLiteral("empty.txt")), 0);
+        auto sender = startSender({QStringLiteral("--to"), QStringLiteral("127.0.0.1"),
+                                   path(QStringLiteral("big.bin")),
+                                   path(QStringLiteral("empty.txt"))});
+        QCOMPARE(sender->waitForExit(20000), 0);
+        QCOMPARE(fileHash(QDir(folder).filePath(QStringLiteral("big.bin"))), bigHash);
+        QCOMPARE(fileHash(QDir(folder).filePath(QStringLiteral("empty.txt"))), emptyHash);
+        QVERIFY2(sender->errors.contains("All 2 Files Sent Successfully!"),
+                 sender->errors.constData());
+        // Not a terminal: no progress line.
+        QVERIFY(!sender->errors.contains('\r'));
+        QVERIFY(sender->output.startsWith("connecting big.bin"));
+        QCOMPARE(sender->output.count("\ncompleted "), 2);
+        receiver.signal(SIGTERM);
+        QCOMPARE(receiver.waitForExit(), 0);
+    }
+
+    void jsonEventsCarryTheBatch()
+    {
+        ScriptedPeer peer(QStringLiteral("127.0.0.1"), _port);
+        QVERIFY(peer.listening);
+        writeRandomFile(path(QStringLiteral("a.txt")), 10);
+        writeRandomFile(path(QStringLiteral("b.txt")), 20);
+        auto sender = startSender({QStringLiteral("--json"), QStringLiteral("--to"),
+                                   QStringLiteral("127.0.0.1"), path(QStringLiteral("a.txt")),
+                                   path(QStringLiteral("b.txt"))});
+        QCOMPARE(sender->waitForExit(), 0);
+        const QList<QJsonObject> events = jsonLines(sender->output);
+        QVERIFY(events.size() >= 6);
+        const QString batchId = events.first().value("batchId").toString();
+        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]{16,}-0$")).match(batchId).hasMatch(),
+                 qPrintable(batchId));
+        QStringList sequence;
+        for (const QJsonObject &event : events) {
+            QCOMPARE(event.value("direction").toString(), QStringLiteral("send"));
+            QCOMPARE(event.value("batchId").toString(), batchId);
+            QCOMPARE(event.value("batchCount").toInt(), 2);
+            sequence << QStringLiteral("%1 %2").arg(event.value("currentIndex").toInt())
+                            .arg(event.value("status").toString());
+        }
+        QCOMPARE(sequence.first(), QStringLiteral("1 connecting"));
+        QCOMPARE(sequence.last(), QStringLiteral("2 completed"));
+        QVERIFY(sequence.indexOf(QStringLiteral("1 completed"))
+                < sequence.indexOf(QStringLiteral("2 connecting")));
+        QCOMPARE(peer.requests.size(), 2);
+        QCOMPARE(peer.requests[1].header.batch, (BatchInfo{batchId, 2, 2}));
+    }
+
+    // Two receivers at once: each gets every file in order on its own connections, with its
+    // own batch, and a pause between files.
+    void everyReceiverGetsTheWholeBatch()
+    {
+        ScriptedPeer first(QStringLiteral("127.0.0.1"), _port);
+        ScriptedPeer second(QStringLiteral("127.0.0.2"), _port);
+        QVERIFY(first.listening && second.listening);
+        QList<QByteArray> hashes;
+        QStringList files;
+        for (int i = 0; i < 3; ++i) {
+            files << path(QStringLiteral("f%1.bin").arg(i));
+            hashes << writeRandomFile(files.last(), 50'000 * (i + 1), i + 1);
+        }
+        auto sender = startSender(QStringList{QStringLiteral("--to"), QStringLiteral("127.0.0.1"),
+                                              QStringLiteral("--to"), QStringLiteral("127.0.0.2")}
+                                  + files);
+        QCOMPARE(sender->waitForExit(20000), 0);
+        QVERIFY(sender->errors.contains("All 3 Files Sent Successfully!"));
+        int receiverIndex = 0;
+        for (const ScriptedPeer *peer : {&first, &second}) {
+            QCOMPARE(peer->requests.size(), 3);
+            const QString batchId = peer->requests[0].header.batch.batchId;
+            QVERIFY(batchId.endsWith(QStringLiteral("-%1").arg(receiverIndex)));
+            for (int i = 0; i < 3; ++i) {
+                const ScriptedPeer::Request &request = peer->requests[i];
+                QCOMPARE(request.name, QStringLiteral("f%1.bin").arg(i));
+                QCOMPARE(request.hash, hashes[i]);
+                QCOMPARE(request.header.batch, (BatchInfo{batchId, 3, i + 1}));
+                if (i > 0) {
+                    // The next file waits a quarter second after the previous one's end.
+                    QVERIFY(request.connectedAtMs - peer->requests[i - 1].confirmedAtMs >= 240);
+                }
+            }
+            ++receiverIndex;
+        }
+        QVERIFY(first.requests[0].header.batch.batchId
+                != second.requests[0].header.batch.batchId);
+    }
+
+    void aFailedReceiverGetsNoFurtherFiles()
+    {
+        ScriptedPeer healthy(QStringLiteral("127.0.0.1"), _port);
+        ScriptedPeer refusing(QStringLiteral("127.0.0.2"), _port);
+        QVERIFY(healthy.listening && refusing.listening);
+        refusing.answerFrom(1, ScriptedPeer::Behaviour::refuse);
+        QStringList files;
+        for (int i = 0; i < 3; ++i) {
+            files << path(QStringLiteral("f%1.txt").arg(i));
+            writeRandomFile(files.last(), 100, i + 1);
+        }
+        auto sender = startSender(QStringList{QStringLiteral("--to"), QStringLiteral("127.0.0.1"),
+                                              QStringLiteral("--to"), QStringLiteral("127.0.0.2")}
+                                  + files);
+        QCOMPARE(sender->waitForExit(20000), 1);
+        QCOMPARE(healthy.requests.size(), 3);
+        QCOMPARE(refusing.connections, 2);
+        QVERIFY2(sender->errors.contains(
+                     "127.0.0.2, f1.txt: Error: The connection request was rejected by the "
+                     "target device."),
+                 sender->errors.constData());
+        QVERIFY(!sender->errors.contains("Successfully"));
+    }
+
+    void unusableFilesStopTheRunBeforeItStarts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("problem");
+        QTest::newRow("missing") << QStringLiteral("missing.txt") << QByteArray("no such file");
+        QTest::newRow("folder") << QStringLiteral("folder") << QByteArray("is a folder");
+    }
+    void unusableFilesStopTheRunBeforeItStarts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, problem);
+        QVERIFY(QDir(_home->path()).mkdir(QStringLiteral("folder")));
+        writeRandomFile(path(QStringLiteral("good.txt")), 10);
+        ScriptedPeer peer(QStringLiteral("127.0.0.1"), _port);
+        auto sender = startSender({QStringLiteral("--to"), QStringLiteral("127.0.0.1"),
+                                   path(QStringLiteral("good.txt")), path(name)});
+        QCOMPARE(sender->waitForExit(), 1);
+        QVERIFY2(sender->errors.contains(path(name).toUtf8() + ": " + problem),
+                 sender->errors.constData());
+        QCOMPARE(peer.connections, 0);
+        QVERIFY(sender->output.isEmpty());
+    }
+
+    void nobodyListening()
+    {
+        writeRandomFile(path(QStringLiteral("a.txt")), 10);
+        auto sender = startSender(
+            {QStringLiteral("--to"), QStringLiteral("127.0.0.1"), path(QStringLiteral("a.txt"))});
+        QCOMPARE(sender->waitForExit(), 1);
+        QVERIFY2(sender->errors.contains("Connection refused. Make sure the receiver is ready on "
+                                         "the Receive screen."),
+                 sender->errors.constData());
+        QVERIFY(sender->output.contains("error a.txt"));
+    }
+
+    void interruptCancelsTheRun()
+    {
+        ScriptedPeer peer(QStringLiteral("127.0.0.1"), _port);
+        peer.answerFrom(0, ScriptedPeer::Behaviour::neverAnswer);
+        writeRandomFile(path(QStringLiteral("a.txt")), 10);
+        writeRandomFile(path(QStringLiteral("b.txt")), 10);
+        auto sender = startSender({QStringLiteral("--to"), QStringLiteral("127.0.0.1"),
+                                   path(QStringLiteral("a.txt")), path(QStringLiteral("b.txt"))});
+        QTRY_COMPARE(peer.requests.size(), 1);
+        sender->signal(SIGINT);
+        QCOMPARE(sender->waitForExit(), 130);
+        // The receiver saw the end of the data, and the second file was never started.
+        QCOMPARE(peer.endsOfData, 1);
+        QCOMPARE(peer.connections, 1);
+        QVERIFY2(sender->errors.contains("Transfer canceled"), sender->errors.constData());
+        QVERIFY(sender->output.contains("error a.txt"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliSend)
+#include "tst_cli_send.moc"
