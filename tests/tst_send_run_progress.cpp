@@ -33,7 +33,13 @@ SendRunProgress replay(const QList<qint64> &sizes, const QStringList &receivers,
             run.startFile(step.receiver, step.file);
         } else {
             run.apply(step.receiver, step.file,
-                      {.status = step.status, .progress = step.progress, .speed = step.speed});
+                      {.status = step.status,
+                       .progress = step.progress,
+                       .speed = step.speed,
+                       .message = step.status == TransferStatus::error
+                           ? QStringLiteral("Exception: Connection request was rejected by the "
+                                            "target device.")
+                           : QString()});
         }
     }
     return run;
@@ -183,6 +189,11 @@ private Q_SLOTS:
             << QList<Step>{report(1, 1, transferring, 0.4, 1000), start(0, 1)}
             << "[1/2] 10.0.0.2: Connecting to Receiver (File 2/2)... 15.0%  600.0 B / 3.9 KB  "
                "1000.0 B/s";
+        QTest::newRow("an error in place of the position")
+            << QStringList{"10.0.0.2", "studio"}
+            << QList<Step>{report(0, 0, completed, 1.0), report(1, 0, failed)}
+            << "[2/2] studio: Error: The connection request was rejected by the target device. "
+               "12.5%  500.0 B / 3.9 KB  0 B/s";
     }
     void progressLine()
     {

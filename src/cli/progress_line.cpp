@@ -6,6 +6,8 @@
 
 namespace {
 
+ProgressLine *current = nullptr;
+
 int terminalColumns()
 {
     winsize size{};
@@ -23,16 +25,36 @@ void writeStderr(const QByteArray &bytes)
 
 } // namespace
 
-ProgressLine::ProgressLine() : _active(::isatty(STDERR_FILENO) == 1) {}
+ProgressLine::ProgressLine() : _active(::isatty(STDERR_FILENO) == 1)
+{
+    if (_active) {
+        current = this;
+        _previousHandler = qInstallMessageHandler(&ProgressLine::logAbove);
+    }
+}
+
+ProgressLine::~ProgressLine()
+{
+    clear();
+    if (_active) {
+        qInstallMessageHandler(_previousHandler);
+        current = nullptr;
+    }
+}
 
 void ProgressLine::show(const QString &text)
 {
-    if (!_active) {
+    _text = text;
+    draw();
+}
+
+void ProgressLine::draw()
+{
+    if (!_active || _text.isEmpty()) {
         return;
     }
     // A line that wraps could no longer be rewritten in place.
-    const QString fitted = text.left(terminalColumns() - 1);
-    writeStderr("\r" + fitted.toLocal8Bit() + "\x1b[K");
+    writeStderr("\r" + _text.left(terminalColumns() - 1).toLocal8Bit() + "\x1b[K");
     _shown = true;
 }
 
@@ -41,5 +63,16 @@ void ProgressLine::clear()
     if (_active && _shown) {
         writeStderr("\r\x1b[K");
         _shown = false;
+    }
+}
+
+void ProgressLine::logAbove(QtMsgType type, const QMessageLogContext &context,
+                            const QString &message)
+{
+    const bool wasShown = current->_shown;
+    current->clear();
+    current->_previousHandler(type, context, message);
+    if (wasShown) {
+        current->draw();
     }
 }

@@ -1,5 +1,6 @@
 #include "send_run_progress.h"
 
+#include "error_handler.h"
 #include "formatters.h"
 #include "localization.h"
 
@@ -40,6 +41,7 @@ void SendRunProgress::apply(int receiver, int file, const TransferEvent &event)
 {
     _status = event.status;
     _speed = event.speed;
+    _errorMessage = event.message;
     _currentReceiver = receiver;
     _currentFile = file;
     const qint64 size = _fileSizes.value(file);
@@ -94,13 +96,20 @@ QString SendRunProgress::progressLine(AppLanguage language) const
                    .arg(_receiverNames.size())
                    .arg(_receiverNames.value(_currentReceiver));
     }
-    const TranslationParams position{{QStringLiteral("current"), QString::number(_currentFile + 1)},
-                                     {QStringLiteral("total"), QString::number(_fileSizes.size())}};
-    line += AppTranslations::tr(language,
-                                _status == TransferStatus::connecting
-                                    ? QStringLiteral("connecting_receiver")
-                                    : QStringLiteral("sending_file"),
-                                position);
+    if (_status == TransferStatus::error) {
+        line += AppTranslations::tr(
+            language, QStringLiteral("error_message"),
+            {{QStringLiteral("message"), getCleanErrorMessage(language, _errorMessage)}});
+    } else {
+        const TranslationParams position{
+            {QStringLiteral("current"), QString::number(_currentFile + 1)},
+            {QStringLiteral("total"), QString::number(_fileSizes.size())}};
+        line += AppTranslations::tr(language,
+                                    _status == TransferStatus::connecting
+                                        ? QStringLiteral("connecting_receiver")
+                                        : QStringLiteral("sending_file"),
+                                    position);
+    }
     const double done = progress();
     line += QStringLiteral(" %1%  %2 / %3  %4")
                 .arg(done * 100.0, 0, 'f', 1)

@@ -36,7 +36,8 @@ public:
 
     // "1m 5s remaining"; empty unless transferring at a known speed.
     QString etaText(AppLanguage language) const;
-    // "[1/2] studio: Sending File 2/3... 40.0%  1.2 MB / 3.0 MB  1.0 MB/s  2s remaining"
+    // "[1/2] studio: Sending File 2/3... 40.0%  1.2 MB / 3.0 MB  1.0 MB/s  2s remaining";
+    // after an error, its sentence in place of the file's position.
     QString progressLine(AppLanguage language) const;
 
 private:
@@ -46,6 +47,7 @@ private:
     std::map<QString, qint64> _bytesByTransfer;
     TransferStatus _status = TransferStatus::connecting;
     double _speed = 0.0;
+    QString _errorMessage;
     int _currentReceiver = 0;
     int _currentFile = 0;
 };
