@@ -1,6 +1,7 @@
 #include "send_command.h"
 
 #include "cli_context.h"
+#include "cli_language.h"
 #include "error_handler.h"
 #include "event_output.h"
 #include "localization.h"
@@ -267,7 +268,7 @@ private:
 
 int runSend(const CliOptions &options)
 {
-    const AppLanguage language = AppLanguage::enUS;
+    const AppLanguage language = cliLanguage(options);
     const std::optional<QList<SourceFile>> files = checkFiles(options.files);
     if (!files) {
         return ExitCode::failure;
