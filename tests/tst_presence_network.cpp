@@ -3,9 +3,13 @@
 #include "test_network.h"
 #include "test_support.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkDatagram>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QUdpSocket>
 
 namespace {
@@ -56,6 +60,27 @@ private:
     bool _bound = false;
 };
 
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(bytes.data()),
+                                          size / qsizetype(sizeof(quint32)));
+    return bytes;
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray sha256Of(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray();
+}
+
 QJsonObject jsonOf(const QByteArray &line)
 {
     return QJsonDocument::fromJson(line).object();
@@ -64,7 +89,10 @@ QJsonObject jsonOf(const QByteArray &line)
 std::optional<HostProcess::Line> firstEvent(HostProcess &process, const QString &status,
                                             const QString &address, int timeoutMs)
 {
-    const QByteArray wanted = QStringLiteral("\"message\":\"%1\"").arg(address).toUtf8();
+    // An empty address matches any.
+    const QByteArray wanted = address.isEmpty()
+                                ? QByteArray()
+                                : QStringLiteral("\"message\":\"%1\"").arg(address).toUtf8();
     QElapsedTimer waited;
     waited.start();
     do {
@@ -257,6 +285,84 @@ private Q_SLOTS:
         QVERIFY2(delay >= 3000 && delay <= 6000, QByteArray::number(delay));
         QCOMPARE(jsonOf(lost->text).value(QStringLiteral("fileName")).toString(),
                  QStringLiteral("leaving"));
+    }
+
+    // The road of one file: discovery reports a receiver, and the file goes to that address.
+    void fileReachesTheAddressDiscoveryReported()
+    {
+        const TestNetwork network(2);
+        QVERIFY2(network.isUp(), qPrintable(network.error()));
+        HostProcess receiver(network, 1, QStringLiteral("keeper"), receive() << "--yes" << "--json",
+                             _clock);
+        QVERIFY2(receiver.waitForError("Receiving into"), receiver.errors().constData());
+
+        HostProcess discovery(network, 2, QStringLiteral("giver"), discover(QStringLiteral("3")),
+                              _clock);
+        const std::optional<HostProcess::Line> found =
+            firstEvent(discovery, QStringLiteral("deviceDiscovered"), network.address(1), 5000);
+        QVERIFY2(found, discovery.errors().constData());
+        const QString address = jsonOf(found->text).value(QStringLiteral("message")).toString();
+
+        QTemporaryDir source;
+        const QString path = source.filePath(QStringLiteral("report.bin"));
+        const QByteArray content = randomBytes(3 * 1024 * 1024 + 17);
+        QVERIFY(writeFile(path, content));
+        HostProcess sender(network, 2, QStringLiteral("giver"),
+                           {cli, QStringLiteral("send"), QStringLiteral("--to"), address,
+                            QStringLiteral("--json"), path},
+                           _clock);
+        QVERIFY2(sender.waitForExit(30000) == 0, sender.errors() + receiver.errors());
+
+        const std::optional<HostProcess::Line> stored =
+            firstEvent(receiver, QStringLiteral("completed"), QString(), 5000);
+        QVERIFY2(stored, receiver.errors().constData());
+        const QString storedPath = jsonOf(stored->text).value(QStringLiteral("message")).toString();
+        QCOMPARE(sha256Of(storedPath),
+                 QCryptographicHash::hash(content, QCryptographicHash::Sha256));
+    }
+
+    // Two other hosts answer to the name (and so does this one, which never counts): the
+    // file goes to the one heard first, and the other is offered.
+    void sendsByNameToTheFirstHostHeard()
+    {
+        const TestNetwork network(3);
+        QVERIFY2(network.isUp(), qPrintable(network.error()));
+        HostProcess first(network, 1, QStringLiteral("twin"), receive() << "--yes" << "--json",
+                          _clock);
+        HostProcess second(network, 2, QStringLiteral("Twin"), receive() << "--yes" << "--json",
+                           _clock);
+        HostProcess self(network, 3, QStringLiteral("twin"), receive() << "--yes" << "--json",
+                         _clock);
+        for (HostProcess *receiver : {&first, &second, &self}) {
+            QVERIFY2(receiver->waitForError("Receiving into"), receiver->errors().constData());
+        }
+
+        QTemporaryDir source;
+        const QString path = source.filePath(QStringLiteral("for twin.txt"));
+        const QByteArray content = randomBytes(64 * 1024);
+        QVERIFY(writeFile(path, content));
+        HostProcess sender(network, 3, QStringLiteral("twin"),
+                           {cli, QStringLiteral("send"), QStringLiteral("--to"),
+                            QStringLiteral("TWIN"), path},
+                           _clock);
+        QVERIFY2(sender.waitForExit(30000) == 0, sender.errors().constData());
+
+        const QRegularExpression offered(QStringLiteral(
+            "twin: sending to (10\\.213\\.7\\.[12]); also heard at (10\\.213\\.7\\.[12])\n"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = offered.match(QString::fromUtf8(sender.errors()));
+        QVERIFY2(match.hasMatch(), sender.errors().constData());
+        QVERIFY(match.captured(1) != match.captured(2));
+        HostProcess &chosen = match.captured(1) == network.address(1) ? first : second;
+        HostProcess &other = &chosen == &first ? second : first;
+
+        const std::optional<HostProcess::Line> stored =
+            firstEvent(chosen, QStringLiteral("completed"), QString(), 5000);
+        QVERIFY2(stored, chosen.errors().constData());
+        QCOMPARE(sha256Of(jsonOf(stored->text).value(QStringLiteral("message")).toString()),
+                 QCryptographicHash::hash(content, QCryptographicHash::Sha256));
+        QVERIFY(!firstEvent(other, QStringLiteral("connecting"), QString(), 0));
+        QVERIFY(!firstEvent(self, QStringLiteral("connecting"), QString(), 0));
     }
 };
 

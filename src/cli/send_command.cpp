@@ -8,6 +8,7 @@
 #include "progress_line.h"
 #include "send_run_progress.h"
 #include "send_targets.h"
+#include "target_resolver.h"
 #include "termination_signals.h"
 #include "transfer_service.h"
 
@@ -273,13 +274,12 @@ int runSend(const CliOptions &options)
     if (!files) {
         return ExitCode::failure;
     }
-    const TargetResolution resolution = resolveAddressTargets(options.targets);
+    TransferService service(cliEngineConfig(options));
+    const TargetResolution resolution = resolveTargets(service, options.targets);
     if (!resolution.error.isEmpty()) {
         printErr(QStringLiteral("skimlane-cli: %1").arg(resolution.error));
         return ExitCode::failure;
     }
-
-    TransferService service(cliEngineConfig(options));
     SendRun run(service, language, options.json, *files, resolution.targets);
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, qApp, [&run] {

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "send_targets.h"
+#include "transfer_event.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+class TransferService;
+
+// What discovery heard for the --to values that are device names: for each, the addresses
+// announced under that name (letter case ignored, this machine's own skipped), in the order
+// they were first heard. Pure: fed events, answers targets.
+class NameSightings {
+public:
+    NameSightings(const QStringList &values, QStringList ownAddresses);
+
+    void take(const TransferEvent &event);
+    bool allHeard() const;
+
+    // The targets in --to order: an address as given, a name at the first address heard for
+    // it. The error names every device that was not heard.
+    TargetResolution resolution() const;
+    // One line per name heard at more than one address.
+    QStringList alternatives() const;
+
+private:
+    struct Sighting {
+        QString wanted;
+        QString heardAs; // the name as the device announces it
+        QStringList addresses;
+    };
+    const Sighting *sightingOf(const QString &value) const;
+
+    QStringList _values;
+    QStringList _ownAddresses;
+    QList<Sighting> _names;
+};
+
+// How long names may take to be heard; devices announce themselves once a second.
+constexpr std::chrono::milliseconds nameListeningTime{3000};
+// Once every name was heard, one more round lets other devices of the same name speak up.
+constexpr std::chrono::milliseconds alternativesTime{1100};
+
+// Addresses need nothing; names are looked up by listening to discovery for a while.
+TargetResolution resolveTargets(TransferService &service, const QStringList &values);
