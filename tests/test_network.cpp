@@ -72,7 +72,18 @@ QString TestNetwork::unavailableReason()
         || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty()) {
         return QStringLiteral("test hosts need the ip and unshare commands");
     }
-    return {};
+    // Root inside a user namespace cannot add named namespaces: try once.
+    static const QString probeError = [] {
+        const QString probe =
+            QStringLiteral("skt%1x0-sw").arg(QCoreApplication::applicationPid());
+        QString error;
+        if (runIp({QStringLiteral("netns"), QStringLiteral("add"), probe}, &error)) {
+            runIp({QStringLiteral("netns"), QStringLiteral("delete"), probe});
+            return QString();
+        }
+        return QStringLiteral("cannot create test hosts here (%1)").arg(error);
+    }();
+    return probeError;
 }
 
 TestNetwork::TestNetwork(int count)
