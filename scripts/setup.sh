@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools qcoro-qt6-dev
+    qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qcoro-qt6-dev
     iproute2 util-linux socat
 )
 
