@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUdpSocket>
 #include <QTest>
 
 // A port nobody listens on right now (inside the test's own network namespace).
@@ -18,6 +19,15 @@ inline quint16 freeTcpPort()
         return 0;
     }
     return probe.serverPort();
+}
+
+inline quint16 freeUdpPort()
+{
+    QUdpSocket probe;
+    if (!probe.bind(QHostAddress::AnyIPv4, 0)) {
+        return 0;
+    }
+    return probe.localPort();
 }
 
 // Collects every event of one engine, in delivery order.

@@ -6,30 +6,6 @@
 #include <QJsonObject>
 #include <QUdpSocket>
 
-namespace {
-
-quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    if (!probe.bind(QHostAddress::AnyIPv4, 0)) {
-        return 0;
-    }
-    return probe.localPort();
-}
-
-QList<QJsonObject> jsonLines(const QByteArray &output)
-{
-    QList<QJsonObject> objects;
-    for (const QByteArray &line : output.split('\n')) {
-        if (!line.isEmpty()) {
-            objects.append(QJsonDocument::fromJson(line).object());
-        }
-    }
-    return objects;
-}
-
-} // namespace
-
 class TestCliDiscover : public QObject {
     Q_OBJECT
 

@@ -15,17 +15,6 @@ QByteArray handshakeRequest(const QString &sender)
     return buildFirstFlight(sender);
 }
 
-QList<QJsonObject> jsonLines(const QByteArray &output)
-{
-    QList<QJsonObject> objects;
-    for (const QByteArray &line : output.split('\n')) {
-        if (!line.isEmpty()) {
-            objects.append(QJsonDocument::fromJson(line).object());
-        }
-    }
-    return objects;
-}
-
 } // namespace
 
 class TestCliReceive : public QObject {

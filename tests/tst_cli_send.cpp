@@ -44,17 +44,6 @@ QByteArray fileHash(const QString &path)
     return hash.result();
 }
 
-QList<QJsonObject> jsonLines(const QByteArray &output)
-{
-    QList<QJsonObject> objects;
-    for (const QByteArray &line : output.split('\n')) {
-        if (!line.isEmpty()) {
-            objects.append(QJsonDocument::fromJson(line).object());
-        }
-    }
-    return objects;
-}
-
 // A receiver on one address of the loopback network that speaks the protocol by itself:
 // it accepts (or refuses, or never answers) each request, and records what arrived.
 class ScriptedPeer {

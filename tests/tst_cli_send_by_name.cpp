@@ -5,19 +5,6 @@
 
 #include <QUdpSocket>
 
-namespace {
-
-quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    if (!probe.bind(QHostAddress::AnyIPv4, 0)) {
-        return 0;
-    }
-    return probe.localPort();
-}
-
-} // namespace
-
 class TestCliSendByName : public QObject {
     Q_OBJECT
 

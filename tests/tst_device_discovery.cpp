@@ -6,15 +6,6 @@
 
 namespace {
 
-quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    if (!probe.bind(QHostAddress::AnyIPv4, 0)) {
-        return 0;
-    }
-    return probe.localPort();
-}
-
 TransferServiceConfig discoveryOn(quint16 port)
 {
     TransferServiceConfig config;
