@@ -168,6 +168,9 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
     try {
         co_await connectTo(socket, target);
         _activeSendSockets.append(socket);
+        // Every write here is a whole message or a large chunk: holding small segments back
+        // for the peer's delayed acknowledgement would only add its delay to each file.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
 
         QFile file(filePath);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {

@@ -7,5 +7,5 @@
 // file in memory.
 namespace SendBuffering {
 constexpr qint64 fileChunkSize = 256 * 1024;
-constexpr qint64 maxQueuedBytes = 4 * 1024 * 1024;
+constexpr qint64 maxQueuedBytes = 1024 * 1024;
 } // namespace SendBuffering
