@@ -42,7 +42,6 @@ void queue(QTcpSocket &socket, const QByteArray &bytes, const Target &target)
 {
     requireConnected(socket, target);
     if (socket.write(bytes) != bytes.size()) {
-        requireConnected(socket, target);
         throw TransferError(socketErrorText(socket.error(), socket.errorString(), target.address,
                                             target.port));
     }
@@ -67,7 +66,8 @@ QCoro::Task<> connectTo(QTcpSocket *socket, Target target)
     requireConnected(*socket, target);
 }
 
-// Answers false when the limit passes before a byte arrives or the connection ends.
+// Waits for a byte to read or for the end of the connection; answers false when the limit
+// passes first.
 QCoro::Task<bool> readableWithin(QTcpSocket *socket, std::chrono::milliseconds limit)
 {
     const QDeadlineTimer deadline(limit);
