@@ -3,7 +3,10 @@
 #include "transfer_event.h"
 #include "transfer_service.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QList>
+#include <QRandomGenerator>
 #include <QObject>
 #include <QStringList>
 #include <QTcpServer>
@@ -28,6 +31,36 @@ inline quint16 freeUdpPort()
         return 0;
     }
     return probe.localPort();
+}
+
+// Writes size pseudo-random bytes (the same for the same seed); answers their SHA-256.
+inline QByteArray writeRandomFile(const QString &path, qint64 size, quint32 seed = 1)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return {};
+    }
+    QRandomGenerator random(seed);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray block(1024 * 1024, Qt::Uninitialized);
+    for (qint64 left = size; left > 0;) {
+        const qint64 n = std::min<qint64>(left, block.size());
+        random.fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
+        file.write(block.constData(), n);
+        hash.addData(QByteArrayView(block.constData(), n));
+        left -= n;
+    }
+    return hash.result();
+}
+
+inline QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
+        return "<unreadable>";
+    }
+    return hash.result();
 }
 
 // Collects every event of one engine, in delivery order.

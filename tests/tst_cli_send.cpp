@@ -20,30 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray writeRandomFile(const QString &path, qint64 size, quint32 seed = 1)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator random(seed);
-    for (char &byte : data) {
-        byte = static_cast<char>(random.bounded(256));
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != size) {
-        return {};
-    }
-    return QCryptographicHash::hash(data, QCryptographicHash::Sha256);
-}
-
-QByteArray fileHash(const QString &path)
-{
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
-        return "<unreadable>";
-    }
-    return hash.result();
-}
-
 // A receiver on one address of the loopback network that speaks the protocol by itself:
 // it accepts (or refuses, or never answers) each request, and records what arrived.
 class ScriptedPeer {

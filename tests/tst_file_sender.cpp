@@ -19,36 +19,6 @@ namespace {
 
 constexpr auto loopback = "127.0.0.1";
 
-// Writes size pseudo-random bytes; answers the file's SHA-256.
-QByteArray writeRandomFile(const QString &path, qint64 size, quint32 seed = 1)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return {};
-    }
-    QRandomGenerator random(seed);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    QByteArray block(1024 * 1024, Qt::Uninitialized);
-    for (qint64 left = size; left > 0;) {
-        const qint64 n = std::min<qint64>(left, block.size());
-        random.fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
-        file.write(block.constData(), n);
-        hash.addData(QByteArrayView(block.constData(), n));
-        left -= n;
-    }
-    return hash.result();
-}
-
-QByteArray fileHash(const QString &path)
-{
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
-        return "<unreadable>";
-    }
-    return hash.result();
-}
-
 // A receiver scripted byte by byte from the test: accepts connections and leaves every reply
 // to the test.
 class ScriptedReceiver {
