@@ -603,9 +603,14 @@ private Q_SLOTS:
                 return ended(log);
             },
             20000);
+#if defined(Q_OS_LINUX)
+        // The data goes from the file to the kernel directly: nothing waits in Qt's queue.
+        QCOMPARE(mostQueued, 0);
+#else
         QVERIFY(mostQueued <= SendBuffering::maxQueuedBytes);
         // The bound was reached, so it is what held the file back.
         QVERIFY(mostQueued > SendBuffering::maxQueuedBytes - 2 * SendBuffering::fileChunkSize);
+#endif
         QVERIFY(log.ofStatus(TransferStatus::transferring).last().progress < 0.5);
         expectOneError(log, console,
                        QStringLiteral("Exception: Write timed out: the peer took no data"));

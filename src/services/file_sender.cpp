@@ -1,12 +1,16 @@
 // The sending side of the transfer protocol: one file over one connection.
 #include "chunk_consumer.h"
 #include "io_wait.h"
-#include "send_buffering.h"
 #include "socket_error_text.h"
 #include "socket_flush.h"
 #include "transfer_errors.h"
 #include "transfer_service.h"
 #include "wire_protocol.h"
+#if defined(Q_OS_LINUX)
+#include "file_streaming.h"
+#else
+#include "send_buffering.h"
+#endif
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -17,7 +21,9 @@
 #include <sys/socket.h>
 
 using namespace WireProtocol;
+#if !defined(Q_OS_LINUX)
 using namespace SendBuffering;
+#endif
 
 namespace {
 
@@ -194,6 +200,25 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
         QElapsedTimer clock;
         clock.start();
         qint64 lastProgressMs = 0;
+        // Counts what the kernel took: at most one event per interval, and always the last.
+        const auto reportProgress = [&](qint64 sent) {
+            const qint64 nowMs = clock.elapsed();
+            if (nowMs - lastProgressMs > progressIntervalMs || sent == size) {
+                const double elapsed = static_cast<double>(nowMs) / 1000.0;
+                const double speed = elapsed > 0 ? static_cast<double>(sent) / elapsed : 0.0;
+                emitEvent(event(TransferStatus::transferring, size,
+                                static_cast<double>(sent) / static_cast<double>(size), speed));
+                lastProgressMs = nowMs;
+            }
+        };
+#if defined(Q_OS_LINUX)
+        // The announced length is a promise to the receiver: a file that shrank fails.
+        if (co_await streamFile(socket, file, size, _config.stallTimeout, reportProgress) < size) {
+            throw fileError(file, file.error() != QFileDevice::NoError
+                                      ? QStringLiteral("Cannot read file")
+                                      : QStringLiteral("File ended before its length"));
+        }
+#else
         qint64 sent = 0;
         while (sent < size) {
             // Room for one more chunk; a receiver that stops taking data fails the send after
@@ -208,15 +233,9 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
             }
             queue(*socket, chunk, target);
             sent += chunk.size();
-            const qint64 nowMs = clock.elapsed();
-            if (nowMs - lastProgressMs > progressIntervalMs || sent == size) {
-                const double elapsed = static_cast<double>(nowMs) / 1000.0;
-                const double speed = elapsed > 0 ? static_cast<double>(sent) / elapsed : 0.0;
-                emitEvent(event(TransferStatus::transferring, size,
-                                static_cast<double>(sent) / static_cast<double>(size), speed));
-                lastProgressMs = nowMs;
-            }
+            reportProgress(sent);
         }
+#endif
         file.close();
 
         co_await flush(socket, 0, _config.stallTimeout, target);

@@ -1,0 +1,148 @@
+#include "file_streaming.h"
+
+#include "send_buffering.h"
+#include "socket_error_text.h"
+#include "transfer_errors.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QSocketNotifier>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cerrno>
+#include <coroutine>
+#include <memory>
+#include <vector>
+
+#include <sys/socket.h>
+
+namespace {
+
+// co_await Writable(socket, room, timeout): resumes when the socket has room again, changes
+// state or the timeout passes. Like IoActivity, tied to the socket: never resumed once it is gone.
+class Writable {
+public:
+    Writable(QAbstractSocket *socket, QSocketNotifier *room, std::chrono::milliseconds timeout)
+        : _socket(socket), _room(room), _timeout(timeout)
+    {
+    }
+    // Moved only before it is awaited, while nothing refers to it yet.
+    Writable(Writable &&) = default;
+    Writable &operator=(Writable &&) = delete;
+    ~Writable() { disconnectAll(); }
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        _handle = handle;
+        const auto wake = [this] { finish(); };
+        _connections = {
+            QObject::connect(_room, &QSocketNotifier::activated, _socket, wake),
+            QObject::connect(_socket, &QAbstractSocket::stateChanged, _socket, wake),
+        };
+        _room->setEnabled(true);
+        if (_timeout.count() >= 0) {
+            _timer = std::make_unique<QTimer>();
+            _timer->setSingleShot(true);
+            _connections.push_back(
+                QObject::connect(_timer.get(), &QTimer::timeout, _socket, wake));
+            _timer->start(_timeout);
+        }
+    }
+    void await_resume() const noexcept {}
+
+private:
+    void finish()
+    {
+        disconnectAll();
+        // Level-triggered: left enabled it would fire on every turn of the loop.
+        _room->setEnabled(false);
+        if (_timer) {
+            _timer->stop();
+        }
+        std::exchange(_handle, nullptr).resume();
+    }
+    void disconnectAll()
+    {
+        for (const auto &connection : _connections) {
+            QObject::disconnect(connection);
+        }
+        _connections.clear();
+    }
+
+    QAbstractSocket *_socket;
+    QSocketNotifier *_room;
+    std::chrono::milliseconds _timeout;
+    std::unique_ptr<QTimer> _timer;
+    std::vector<QMetaObject::Connection> _connections;
+    std::coroutine_handle<> _handle;
+};
+
+// The code Qt's own write gives the same failure, so that the texts match.
+QAbstractSocket::SocketError socketErrorOf(int error)
+{
+    return error == EPIPE || error == ECONNRESET ? QAbstractSocket::RemoteHostClosedError
+                                                 : QAbstractSocket::UnknownSocketError;
+}
+
+} // namespace
+
+QCoro::Task<qint64> streamFile(QTcpSocket *socket, QFile &file, qint64 size,
+                               std::chrono::milliseconds stallTimeout,
+                               std::function<void(qint64 sent)> progress)
+{
+    // Taken now: a failed socket forgets its peer.
+    const QString peerAddress = socket->peerAddress().toString();
+    const quint16 peerPort = socket->peerPort();
+    const int descriptor = static_cast<int>(socket->socketDescriptor());
+    // Owned by the socket, so that it goes with it even while this send waits.
+    const QPointer<QSocketNotifier> room =
+        new QSocketNotifier(descriptor, QSocketNotifier::Write, socket);
+    room->setEnabled(false);
+    const auto dropRoom = qScopeGuard([&room] { delete room.data(); });
+
+    std::vector<char> chunk(SendBuffering::fileChunkSize);
+    qint64 pendingBegin = 0;
+    qint64 pendingEnd = 0;
+    qint64 sent = 0;
+    QDeadlineTimer stall(stallTimeout);
+    while (sent < size) {
+        if (pendingBegin == pendingEnd) {
+            pendingBegin = 0;
+            pendingEnd = file.read(chunk.data(),
+                                   std::min<qint64>(SendBuffering::fileChunkSize, size - sent));
+            if (pendingEnd <= 0) {
+                break;
+            }
+        }
+        // Qt closes the descriptor when it sees the connection end while this send waits.
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            throw TransferError(
+                socketErrorText(socket->error(), socket->errorString(), peerAddress, peerPort));
+        }
+        const ssize_t written =
+            ::send(descriptor, chunk.data() + pendingBegin,
+                   static_cast<size_t>(pendingEnd - pendingBegin), MSG_NOSIGNAL);
+        if (written >= 0) {
+            pendingBegin += written;
+            sent += written;
+            stall.setRemainingTime(stallTimeout);
+            progress(sent);
+        } else if (errno == EAGAIN) {
+            if (stall.hasExpired()) {
+                throw TransferError::engine(
+                    QStringLiteral("Write timed out: the peer took no data"));
+            }
+            co_await Writable(socket, room, std::chrono::milliseconds(stall.remainingTime()));
+        } else if (errno != EINTR) {
+            const int error = errno;
+            throw TransferError(socketErrorText(socketErrorOf(error), qt_error_string(error),
+                                                peerAddress, peerPort));
+        }
+    }
+    co_return sent;
+}
