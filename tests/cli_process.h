@@ -29,9 +29,11 @@ public:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           home.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("SKIMLANE_TRANSFER_PORT"), QString::number(transferPort));
-        environment.insert(QStringLiteral("SKIMLANE_DISCOVERY_PORT"), QString::number(discoveryPort));
+        environment.insert(QStringLiteral("SKIMLANE_DISCOVERY_PORT"),
+                           QString::number(discoveryPort));
         process.setProcessEnvironment(environment);
     }
     ~CliProcess()
@@ -71,8 +73,8 @@ public:
     // Exit code after the process ended by itself, or -1.
     int waitForExit(int timeoutMs = 10000)
     {
-        const bool ended = QTest::qWaitFor(
-            [&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+        const bool ended =
+            QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
         output += process.readAllStandardOutput();
         errors += process.readAllStandardError();
         return ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;

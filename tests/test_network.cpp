@@ -29,8 +29,8 @@ bool runIp(const QStringList &arguments, QString *error = nullptr)
 {
     QProcess process;
     process.start(QStringLiteral("ip"), arguments);
-    const bool ok = process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
-                 && process.exitCode() == 0;
+    const bool ok = process.waitForFinished(10000) &&
+                    process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     if (!ok && error) {
         *error = QStringLiteral("ip %1: %2")
                      .arg(arguments.join(QLatin1Char(' ')),
@@ -68,14 +68,13 @@ QString TestNetwork::unavailableReason()
     if (::geteuid() != 0) {
         return QStringLiteral("test hosts need root (network namespaces, veth pairs, bridge)");
     }
-    if (QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty()) {
+    if (QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty()) {
         return QStringLiteral("test hosts need the ip and unshare commands");
     }
     // Root inside a user namespace cannot add named namespaces: try once.
     static const QString probeError = [] {
-        const QString probe =
-            QStringLiteral("skt%1x0-sw").arg(QCoreApplication::applicationPid());
+        const QString probe = QStringLiteral("skt%1x0-sw").arg(QCoreApplication::applicationPid());
         QString error;
         if (runIp({QStringLiteral("netns"), QStringLiteral("add"), probe}, &error)) {
             runIp({QStringLiteral("netns"), QStringLiteral("delete"), probe});
@@ -94,7 +93,8 @@ TestNetwork::TestNetwork(int count)
     build();
 }
 
-TestNetwork::TestNetwork(const QList<QList<TestInterface>> &hosts) : _hosts(hosts)
+TestNetwork::TestNetwork(const QList<QList<TestInterface>> &hosts)
+    : _hosts(hosts)
 {
     build();
 }
@@ -166,18 +166,20 @@ QStringList TestNetwork::commandOn(int host, const QString &hostName,
 {
     // A host name of its own needs a UTS namespace; written through /proc because the
     // hostname tool refuses names with spaces or colons.
-    return QStringList{"ip", "netns", "exec", namespaceOf(host), "unshare", "--uts", "--", "sh",
-                       "-c", "printf %s \"$0\" > /proc/sys/kernel/hostname && exec \"$@\"",
-                       hostName}
-         + command;
+    return QStringList{"ip",      "netns",
+                       "exec",    namespaceOf(host),
+                       "unshare", "--uts",
+                       "--",      "sh",
+                       "-c",      "printf %s \"$0\" > /proc/sys/kernel/hostname && exec \"$@\"",
+                       hostName} +
+           command;
 }
 
 InNamespace::InNamespace(const QString &name)
 {
     _home = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
-    const int target =
-        ::open(QFile::encodeName(QStringLiteral("/run/netns/") + name).constData(),
-               O_RDONLY | O_CLOEXEC);
+    const int target = ::open(QFile::encodeName(QStringLiteral("/run/netns/") + name).constData(),
+                              O_RDONLY | O_CLOEXEC);
     _entered = _home >= 0 && target >= 0 && ::setns(target, CLONE_NEWNET) == 0;
     if (target >= 0) {
         ::close(target);

@@ -6,13 +6,13 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QList>
-#include <QRandomGenerator>
 #include <QObject>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QUdpSocket>
 #include <QTest>
+#include <QUdpSocket>
 
 // A port nobody listens on right now (inside the test's own network namespace).
 inline quint16 freeTcpPort()
@@ -90,7 +90,11 @@ public:
 // Collects console lines (qInfo and friends) while it lives.
 class ConsoleCapture {
 public:
-    ConsoleCapture() { _previous = qInstallMessageHandler(&ConsoleCapture::handler); current() = this; }
+    ConsoleCapture()
+    {
+        _previous = qInstallMessageHandler(&ConsoleCapture::handler);
+        current() = this;
+    }
     ~ConsoleCapture()
     {
         qInstallMessageHandler(_previous);
@@ -139,8 +143,8 @@ public:
     {
         [[maybe_unused]] const bool arrived = QTest::qWaitFor(
             [&] {
-                return socket.bytesAvailable() >= n
-                    || socket.state() != QAbstractSocket::ConnectedState;
+                return socket.bytesAvailable() >= n ||
+                       socket.state() != QAbstractSocket::ConnectedState;
             },
             timeoutMs);
         return socket.read(n);

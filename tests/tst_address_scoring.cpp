@@ -52,13 +52,17 @@ private Q_SLOTS:
         QTest::newRow("vmnet8") << "vmnet8" << home << -50;
         QTest::newRow("VirtualBox Host-Only Network")
             << "VirtualBox Host-Only Network" << home << -50;
-        QTest::newRow("Teredo Tunneling Pseudo-Interface") << "Teredo Tunneling Pseudo-Interface"
-                                                           << home << -50;
+        QTest::newRow("Teredo Tunneling Pseudo-Interface")
+            << "Teredo Tunneling Pseudo-Interface" << home << -50;
         QTest::newRow("letter case ignored") << "WLAN0" << home << 30;
-        QTest::newRow("hotspot address on Wi-Fi") << "Wi-Fi" << "192.168.137.1" << 0;
-        QTest::newRow("host-only address") << "en0" << "192.168.56.101" << -20;
-        QTest::newRow("similar address is not host-only") << "en0" << "192.168.5.6" << 0;
-        QTest::newRow("every rule") << "virtual wifi ethernet lan*" << "192.168.137.9" << -55;
+        QTest::newRow("hotspot address on Wi-Fi") << "Wi-Fi"
+                                                  << "192.168.137.1" << 0;
+        QTest::newRow("host-only address") << "en0"
+                                           << "192.168.56.101" << -20;
+        QTest::newRow("similar address is not host-only") << "en0"
+                                                          << "192.168.5.6" << 0;
+        QTest::newRow("every rule") << "virtual wifi ethernet lan*"
+                                    << "192.168.137.9" << -55;
     }
     void scoresByAdapterNameAndAddress()
     {
@@ -87,10 +91,11 @@ private Q_SLOTS:
         QTest::newRow("loopback only") << Listing{{"lo", "127.0.0.1"}} << QStringList{};
         QTest::newRow("loopback outside 127.0.0.1")
             << Listing{{"lo", "127.0.1.1"}, {"en0", "10.0.0.2"}} << QStringList{"10.0.0.2"};
-        QTest::newRow("link-local and IPv6 left out")
-            << Listing{{"en0", "169.254.3.4"}, {"en0", "fe80::1"}, {"en0", "2001:db8::5"},
-                       {"en0", "10.0.0.9"}}
-            << QStringList{"10.0.0.9"};
+        QTest::newRow("link-local and IPv6 left out") << Listing{{"en0", "169.254.3.4"},
+                                                                 {"en0", "fe80::1"},
+                                                                 {"en0", "2001:db8::5"},
+                                                                 {"en0", "10.0.0.9"}}
+                                                      << QStringList{"10.0.0.9"};
         QTest::newRow("nothing listed") << Listing{} << QStringList{};
     }
     void ranksUsableAddresses()
@@ -112,12 +117,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("expected"); // empty: none
-        QTest::newRow("home network") << "192.168.1.20" << "192.168.1.255";
-        QTest::newRow("ten network") << "10.0.0.7" << "10.0.0.255";
-        QTest::newRow("netmask ignored") << "172.16.5.1" << "172.16.5.255";
-        QTest::newRow("three parts") << "10.0.7" << "";
-        QTest::newRow("five parts") << "10.0.0.7.1" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("home network") << "192.168.1.20"
+                                      << "192.168.1.255";
+        QTest::newRow("ten network") << "10.0.0.7"
+                                     << "10.0.0.255";
+        QTest::newRow("netmask ignored") << "172.16.5.1"
+                                         << "172.16.5.255";
+        QTest::newRow("three parts") << "10.0.7"
+                                     << "";
+        QTest::newRow("five parts") << "10.0.0.7.1"
+                                    << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void subnetBroadcast()
     {

@@ -34,8 +34,8 @@ private Q_SLOTS:
 
     void printsEachDeviceOnceAsJson()
     {
-        auto cli = startDiscover({QStringLiteral("--json"), QStringLiteral("--seconds"),
-                                  QStringLiteral("3")});
+        auto cli = startDiscover(
+            {QStringLiteral("--json"), QStringLiteral("--seconds"), QStringLiteral("3")});
         QVERIFY2(cli->waitForError("Listening for devices"), cli->errors.constData());
         for (int i = 0; i < 3; ++i) {
             announce("Lumenrift:Ann_laptop:192.168.1.20");

@@ -30,9 +30,8 @@ private Q_SLOTS:
                           .files = {"a.txt", "b.txt"}};
         QTest::newRow("files after double dash")
             << QStringList{"send", "--to", "1.2.3.4", "--", "--weird", "-"}
-            << CliOptions{.command = Command::send,
-                          .targets = {"1.2.3.4"},
-                          .files = {"--weird", "-"}};
+            << CliOptions{
+                   .command = Command::send, .targets = {"1.2.3.4"}, .files = {"--weird", "-"}};
         QTest::newRow("lang at the end")
             << QStringList{"send", "--to", "1.2.3.4", "f", "--lang", "en_us"}
             << CliOptions{.command = Command::send,
@@ -60,16 +59,16 @@ private Q_SLOTS:
         QTest::newRow("unknown command") << QStringList{"pull"} << "unknown command pull";
         QTest::newRow("unknown option") << QStringList{"receive", "-x"} << "unknown option -x";
         QTest::newRow("missing value") << QStringList{"receive", "--dir"} << "--dir needs a value";
-        QTest::newRow("send without target") << QStringList{"send", "f"}
-                                             << "send needs at least one --to";
-        QTest::newRow("send without file") << QStringList{"send", "--to", "1.2.3.4"}
-                                           << "send needs at least one file";
-        QTest::newRow("blank target") << QStringList{"send", "--to", " ", "f"}
-                                      << "--to needs an address or a device name";
-        QTest::newRow("receive takes no files") << QStringList{"receive", "f"}
-                                                << "receive does not take file arguments";
-        QTest::newRow("send takes no --yes") << QStringList{"send", "--yes", "--to", "a", "f"}
-                                             << "send does not take --yes";
+        QTest::newRow("send without target")
+            << QStringList{"send", "f"} << "send needs at least one --to";
+        QTest::newRow("send without file")
+            << QStringList{"send", "--to", "1.2.3.4"} << "send needs at least one file";
+        QTest::newRow("blank target")
+            << QStringList{"send", "--to", " ", "f"} << "--to needs an address or a device name";
+        QTest::newRow("receive takes no files")
+            << QStringList{"receive", "f"} << "receive does not take file arguments";
+        QTest::newRow("send takes no --yes")
+            << QStringList{"send", "--yes", "--to", "a", "f"} << "send does not take --yes";
         QTest::newRow("seconds not a number") << QStringList{"discover", "--seconds", "soon"}
                                               << "--seconds needs a number of seconds, got 'soon'";
         QTest::newRow("negative seconds") << QStringList{"discover", "--seconds", "-1"}

@@ -59,8 +59,8 @@ private Q_SLOTS:
     void receivesWithYesAndPrintsJsonEvents()
     {
         const QString folder = _home->filePath(QStringLiteral("deep/new/folder"));
-        auto cli = startReceiver({QStringLiteral("--dir"), folder, QStringLiteral("--yes"),
-                                  QStringLiteral("--json")});
+        auto cli = startReceiver(
+            {QStringLiteral("--dir"), folder, QStringLiteral("--yes"), QStringLiteral("--json")});
         QVERIFY2(cli->waitForOutput("serverStarted"), cli->errors.constData());
         QCOMPARE(sendFile("hello.txt", "hello"), QByteArray::fromHex("0101"));
         QVERIFY(cli->waitForOutput("\"completed\""));
@@ -69,9 +69,9 @@ private Q_SLOTS:
         QCOMPARE(cli->waitForExit(), 0);
         const QList<QJsonObject> events = jsonLines(cli->output);
         for (const QJsonObject &event : events) {
-            QCOMPARE(event.keys(), (QStringList{"batchCount", "batchId", "currentIndex",
-                                                "direction", "fileName", "fileSize", "message",
-                                                "progress", "speed", "status"}));
+            QCOMPARE(event.keys(),
+                     (QStringList{"batchCount", "batchId", "currentIndex", "direction", "fileName",
+                                  "fileSize", "message", "progress", "speed", "status"}));
             QCOMPARE(event.value("direction").toString(), QStringLiteral("receive"));
             QVERIFY(event.value("progress").isDouble());
             QVERIFY(event.value("fileSize").isDouble());

@@ -125,15 +125,15 @@ private Q_SLOTS:
     {
         const QString folder = path(QStringLiteral("inbox"));
         CliProcess receiver(*_home, _port, freeTcpPort());
-        receiver.start({QStringLiteral("receive"), QStringLiteral("--yes"),
-                        QStringLiteral("--dir"), folder});
+        receiver.start(
+            {QStringLiteral("receive"), QStringLiteral("--yes"), QStringLiteral("--dir"), folder});
         QVERIFY2(receiver.waitForOutput("serverStarted"), receiver.errors.constData());
 
         const QByteArray bigHash = writeRandomFile(path(QStringLiteral("big.bin")), 3'000'017);
         const QByteArray emptyHash = writeRandomFile(path(QStringLiteral("empty.txt")), 0);
-        auto sender = startSender({QStringLiteral("--to"), QStringLiteral("127.0.0.1"),
-                                   path(QStringLiteral("big.bin")),
-                                   path(QStringLiteral("empty.txt"))});
+        auto sender =
+            startSender({QStringLiteral("--to"), QStringLiteral("127.0.0.1"),
+                         path(QStringLiteral("big.bin")), path(QStringLiteral("empty.txt"))});
         QCOMPARE(sender->waitForExit(20000), 0);
         QCOMPARE(fileHash(QDir(folder).filePath(QStringLiteral("big.bin"))), bigHash);
         QCOMPARE(fileHash(QDir(folder).filePath(QStringLiteral("empty.txt"))), emptyHash);
@@ -167,13 +167,14 @@ private Q_SLOTS:
             QCOMPARE(event.value("direction").toString(), QStringLiteral("send"));
             QCOMPARE(event.value("batchId").toString(), batchId);
             QCOMPARE(event.value("batchCount").toInt(), 2);
-            sequence << QStringLiteral("%1 %2").arg(event.value("currentIndex").toInt())
+            sequence << QStringLiteral("%1 %2")
+                            .arg(event.value("currentIndex").toInt())
                             .arg(event.value("status").toString());
         }
         QCOMPARE(sequence.first(), QStringLiteral("1 connecting"));
         QCOMPARE(sequence.last(), QStringLiteral("2 completed"));
-        QVERIFY(sequence.indexOf(QStringLiteral("1 completed"))
-                < sequence.indexOf(QStringLiteral("2 connecting")));
+        QVERIFY(sequence.indexOf(QStringLiteral("1 completed")) <
+                sequence.indexOf(QStringLiteral("2 connecting")));
         QCOMPARE(peer.requests.size(), 2);
         QCOMPARE(peer.requests[1].header.batch, (BatchInfo{batchId, 2, 2}));
     }
@@ -192,8 +193,8 @@ private Q_SLOTS:
             hashes << writeRandomFile(files.last(), 50'000 * (i + 1), i + 1);
         }
         auto sender = startSender(QStringList{QStringLiteral("--to"), QStringLiteral("127.0.0.1"),
-                                              QStringLiteral("--to"), QStringLiteral("127.0.0.2")}
-                                  + files);
+                                              QStringLiteral("--to"), QStringLiteral("127.0.0.2")} +
+                                  files);
         QCOMPARE(sender->waitForExit(20000), 0);
         QVERIFY(sender->errors.contains("All 3 Files Sent Successfully!"));
         int receiverIndex = 0;
@@ -213,8 +214,7 @@ private Q_SLOTS:
             }
             ++receiverIndex;
         }
-        QVERIFY(first.requests[0].header.batch.batchId
-                != second.requests[0].header.batch.batchId);
+        QVERIFY(first.requests[0].header.batch.batchId != second.requests[0].header.batch.batchId);
     }
 
     void aFailedReceiverGetsNoFurtherFiles()
@@ -229,8 +229,8 @@ private Q_SLOTS:
             writeRandomFile(files.last(), 100, i + 1);
         }
         auto sender = startSender(QStringList{QStringLiteral("--to"), QStringLiteral("127.0.0.1"),
-                                              QStringLiteral("--to"), QStringLiteral("127.0.0.2")}
-                                  + files);
+                                              QStringLiteral("--to"), QStringLiteral("127.0.0.2")} +
+                                  files);
         QCOMPARE(sender->waitForExit(20000), 1);
         QCOMPARE(healthy.requests.size(), 3);
         QCOMPARE(refusing.connections, 2);

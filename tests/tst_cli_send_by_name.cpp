@@ -31,8 +31,7 @@ class TestCliSendByName : public QObject {
             for (const QByteArray &datagram : datagrams) {
                 _announcer.writeDatagram(datagram, QHostAddress::LocalHost, _discoveryPort);
             }
-            if (QTest::qWaitFor([&] { return cli.process.state() == QProcess::NotRunning; },
-                                200)) {
+            if (QTest::qWaitFor([&] { return cli.process.state() == QProcess::NotRunning; }, 200)) {
                 return true;
             }
         }
@@ -76,8 +75,7 @@ private Q_SLOTS:
                                "Lumenrift:ann_laptop:127.0.0.2"},
                               10000));
         QCOMPARE(cli->waitForExit(), 0);
-        QVERIFY2(cli->errors.contains(
-                     "Ann Laptop: sending to 127.0.0.1; also heard at 127.0.0.2"),
+        QVERIFY2(cli->errors.contains("Ann Laptop: sending to 127.0.0.1; also heard at 127.0.0.2"),
                  cli->errors.constData());
         QVERIFY(QTest::qWaitFor([&] { return _received->has(TransferStatus::completed); }));
         QFile stored(_received->ofStatus(TransferStatus::completed).first().message);

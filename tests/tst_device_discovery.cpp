@@ -17,7 +17,10 @@ TransferServiceConfig discoveryOn(quint16 port)
 // Announces on loopback, as a peer on this machine would; the source is then 127.0.0.1.
 class LoopbackPeer {
 public:
-    explicit LoopbackPeer(quint16 port) : _port(port) {}
+    explicit LoopbackPeer(quint16 port)
+        : _port(port)
+    {
+    }
     void send(const QByteArray &payload)
     {
         _socket.writeDatagram(payload, QHostAddress::LocalHost, _port);
@@ -234,8 +237,8 @@ private Q_SLOTS:
     void loopbackOnlyMachineHasNoAddresses()
     {
         for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
-            if (!interface.flags().testFlag(QNetworkInterface::IsLoopBack)
-                && !interface.addressEntries().isEmpty()) {
+            if (!interface.flags().testFlag(QNetworkInterface::IsLoopBack) &&
+                !interface.addressEntries().isEmpty()) {
                 QSKIP("this machine has adapters besides loopback");
             }
         }

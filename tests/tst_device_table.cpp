@@ -28,15 +28,15 @@ private Q_SLOTS:
         QTest::addColumn<double>("lostAtSweepMs"); // -1: never lost
         QTest::newRow("heard once, sweeps every second")
             << QList<int>{0} << QList<double>{1000, 2000, 3000, 4000, 5000} << 4000.0;
-        QTest::newRow("exactly 3500 ms is kept") << QList<int>{0} << QList<double>{3500, 3501}
-                                                 << 3501.0;
+        QTest::newRow("exactly 3500 ms is kept")
+            << QList<int>{0} << QList<double>{3500, 3501} << 3501.0;
         QTest::newRow("3500.9 ms counts as 3500") << QList<int>{0} << QList<double>{3500.9} << -1.0;
         QTest::newRow("heard again at 3 s, kept past 6.5 s")
-            << QList<int>{0, 3000}
-            << QList<double>{1000, 2000, 3000, 4000, 5000, 6000, 6500, 7000} << 7000.0;
-        QTest::newRow("announcing every second stays") << QList<int>{0, 1000, 2000, 3000, 4000}
-                                                       << QList<double>{1500, 2500, 3500, 4500}
-                                                       << -1.0;
+            << QList<int>{0, 3000} << QList<double>{1000, 2000, 3000, 4000, 5000, 6000, 6500, 7000}
+            << 7000.0;
+        QTest::newRow("announcing every second stays")
+            << QList<int>{0, 1000, 2000, 3000, 4000} << QList<double>{1500, 2500, 3500, 4500}
+            << -1.0;
     }
     void expiresAfterSilenceOfMoreThan3500ms()
     {

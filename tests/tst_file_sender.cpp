@@ -58,8 +58,8 @@ public:
     static QString readFirstFlight(QTcpSocket *socket)
     {
         const QByteArray prefix = read(socket, 12);
-        if (prefix.size() != 12 || decodeInt32(prefix.mid(0, 4)) != handshakeMarker
-            || decodeInt32(prefix.mid(4, 4)) != commandTypeSendFile) {
+        if (prefix.size() != 12 || decodeInt32(prefix.mid(0, 4)) != handshakeMarker ||
+            decodeInt32(prefix.mid(4, 4)) != commandTypeSendFile) {
             return {};
         }
         return QString::fromUtf8(read(socket, decodeInt32(prefix.mid(8, 4))));
@@ -399,8 +399,8 @@ private Q_SLOTS:
         QTest::newRow("answers 0") << 0 << "SocketException: Receiver did not confirm file save.";
         QTest::newRow("answers 2") << 2 << "SocketException: Receiver did not confirm file save.";
         QTest::newRow("closes") << -1 << "EOFException: Unexpected EOF";
-        QTest::newRow("silent")
-            << -2 << "TimeoutException: save confirmation timeout after 0.3 seconds";
+        QTest::newRow("silent") << -2
+                                << "TimeoutException: save confirmation timeout after 0.3 seconds";
     }
     void confirmationFailures()
     {
@@ -505,8 +505,7 @@ private Q_SLOTS:
         QVERIFY(receiver.started);
         TransferService sender(senderConfig(receiver.port()));
         EventLog log(sender);
-        sender.sendFile(path(QStringLiteral("gone.txt")), QLatin1String(loopback), 1, QString(),
-                        1);
+        sender.sendFile(path(QStringLiteral("gone.txt")), QLatin1String(loopback), 1, QString(), 1);
         QTRY_VERIFY(receiver.log->has(TransferStatus::error));
         QCOMPARE(receiver.log->ofStatus(TransferStatus::error).first().message,
                  QStringLiteral("error_unexpected_eof"));

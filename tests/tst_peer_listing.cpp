@@ -34,26 +34,27 @@ private Q_SLOTS:
         QTest::newRow("repeats are not news")
             << QStringList{} << QList<Heard>{{found, "pc", "10.0.0.5"}, {found, "pc", "10.0.0.5"}}
             << QList<bool>{true, false};
-        QTest::newRow("each address of a device once")
-            << QStringList{}
-            << QList<Heard>{{found, "pc", "10.0.0.5"}, {found, "pc", "192.168.1.5"},
-                            {found, "pc", "10.0.0.5"}}
-            << QList<bool>{true, true, false};
+        QTest::newRow("each address of a device once") << QStringList{}
+                                                       << QList<Heard>{{found, "pc", "10.0.0.5"},
+                                                                       {found, "pc", "192.168.1.5"},
+                                                                       {found, "pc", "10.0.0.5"}}
+                                                       << QList<bool>{true, true, false};
         QTest::newRow("a renamed device is news")
             << QStringList{} << QList<Heard>{{found, "pc", "10.0.0.5"}, {found, "mac", "10.0.0.5"}}
             << QList<bool>{true, true};
-        QTest::newRow("lost, then news again when heard")
-            << QStringList{}
-            << QList<Heard>{{found, "pc", "10.0.0.5"}, {lost, "pc", "10.0.0.5"},
-                            {found, "pc", "10.0.0.5"}}
-            << QList<bool>{true, true, true};
+        QTest::newRow("lost, then news again when heard") << QStringList{}
+                                                          << QList<Heard>{{found, "pc", "10.0.0.5"},
+                                                                          {lost, "pc", "10.0.0.5"},
+                                                                          {found, "pc", "10.0.0.5"}}
+                                                          << QList<bool>{true, true, true};
         QTest::newRow("a loss never shown as found is not news")
             << QStringList{} << QList<Heard>{{lost, "pc", "10.0.0.5"}} << QList<bool>{false};
-        QTest::newRow("own addresses skipped")
-            << QStringList{"10.213.7.3", "192.168.1.9"}
-            << QList<Heard>{{found, "me", "10.213.7.3"}, {found, "me", "192.168.1.9"},
-                            {found, "pc", "10.213.7.1"}, {lost, "me", "10.213.7.3"}}
-            << QList<bool>{false, false, true, false};
+        QTest::newRow("own addresses skipped") << QStringList{"10.213.7.3", "192.168.1.9"}
+                                               << QList<Heard>{{found, "me", "10.213.7.3"},
+                                                               {found, "me", "192.168.1.9"},
+                                                               {found, "pc", "10.213.7.1"},
+                                                               {lost, "me", "10.213.7.3"}}
+                                               << QList<bool>{false, false, true, false};
         QTest::newRow("other statuses ignored")
             << QStringList{}
             << QList<Heard>{{TransferStatus::discoveryStarted, "", ""},

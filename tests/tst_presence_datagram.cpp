@@ -13,14 +13,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("deviceName");
         QTest::addColumn<QString>("address");
         QTest::addColumn<QByteArray>("datagram");
-        QTest::newRow("space") << "Ann laptop" << "192.168.1.20"
-                               << QByteArray("Lumenrift:Ann_laptop:192.168.1.20");
-        QTest::newRow("colon and space") << "Ann's Mac:2" << "10.0.0.7"
-                                         << QByteArray("Lumenrift:Ann's_Mac_2:10.0.0.7");
-        QTest::newRow("plain") << "studio" << "10.213.7.1"
-                               << QByteArray("Lumenrift:studio:10.213.7.1");
-        QTest::newRow("non-ASCII as UTF-8") << "Zoë pc" << "10.0.0.1"
-                                            << QByteArray("Lumenrift:Zo\xc3\xab_pc:10.0.0.1");
+        QTest::newRow("space") << "Ann laptop"
+                               << "192.168.1.20" << QByteArray("Lumenrift:Ann_laptop:192.168.1.20");
+        QTest::newRow("colon and space")
+            << "Ann's Mac:2"
+            << "10.0.0.7" << QByteArray("Lumenrift:Ann's_Mac_2:10.0.0.7");
+        QTest::newRow("plain") << "studio"
+                               << "10.213.7.1" << QByteArray("Lumenrift:studio:10.213.7.1");
+        QTest::newRow("non-ASCII as UTF-8")
+            << "Zoë pc"
+            << "10.0.0.1" << QByteArray("Lumenrift:Zo\xc3\xab_pc:10.0.0.1");
     }
     void announcesNameWithoutSeparators()
     {
@@ -37,33 +39,42 @@ private Q_SLOTS:
         QTest::addColumn<bool>("valid");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("address");
-        QTest::newRow("two pieces ignored") << QByteArray("Lumenrift:pc") << "10.0.0.5" << false
-                                            << "" << "";
-        QTest::newRow("source address wins") << QByteArray("Lumenrift:pc:1.2.3.4") << "10.0.0.5"
-                                             << true << "pc" << "10.0.0.5";
+        QTest::newRow("two pieces ignored")
+            << QByteArray("Lumenrift:pc") << "10.0.0.5" << false << ""
+            << "";
+        QTest::newRow("source address wins")
+            << QByteArray("Lumenrift:pc:1.2.3.4") << "10.0.0.5" << true << "pc"
+            << "10.0.0.5";
         QTest::newRow("loopback source: payload address")
             << QByteArray("Lumenrift:my_pc:192.168.1.7") << "127.0.0.1" << true << "my pc"
             << "192.168.1.7";
-        QTest::newRow("shown name") << QByteArray("Lumenrift:Ann's_Mac_2:10.0.0.7") << "127.0.0.1"
-                                    << true << "Ann's Mac 2" << "10.0.0.7";
-        QTest::newRow("extra fields ignored") << QByteArray("Lumenrift:pc:10.0.0.8:extra:more")
-                                              << "" << true << "pc" << "10.0.0.8";
+        QTest::newRow("shown name")
+            << QByteArray("Lumenrift:Ann's_Mac_2:10.0.0.7") << "127.0.0.1" << true << "Ann's Mac 2"
+            << "10.0.0.7";
+        QTest::newRow("extra fields ignored")
+            << QByteArray("Lumenrift:pc:10.0.0.8:extra:more") << "" << true << "pc"
+            << "10.0.0.8";
         QTest::newRow("empty name and address") << QByteArray("Lumenrift::") << "" << true << ""
                                                 << "";
-        QTest::newRow("wrong prefix") << QByteArray("Lumenriff:pc:10.0.0.8") << "10.0.0.5"
-                                      << false << "" << "";
-        QTest::newRow("prefix without separator") << QByteArray("Lumenriftpc:x:10.0.0.8")
-                                                  << "10.0.0.5" << false << "" << "";
-        QTest::newRow("prefix letter case matters") << QByteArray("lumenrift:pc:10.0.0.8")
-                                                    << "10.0.0.5" << false << "" << "";
-        QTest::newRow("invalid UTF-8") << QByteArray("Lumenrift:p\xff:10.0.0.8") << "10.0.0.5"
-                                       << false << "" << "";
-        QTest::newRow("UTF-8 name") << QByteArray("Lumenrift:Zo\xc3\xab_pc:10.0.0.1") << ""
-                                    << true << QString::fromUtf8("Zoë pc") << "10.0.0.1";
-        QTest::newRow("empty payload") << QByteArray() << "10.0.0.5" << false << "" << "";
-        QTest::newRow("limited broadcast source ignored") << QByteArray("Lumenrift:pc:10.0.0.8")
-                                                          << "255.255.255.255" << true << "pc"
-                                                          << "10.0.0.8";
+        QTest::newRow("wrong prefix")
+            << QByteArray("Lumenriff:pc:10.0.0.8") << "10.0.0.5" << false << ""
+            << "";
+        QTest::newRow("prefix without separator")
+            << QByteArray("Lumenriftpc:x:10.0.0.8") << "10.0.0.5" << false << ""
+            << "";
+        QTest::newRow("prefix letter case matters")
+            << QByteArray("lumenrift:pc:10.0.0.8") << "10.0.0.5" << false << ""
+            << "";
+        QTest::newRow("invalid UTF-8")
+            << QByteArray("Lumenrift:p\xff:10.0.0.8") << "10.0.0.5" << false << ""
+            << "";
+        QTest::newRow("UTF-8 name") << QByteArray("Lumenrift:Zo\xc3\xab_pc:10.0.0.1") << "" << true
+                                    << QString::fromUtf8("Zoë pc") << "10.0.0.1";
+        QTest::newRow("empty payload") << QByteArray() << "10.0.0.5" << false << ""
+                                       << "";
+        QTest::newRow("limited broadcast source ignored")
+            << QByteArray("Lumenrift:pc:10.0.0.8") << "255.255.255.255" << true << "pc"
+            << "10.0.0.8";
     }
     void parsesDatagrams()
     {

@@ -26,12 +26,13 @@ public:
         qint64 atMs;
     };
 
-    Capture(const TestNetwork &network, int host, const QElapsedTimer &clock) : _clock(clock)
+    Capture(const TestNetwork &network, int host, const QElapsedTimer &clock)
+        : _clock(clock)
     {
         const InNamespace inside(network.namespaceOf(host));
         // Shared, like discovery's own socket, so both hear every broadcast.
-        _bound = inside.entered()
-              && _socket.bind(QHostAddress::AnyIPv4, presencePort,
+        _bound = inside.entered() &&
+                 _socket.bind(QHostAddress::AnyIPv4, presencePort,
                               QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
         QObject::connect(&_socket, &QUdpSocket::readyRead, &_socket, [this] {
             while (_socket.hasPendingDatagrams()) {
@@ -91,14 +92,14 @@ std::optional<HostProcess::Line> firstEvent(HostProcess &process, const QString 
 {
     // An empty address matches any.
     const QByteArray wanted = address.isEmpty()
-                                ? QByteArray()
-                                : QStringLiteral("\"message\":\"%1\"").arg(address).toUtf8();
+                                  ? QByteArray()
+                                  : QStringLiteral("\"message\":\"%1\"").arg(address).toUtf8();
     QElapsedTimer waited;
     waited.start();
     do {
         for (const HostProcess::Line &line : process.lines()) {
-            if (jsonOf(line.text).value(QStringLiteral("status")).toString() == status
-                && line.text.contains(wanted)) {
+            if (jsonOf(line.text).value(QStringLiteral("status")).toString() == status &&
+                line.text.contains(wanted)) {
                 return line;
             }
         }
@@ -250,10 +251,10 @@ private Q_SLOTS:
             const QJsonObject event = jsonOf(line.text);
             QCOMPARE(event.value(QStringLiteral("status")).toString(),
                      QStringLiteral("deviceDiscovered"));
-            heard.append(event.value(QStringLiteral("fileName")).toString() + QLatin1Char('|')
-                         + event.value(QStringLiteral("message")).toString());
-            qInfo("heard %s %lld ms after discover started",
-                  qPrintable(heard.last()), line.atMs - started);
+            heard.append(event.value(QStringLiteral("fileName")).toString() + QLatin1Char('|') +
+                         event.value(QStringLiteral("message")).toString());
+            qInfo("heard %s %lld ms after discover started", qPrintable(heard.last()),
+                  line.atMs - started);
         }
         heard.sort();
         QCOMPARE(heard, (QStringList{"alpha|10.213.7.1", "beta|10.213.7.2"}));
@@ -265,12 +266,12 @@ private Q_SLOTS:
         QVERIFY2(network.isUp(), qPrintable(network.error()));
         Capture capture(network, 2, _clock);
         QVERIFY(capture.isBound());
-        HostProcess discovery(network, 2, QStringLiteral("watcher"),
-                              discover(QStringLiteral("15")), _clock);
+        HostProcess discovery(network, 2, QStringLiteral("watcher"), discover(QStringLiteral("15")),
+                              _clock);
         QVERIFY2(discovery.waitForError("Listening for devices"), discovery.errors().constData());
         HostProcess receiver(network, 1, QStringLiteral("leaving"), receive(), _clock);
-        QVERIFY(firstEvent(discovery, QStringLiteral("deviceDiscovered"), network.address(1),
-                           5000));
+        QVERIFY(
+            firstEvent(discovery, QStringLiteral("deviceDiscovered"), network.address(1), 5000));
 
         receiver.terminate();
         QCOMPARE(receiver.waitForExit(), 0);
@@ -292,7 +293,9 @@ private Q_SLOTS:
     {
         const TestNetwork network(2);
         QVERIFY2(network.isUp(), qPrintable(network.error()));
-        HostProcess receiver(network, 1, QStringLiteral("keeper"), receive() << "--yes" << "--json",
+        HostProcess receiver(network, 1, QStringLiteral("keeper"),
+                             receive() << "--yes"
+                                       << "--json",
                              _clock);
         QVERIFY2(receiver.waitForError("Receiving into"), receiver.errors().constData());
 
@@ -327,11 +330,17 @@ private Q_SLOTS:
     {
         const TestNetwork network(3);
         QVERIFY2(network.isUp(), qPrintable(network.error()));
-        HostProcess first(network, 1, QStringLiteral("twin"), receive() << "--yes" << "--json",
+        HostProcess first(network, 1, QStringLiteral("twin"),
+                          receive() << "--yes"
+                                    << "--json",
                           _clock);
-        HostProcess second(network, 2, QStringLiteral("Twin"), receive() << "--yes" << "--json",
+        HostProcess second(network, 2, QStringLiteral("Twin"),
+                           receive() << "--yes"
+                                     << "--json",
                            _clock);
-        HostProcess self(network, 3, QStringLiteral("twin"), receive() << "--yes" << "--json",
+        HostProcess self(network, 3, QStringLiteral("twin"),
+                         receive() << "--yes"
+                                   << "--json",
                          _clock);
         for (HostProcess *receiver : {&first, &second, &self}) {
             QVERIFY2(receiver->waitForError("Receiving into"), receiver->errors().constData());
@@ -341,14 +350,15 @@ private Q_SLOTS:
         const QString path = source.filePath(QStringLiteral("for twin.txt"));
         const QByteArray content = randomBytes(64 * 1024);
         QVERIFY(writeFile(path, content));
-        HostProcess sender(network, 3, QStringLiteral("twin"),
-                           {cli, QStringLiteral("send"), QStringLiteral("--to"),
-                            QStringLiteral("TWIN"), path},
-                           _clock);
+        HostProcess sender(
+            network, 3, QStringLiteral("twin"),
+            {cli, QStringLiteral("send"), QStringLiteral("--to"), QStringLiteral("TWIN"), path},
+            _clock);
         QVERIFY2(sender.waitForExit(30000) == 0, sender.errors().constData());
 
-        const QRegularExpression offered(QStringLiteral(
-            "twin: sending to (10\\.213\\.7\\.[12]); also heard at (10\\.213\\.7\\.[12])\n"),
+        const QRegularExpression offered(
+            QStringLiteral(
+                "twin: sending to (10\\.213\\.7\\.[12]); also heard at (10\\.213\\.7\\.[12])\n"),
             QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch match = offered.match(QString::fromUtf8(sender.errors()));
         QVERIFY2(match.hasMatch(), sender.errors().constData());

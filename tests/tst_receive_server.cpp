@@ -21,8 +21,7 @@ QByteArray handshake(const QString &header)
 
 QByteArray legacyRequest(const QByteArray &name, const QByteArray &data)
 {
-    return encodeInt32(static_cast<qint32>(name.size())) + name
-        + encodeInt64(data.size()) + data;
+    return encodeInt32(static_cast<qint32>(name.size())) + name + encodeInt64(data.size()) + data;
 }
 
 QByteArray secondFlight(const QByteArray &name, const QByteArray &data)
@@ -105,9 +104,9 @@ private Q_SLOTS:
             << QByteArray::fromHex("7FFFFFFF 00000001 00000002 7063"
                                    "00000005 612E747874 0000000000000003 414243")
             << QByteArray::fromHex("0101");
-        QTest::newRow("legacy")
-            << QByteArray::fromHex("00000005 612E747874 0000000000000003 414243")
-            << QByteArray::fromHex("01");
+        QTest::newRow("legacy") << QByteArray::fromHex(
+                                       "00000005 612E747874 0000000000000003 414243")
+                                << QByteArray::fromHex("01");
     }
     void workedExampleBothForms()
     {
@@ -142,14 +141,25 @@ private Q_SLOTS:
         QCOMPARE(events.takeFirst().status, TransferStatus::serverStarted);
         const BatchInfo batch{QStringLiteral("42-0"), 3, 2};
         const QList<TransferEvent> expected{
-            {.status = TransferStatus::connecting, .direction = TransferDirection::receive,
-             .batchId = batch.batchId, .batchCount = 3, .currentIndex = 2},
-            {.status = TransferStatus::connecting, .direction = TransferDirection::receive,
-             .fileName = QStringLiteral("studio"), .message = QStringLiteral("AUTO_ACCEPTED"),
-             .batchId = batch.batchId, .batchCount = 3, .currentIndex = 2},
-            {.status = TransferStatus::transferring, .direction = TransferDirection::receive,
-             .fileName = QStringLiteral("notes.txt"), .fileSize = 5, .batchId = batch.batchId,
-             .batchCount = 3, .currentIndex = 2},
+            {.status = TransferStatus::connecting,
+             .direction = TransferDirection::receive,
+             .batchId = batch.batchId,
+             .batchCount = 3,
+             .currentIndex = 2},
+            {.status = TransferStatus::connecting,
+             .direction = TransferDirection::receive,
+             .fileName = QStringLiteral("studio"),
+             .message = QStringLiteral("AUTO_ACCEPTED"),
+             .batchId = batch.batchId,
+             .batchCount = 3,
+             .currentIndex = 2},
+            {.status = TransferStatus::transferring,
+             .direction = TransferDirection::receive,
+             .fileName = QStringLiteral("notes.txt"),
+             .fileSize = 5,
+             .batchId = batch.batchId,
+             .batchCount = 3,
+             .currentIndex = 2},
         };
         QCOMPARE(events.mid(0, 3), expected);
         // The final progress event reaches 1.0; speed is whatever the clock gave.
@@ -183,7 +193,8 @@ private Q_SLOTS:
         QVERIFY(!service.startServer(saveDir()));
         QVERIFY(!service.isServerRunning());
         QCOMPARE(console.lines.size(), 1);
-        QVERIFY(console.lines.first().startsWith(QStringLiteral("Failed to start desktop server: ")));
+        QVERIFY(
+            console.lines.first().startsWith(QStringLiteral("Failed to start desktop server: ")));
         QTRY_VERIFY(log.has(TransferStatus::serverStopped));
         const QString message = log.ofStatus(TransferStatus::serverStopped).first().message;
         QVERIFY(message.startsWith(QStringLiteral("Server failed to start: ")));
@@ -286,12 +297,13 @@ private Q_SLOTS:
         const QByteArray marker = encodeInt32(handshakeMarker);
         const QByteArray accepted = handshake(QStringLiteral("pc"));
 
-        QTest::newRow("first word 0") << encodeInt32(0) << QByteArray()
-                                      << "Exception: Invalid filename length: 0";
-        QTest::newRow("first word negative") << encodeInt32(-7) << QByteArray()
-                                             << "Exception: Invalid filename length: -7";
-        QTest::newRow("first word 1025") << encodeInt32(1025) + QByteArray(1025, 'a')
-                                         << QByteArray() << "Exception: Invalid filename length: 1025";
+        QTest::newRow("first word 0")
+            << encodeInt32(0) << QByteArray() << "Exception: Invalid filename length: 0";
+        QTest::newRow("first word negative")
+            << encodeInt32(-7) << QByteArray() << "Exception: Invalid filename length: -7";
+        QTest::newRow("first word 1025")
+            << encodeInt32(1025) + QByteArray(1025, 'a') << QByteArray()
+            << "Exception: Invalid filename length: 1025";
         QTest::newRow("command type 2") << marker + encodeInt32(2) << QByteArray()
                                         << "Exception: Invalid handshake command type: 2";
         QTest::newRow("header longer than 64 KiB")
@@ -303,11 +315,11 @@ private Q_SLOTS:
         QTest::newRow("header not UTF-8")
             << marker + encodeInt32(1) + encodeInt32(2) + QByteArray("\xc3\x28") << QByteArray()
             << "FormatException: Invalid UTF-8 in received text";
-        QTest::newRow("legacy name not UTF-8") << encodeInt32(2) + QByteArray("\xff\xfe")
-                                               << QByteArray()
-                                               << "FormatException: Invalid UTF-8 in received text";
-        QTest::newRow("ends inside the marker") << QByteArray::fromHex("7FFF") << QByteArray()
-                                                << "error_unexpected_eof";
+        QTest::newRow("legacy name not UTF-8")
+            << encodeInt32(2) + QByteArray("\xff\xfe") << QByteArray()
+            << "FormatException: Invalid UTF-8 in received text";
+        QTest::newRow("ends inside the marker")
+            << QByteArray::fromHex("7FFF") << QByteArray() << "error_unexpected_eof";
         QTest::newRow("ends inside the header")
             << marker + encodeInt32(1) + encodeInt32(10) + QByteArray("abc") << QByteArray()
             << "error_unexpected_eof";
@@ -346,8 +358,8 @@ private Q_SLOTS:
             peer.send(request);
             // Requests cut short need our side to end before the receiver can tell.
             QByteArray reply;
-            if (!QTest::qWaitFor([&] { return peer.isClosed() || _log->has(TransferStatus::error); },
-                                 500)) {
+            if (!QTest::qWaitFor(
+                    [&] { return peer.isClosed() || _log->has(TransferStatus::error); }, 500)) {
                 reply = peer.socket.readAll();
                 peer.socket.disconnectFromHost();
             }
@@ -360,10 +372,10 @@ private Q_SLOTS:
         QCOMPARE(errors.first().message, errorMessage);
         QCOMPARE(errors.first().fileName, QString());
         QCOMPARE(errors.first().batch(), BatchInfo());
-        QVERIFY(console.lines.contains(QStringLiteral("Desktop receive error: ")
-                                       + (errorMessage == QLatin1String("error_unexpected_eof")
-                                              ? QStringLiteral("EOFException: Unexpected EOF")
-                                              : errorMessage)));
+        QVERIFY(console.lines.contains(QStringLiteral("Desktop receive error: ") +
+                                       (errorMessage == QLatin1String("error_unexpected_eof")
+                                            ? QStringLiteral("EOFException: Unexpected EOF")
+                                            : errorMessage)));
         // Nothing appears under a final name; the receiver is free and still serving.
         QVERIFY(QDir(saveDir()).entryList({QStringLiteral("n")}, QDir::Files).isEmpty());
         QCOMPARE(sendAccepted("after.txt", "ok"), QByteArray::fromHex("0101"));
@@ -399,7 +411,8 @@ private Q_SLOTS:
         QTest::newRow("before the request") << QByteArray();
         QTest::newRow("inside the header") << encodeInt32(handshakeMarker) + encodeInt32(1);
         QTest::newRow("inside the data")
-            << handshake(QStringLiteral("pc")) + secondFlight("s.bin", QByteArray(100, 's')).left(27);
+            << handshake(QStringLiteral("pc")) +
+                   secondFlight("s.bin", QByteArray(100, 's')).left(27);
     }
     void silentSenderTimesOut()
     {
@@ -411,8 +424,9 @@ private Q_SLOTS:
         QVERIFY(stalled.connectTo(_port));
         stalled.send(request);
         QTRY_VERIFY_WITH_TIMEOUT(_log->has(TransferStatus::error), 5000);
-        QVERIFY(_log->ofStatus(TransferStatus::error).first().message.contains(
-            QStringLiteral("timed out")));
+        QVERIFY(_log->ofStatus(TransferStatus::error)
+                    .first()
+                    .message.contains(QStringLiteral("timed out")));
         QTRY_VERIFY(stalled.isClosed());
         // The stalled connection no longer holds the receiver.
         QCOMPARE(sendAccepted("next.txt", "n"), QByteArray::fromHex("0101"));
@@ -432,9 +446,9 @@ private Q_SLOTS:
         RawPeer peer;
         QVERIFY(peer.connectTo(_port));
         peer.send(handshake(QStringLiteral("ann|B:7-0|C:1|I:1")));
-        QTRY_VERIFY(!_log->ofStatus(TransferStatus::connecting).isEmpty()
-                    && _log->ofStatus(TransferStatus::connecting).last().message
-                           == QLatin1String("CONNECT_REQUEST"));
+        QTRY_VERIFY(!_log->ofStatus(TransferStatus::connecting).isEmpty() &&
+                    _log->ofStatus(TransferStatus::connecting).last().message ==
+                        QLatin1String("CONNECT_REQUEST"));
         const TransferEvent request = _log->ofStatus(TransferStatus::connecting).last();
         QCOMPARE(request.fileName, QStringLiteral("ann"));
         QCOMPARE(request.batchId, QStringLiteral("7-0"));

@@ -36,10 +36,11 @@ SendRunProgress replay(const QList<qint64> &sizes, const QStringList &receivers,
                       {.status = step.status,
                        .progress = step.progress,
                        .speed = step.speed,
-                       .message = step.status == TransferStatus::error
-                           ? QStringLiteral("Exception: Connection request was rejected by the "
-                                            "target device.")
-                           : QString()});
+                       .message =
+                           step.status == TransferStatus::error
+                               ? QStringLiteral("Exception: Connection request was rejected by the "
+                                                "target device.")
+                               : QString()});
         }
     }
     return run;
@@ -91,8 +92,8 @@ private Q_SLOTS:
                            report(0, 1, failed)}
             << qint64(100) << 0.125;
         QTest::newRow("a new start counts from 0")
-            << sizes << 1 << QList<Step>{report(0, 0, transferring, 0.5), start(0, 0)}
-            << qint64(0) << 0.0;
+            << sizes << 1 << QList<Step>{report(0, 0, transferring, 0.5), start(0, 0)} << qint64(0)
+            << 0.0;
         QTest::newRow("fractions of a byte are cut")
             << QList<qint64>{3} << 1 << QList<Step>{report(0, 0, transferring, 0.5)} << qint64(1)
             << 1.0 / 3.0;
@@ -100,11 +101,12 @@ private Q_SLOTS:
             << QList<qint64>{0, 0} << 1
             << QList<Step>{report(0, 0, completed, 1.0), report(0, 1, completed, 1.0)} << qint64(0)
             << 0.0;
-        QTest::newRow("all done")
-            << sizes << 2
-            << QList<Step>{report(0, 0, completed, 1.0), report(0, 1, completed, 1.0),
-                           report(1, 0, completed, 1.0), report(1, 1, completed, 1.0)}
-            << qint64(800) << 1.0;
+        QTest::newRow("all done") << sizes << 2
+                                  << QList<Step>{report(0, 0, completed, 1.0),
+                                                 report(0, 1, completed, 1.0),
+                                                 report(1, 0, completed, 1.0),
+                                                 report(1, 1, completed, 1.0)}
+                                  << qint64(800) << 1.0;
         QTest::newRow("beyond 4 GiB")
             << QList<qint64>{5LL << 30} << 2 << QList<Step>{report(1, 0, transferring, 0.5)}
             << qint64(5LL << 29) << 0.25;
@@ -130,15 +132,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("receivers");
         QTest::addColumn<QList<Step>>("steps");
         QTest::addColumn<QString>("text");
-        QTest::newRow("45 seconds") << QList<qint64>{4500} << 1
-                                    << QList<Step>{report(0, 0, transferring, 0.0, 100)}
-                                    << "45s remaining";
-        QTest::newRow("125 seconds") << QList<qint64>{12500} << 1
-                                     << QList<Step>{report(0, 0, transferring, 0.0, 100)}
-                                     << "2m 5s remaining";
-        QTest::newRow("half done") << QList<qint64>{10000} << 1
-                                   << QList<Step>{report(0, 0, transferring, 0.5, 1000)}
-                                   << "5s remaining";
+        QTest::newRow("45 seconds")
+            << QList<qint64>{4500} << 1 << QList<Step>{report(0, 0, transferring, 0.0, 100)}
+            << "45s remaining";
+        QTest::newRow("125 seconds")
+            << QList<qint64>{12500} << 1 << QList<Step>{report(0, 0, transferring, 0.0, 100)}
+            << "2m 5s remaining";
+        QTest::newRow("half done")
+            << QList<qint64>{10000} << 1 << QList<Step>{report(0, 0, transferring, 0.5, 1000)}
+            << "5s remaining";
         QTest::newRow("rounded to whole seconds")
             << QList<qint64>{1000} << 1 << QList<Step>{report(0, 0, transferring, 0.0, 300)}
             << "3s remaining";
@@ -148,13 +150,13 @@ private Q_SLOTS:
             << "10s remaining";
         QTest::newRow("speed 0") << QList<qint64>{1000} << 1
                                  << QList<Step>{report(0, 0, transferring, 0.5, 0)} << "";
-        QTest::newRow("connecting") << QList<qint64>{1000} << 1
-                                    << QList<Step>{report(0, 0, transferring, 0.5, 10), start(0, 0)}
-                                    << "";
+        QTest::newRow("connecting")
+            << QList<qint64>{1000} << 1
+            << QList<Step>{report(0, 0, transferring, 0.5, 10), start(0, 0)} << "";
         QTest::newRow("completed") << QList<qint64>{1000, 1000} << 1
                                    << QList<Step>{report(0, 0, completed, 1.0, 10)} << "";
-        QTest::newRow("empty batch") << QList<qint64>{0} << 1
-                                     << QList<Step>{report(0, 0, transferring, 0.0, 100)} << "";
+        QTest::newRow("empty batch")
+            << QList<qint64>{0} << 1 << QList<Step>{report(0, 0, transferring, 0.0, 100)} << "";
     }
     void timeLeft()
     {

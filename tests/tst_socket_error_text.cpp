@@ -32,9 +32,9 @@ private Q_SLOTS:
         QTest::newRow("connect timed out")
             << int(QAbstractSocket::NetworkError) << "Connection timed out"
             << os("Connection timed out", ETIMEDOUT);
-        QTest::newRow("socket time-out") << int(QAbstractSocket::SocketTimeoutError)
-                                         << "Socket operation timed out"
-                                         << os("Connection timed out", ETIMEDOUT);
+        QTest::newRow("socket time-out")
+            << int(QAbstractSocket::SocketTimeoutError) << "Socket operation timed out"
+            << os("Connection timed out", ETIMEDOUT);
         QTest::newRow("access") << int(QAbstractSocket::SocketAccessError) << "Permission denied"
                                 << os("Permission denied", EACCES);
         QTest::newRow("other network error")

@@ -37,25 +37,26 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("alternatives");
         QTest::newRow("addresses need nothing heard")
             << QStringList{"10.0.0.9", "192.168.1.20"} << QStringList{} << QList<Heard>{}
-            << QStringList{"10.0.0.9@10.0.0.9", "192.168.1.20@192.168.1.20"} << ""
-            << QStringList{};
+            << QStringList{"10.0.0.9@10.0.0.9", "192.168.1.20@192.168.1.20"} << "" << QStringList{};
         QTest::newRow("letter case ignored, name as announced")
             << QStringList{"ann laptop"} << QStringList{}
-            << QList<Heard>{{"Ann Laptop", "10.0.0.5"}} << QStringList{"Ann Laptop@10.0.0.5"}
-            << "" << QStringList{};
+            << QList<Heard>{{"Ann Laptop", "10.0.0.5"}} << QStringList{"Ann Laptop@10.0.0.5"} << ""
+            << QStringList{};
         QTest::newRow("first address heard, the others offered")
             << QStringList{"pc"} << QStringList{}
-            << QList<Heard>{{"pc", "10.0.0.5"}, {"pc", "10.0.0.5"}, {"PC", "192.168.1.5"},
+            << QList<Heard>{{"pc", "10.0.0.5"},
+                            {"pc", "10.0.0.5"},
+                            {"PC", "192.168.1.5"},
                             {"pc", "172.16.0.5"}}
             << QStringList{"pc@10.0.0.5"} << ""
             << QStringList{"pc: sending to 10.0.0.5; also heard at 192.168.1.5, 172.16.0.5"};
         QTest::newRow("own addresses skipped")
             << QStringList{"gamma"} << QStringList{"10.213.7.3"}
-            << QList<Heard>{{"gamma", "10.213.7.3"}} << QStringList{} << "'gamma'"
-            << QStringList{};
+            << QList<Heard>{{"gamma", "10.213.7.3"}} << QStringList{} << "'gamma'" << QStringList{};
         QTest::newRow("other names and losses are not sightings")
             << QStringList{"pc"} << QStringList{}
-            << QList<Heard>{{"pc2", "10.0.0.6"}, {"p", "10.0.0.7"},
+            << QList<Heard>{{"pc2", "10.0.0.6"},
+                            {"p", "10.0.0.7"},
                             {"pc", "10.0.0.5", TransferStatus::deviceLost}}
             << QStringList{} << "no device named 'pc' was heard in 3 seconds" << QStringList{};
         QTest::newRow("addresses and names keep their order")

@@ -134,19 +134,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("received");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("plain") << "photo.jpg" << "photo.jpg";
-        QTest::newRow("unix path") << "../../etc/passwd" << "passwd";
-        QTest::newRow("windows path") << "C:\\a\\b.txt" << "b.txt";
-        QTest::newRow("reserved") << "a:b*c?d<e>f\"g|h.txt" << "a_b_c_d_e_f_g_h.txt";
-        QTest::newRow("three spaces") << "   " << "received_file";
-        QTest::newRow("trailing slash") << "folder/" << "received_file";
-        QTest::newRow("spaces kept") << " x " << " x ";
-        QTest::newRow("dot") << "." << "received_file";
-        QTest::newRow("dot dot") << ".." << "received_file";
-        QTest::newRow("three dots is a name") << "..." << "...";
+        QTest::newRow("plain") << "photo.jpg"
+                               << "photo.jpg";
+        QTest::newRow("unix path") << "../../etc/passwd"
+                                   << "passwd";
+        QTest::newRow("windows path") << "C:\\a\\b.txt"
+                                      << "b.txt";
+        QTest::newRow("reserved") << "a:b*c?d<e>f\"g|h.txt"
+                                  << "a_b_c_d_e_f_g_h.txt";
+        QTest::newRow("three spaces") << "   "
+                                      << "received_file";
+        QTest::newRow("trailing slash") << "folder/"
+                                        << "received_file";
+        QTest::newRow("spaces kept") << " x "
+                                     << " x ";
+        QTest::newRow("dot") << "."
+                             << "received_file";
+        QTest::newRow("dot dot") << ".."
+                                 << "received_file";
+        QTest::newRow("three dots is a name") << "..."
+                                              << "...";
         QTest::newRow("control characters") << QString::fromUtf8("a\0b\tc\x7f", 6) << "a_b_c_";
-        QTest::newRow("unicode kept") << QString::fromUtf8("résumé 📄.pdf")
-                                      << QString::fromUtf8("résumé 📄.pdf");
+        QTest::newRow("unicode kept")
+            << QString::fromUtf8("résumé 📄.pdf") << QString::fromUtf8("résumé 📄.pdf");
     }
     void cleanReceivedName()
     {

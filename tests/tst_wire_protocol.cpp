@@ -24,7 +24,8 @@ private Q_SLOTS:
         QTest::newRow("one") << QByteArray::fromHex("00000001") << qint64(1);
         QTest::newRow("negative") << QByteArray::fromHex("FFFFFFFF") << qint64(-1);
         QTest::newRow("1025") << QByteArray::fromHex("00000401") << qint64(1025);
-        QTest::newRow("size 8 bytes") << QByteArray::fromHex("0000000100000000") << qint64(4294967296);
+        QTest::newRow("size 8 bytes")
+            << QByteArray::fromHex("0000000100000000") << qint64(4294967296);
         QTest::newRow("size negative") << QByteArray::fromHex("FFFFFFFFFFFFFFFE") << qint64(-2);
     }
     void integersAreBigEndianAndSigned()
@@ -54,14 +55,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("batchId");
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("index");
-        QTest::newRow("name only") << "studio" << "studio" << "" << 1 << 1;
-        QTest::newRow("full") << "studio|B:42-0|C:3|I:2" << "studio" << "42-0" << 3 << 2;
-        QTest::newRow("batch only") << "studio|B:x" << "studio" << "x" << 1 << 1;
-        QTest::newRow("count not a number") << "studio|B:x|C:abc|I:2" << "studio" << "x" << 1 << 2;
-        QTest::newRow("pipe without batch") << "a|b|C:3" << "a|b|C:3" << "" << 1 << 1;
-        QTest::newRow("later key wins") << "pc|B:1|B:2|I:4|I:5" << "pc" << "2" << 1 << 5;
-        QTest::newRow("unknown pieces ignored") << "pc|X:9|B:b|zz" << "pc" << "b" << 1 << 1;
-        QTest::newRow("empty name") << "|B:b|C:2" << "" << "b" << 2 << 1;
+        QTest::newRow("name only") << "studio"
+                                   << "studio"
+                                   << "" << 1 << 1;
+        QTest::newRow("full") << "studio|B:42-0|C:3|I:2"
+                              << "studio"
+                              << "42-0" << 3 << 2;
+        QTest::newRow("batch only") << "studio|B:x"
+                                    << "studio"
+                                    << "x" << 1 << 1;
+        QTest::newRow("count not a number") << "studio|B:x|C:abc|I:2"
+                                            << "studio"
+                                            << "x" << 1 << 2;
+        QTest::newRow("pipe without batch") << "a|b|C:3"
+                                            << "a|b|C:3"
+                                            << "" << 1 << 1;
+        QTest::newRow("later key wins") << "pc|B:1|B:2|I:4|I:5"
+                                        << "pc"
+                                        << "2" << 1 << 5;
+        QTest::newRow("unknown pieces ignored") << "pc|X:9|B:b|zz"
+                                                << "pc"
+                                                << "b" << 1 << 1;
+        QTest::newRow("empty name") << "|B:b|C:2"
+                                    << ""
+                                    << "b" << 2 << 1;
     }
     void senderHeaderParse()
     {
@@ -75,14 +92,17 @@ private Q_SLOTS:
 
     void fileNameFromPathSplitsBothSeparators()
     {
-        QCOMPARE(fileNameFromPath(QStringLiteral("C:\\Users\\a\\photo.jpg")), QStringLiteral("photo.jpg"));
-        QCOMPARE(fileNameFromPath(QStringLiteral("/home/a/notes.txt")), QStringLiteral("notes.txt"));
+        QCOMPARE(fileNameFromPath(QStringLiteral("C:\\Users\\a\\photo.jpg")),
+                 QStringLiteral("photo.jpg"));
+        QCOMPARE(fileNameFromPath(QStringLiteral("/home/a/notes.txt")),
+                 QStringLiteral("notes.txt"));
         QCOMPARE(fileNameFromPath(QStringLiteral("plain")), QStringLiteral("plain"));
     }
 
     void strictUtf8()
     {
-        QCOMPARE(decodeUtf8(QByteArray("caf\xc3\xa9")), std::optional<QString>(QStringLiteral("café")));
+        QCOMPARE(decodeUtf8(QByteArray("caf\xc3\xa9")),
+                 std::optional<QString>(QStringLiteral("café")));
         QVERIFY(!decodeUtf8(QByteArray("\xc3\x28")).has_value());
         QVERIFY(!decodeUtf8(QByteArray("\xff")).has_value());
         QCOMPARE(decodeUtf8(QByteArray()), std::optional<QString>(QString()));

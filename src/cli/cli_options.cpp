@@ -54,7 +54,8 @@ ParsedArguments parseArguments(const QStringList &args)
 
     while (!cursor.atEnd() && error.isEmpty()) {
         const QString argument = cursor.next();
-        if (optionsEnded || !argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
+        if (optionsEnded || !argument.startsWith(QLatin1Char('-')) ||
+            argument == QLatin1String("-")) {
             if (!commandName) {
                 commandName = argument;
             } else {
@@ -94,7 +95,8 @@ ParsedArguments parseArguments(const QStringList &args)
                 bool ok = false;
                 options.seconds = value->toDouble(&ok);
                 if (!ok || !std::isfinite(options.seconds) || options.seconds < 0) {
-                    error = QStringLiteral("--seconds needs a number of seconds, got '%1'").arg(*value);
+                    error =
+                        QStringLiteral("--seconds needs a number of seconds, got '%1'").arg(*value);
                 }
             }
         } else {

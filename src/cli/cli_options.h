@@ -10,13 +10,13 @@ struct CliOptions {
     enum class Command { receive, send, discover };
 
     Command command = Command::receive;
-    QString language{};   // --lang, anywhere; empty: the stored choice
-    bool json = false;    // --json
-    QString directory{};  // receive --dir
+    QString language{};     // --lang, anywhere; empty: the stored choice
+    bool json = false;      // --json
+    QString directory{};    // receive --dir
     bool acceptAll = false; // receive --yes
-    QStringList targets{}; // send --to, in order
-    QStringList files{};  // send FILE...
-    double seconds = 5.0; // discover --seconds
+    QStringList targets{};  // send --to, in order
+    QStringList files{};    // send FILE...
+    double seconds = 5.0;   // discover --seconds
 
     bool operator==(const CliOptions &) const = default;
 };

@@ -21,14 +21,13 @@ int runDiscover(const CliOptions &options)
     TransferService service(cliEngineConfig(options));
     // Taken once, as the Send screen does: our own announcements are not other devices.
     PeerListing listing(service.getIpAddresses());
-    QObject::connect(&service, &TransferService::transferEvents, &service,
-                     [&](const TransferEvent &event) {
-                         if (listing.isNews(event)) {
-                             printOut(options.json
-                                          ? eventJsonLine(event)
-                                          : eventReadableLine(event, language).toLocal8Bit());
-                         }
-                     });
+    QObject::connect(
+        &service, &TransferService::transferEvents, &service, [&](const TransferEvent &event) {
+            if (listing.isNews(event)) {
+                printOut(options.json ? eventJsonLine(event)
+                                      : eventReadableLine(event, language).toLocal8Bit());
+            }
+        });
     service.startDiscovery();
     if (!service.isDiscoveryRunning()) {
         return ExitCode::failure; // the engine has said why

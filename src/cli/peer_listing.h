@@ -11,7 +11,10 @@
 // never news. Pure: fed events, answers whether to show them.
 class PeerListing {
 public:
-    explicit PeerListing(QStringList ownAddresses) : _ownAddresses(std::move(ownAddresses)) {}
+    explicit PeerListing(QStringList ownAddresses)
+        : _ownAddresses(std::move(ownAddresses))
+    {
+    }
 
     bool isNews(const TransferEvent &event);
 

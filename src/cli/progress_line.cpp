@@ -25,7 +25,8 @@ void writeStderr(const QByteArray &bytes)
 
 } // namespace
 
-ProgressLine::ProgressLine() : _active(::isatty(STDERR_FILENO) == 1)
+ProgressLine::ProgressLine()
+    : _active(::isatty(STDERR_FILENO) == 1)
 {
     if (_active) {
         current = this;

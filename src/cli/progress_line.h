@@ -18,8 +18,7 @@ public:
     void clear();
 
 private:
-    static void logAbove(QtMsgType type, const QMessageLogContext &context,
-                         const QString &message);
+    static void logAbove(QtMsgType type, const QMessageLogContext &context, const QString &message);
     void draw();
 
     const bool _active;

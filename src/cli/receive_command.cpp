@@ -50,8 +50,8 @@ public:
             return;
         }
         printErr(AppTranslations::tr(_language, QStringLiteral("receive_request_message"),
-                                     {{QStringLiteral("sender"), sender}})
-                 + QStringLiteral(" [y/N]"));
+                                     {{QStringLiteral("sender"), sender}}) +
+                 QStringLiteral(" [y/N]"));
         _waiting = true;
     }
 
@@ -82,20 +82,18 @@ int runReceive(const CliOptions &options)
     }
 
     RequestPrompter prompter(service, language, nullptr);
-    QObject::connect(&service, &TransferService::transferEvents, &service,
-                     [&](const TransferEvent &event) {
-                         if (event.direction != TransferDirection::receive) {
-                             return;
-                         }
-                         printOut(options.json
-                                      ? eventJsonLine(event)
-                                      : eventReadableLine(event, language).toLocal8Bit());
-                         if (event.status == TransferStatus::connecting
-                             && event.message == QLatin1String("CONNECT_REQUEST")
-                             && !options.acceptAll) {
-                             prompter.ask(event.fileName);
-                         }
-                     });
+    QObject::connect(
+        &service, &TransferService::transferEvents, &service, [&](const TransferEvent &event) {
+            if (event.direction != TransferDirection::receive) {
+                return;
+            }
+            printOut(options.json ? eventJsonLine(event)
+                                  : eventReadableLine(event, language).toLocal8Bit());
+            if (event.status == TransferStatus::connecting &&
+                event.message == QLatin1String("CONNECT_REQUEST") && !options.acceptAll) {
+                prompter.ask(event.fileName);
+            }
+        });
     if (!service.startServer(directory)) {
         return ExitCode::failure;
     }

@@ -214,14 +214,13 @@ private:
     {
         const auto batch = _receiverByBatch.find(event.batchId);
         const int file = event.currentIndex - 1;
-        if (event.direction != TransferDirection::send || batch == _receiverByBatch.end()
-            || file < 0 || file >= _files.size()) {
+        if (event.direction != TransferDirection::send || batch == _receiverByBatch.end() ||
+            file < 0 || file >= _files.size()) {
             return;
         }
         const int receiver = batch->second;
         _line.clear();
-        printOut(_json ? eventJsonLine(event)
-                       : eventReadableLine(event, _language).toLocal8Bit());
+        printOut(_json ? eventJsonLine(event) : eventReadableLine(event, _language).toLocal8Bit());
         _progress.apply(receiver, file, event);
         if (event.status == TransferStatus::error) {
             _failures.append(failureSentence(receiver, file, event.message));
@@ -242,10 +241,9 @@ private:
     QString failureSentence(int receiver, int file, const QString &message) const
     {
         const QString &fileName = _files[file].name;
-        const QString reason =
-            message.isEmpty()
-                ? tr(QStringLiteral("send_failed_for"), {{QStringLiteral("file"), fileName}})
-                : getCleanErrorMessage(_language, message);
+        const QString reason = message.isEmpty() ? tr(QStringLiteral("send_failed_for"),
+                                                      {{QStringLiteral("file"), fileName}})
+                                                 : getCleanErrorMessage(_language, message);
         return QStringLiteral("%1, %2: %3")
             .arg(_targets[receiver].name, fileName,
                  tr(QStringLiteral("error_message"), {{QStringLiteral("message"), reason}}));

@@ -10,7 +10,8 @@ namespace {
 constexpr qsizetype maxLineLength = 4096;
 } // namespace
 
-StdinLines::StdinLines(QObject *parent) : QObject(parent)
+StdinLines::StdinLines(QObject *parent)
+    : QObject(parent)
 {
     _notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(_notifier, &QSocketNotifier::activated, this, &StdinLines::readAvailable);

@@ -9,7 +9,8 @@
 #include <algorithm>
 
 NameSightings::NameSightings(const QStringList &values, QStringList ownAddresses)
-    : _values(values), _ownAddresses(std::move(ownAddresses))
+    : _values(values)
+    , _ownAddresses(std::move(ownAddresses))
 {
     for (const QString &value : values) {
         if (!isIpv4Address(value) && !sightingOf(value)) {
@@ -28,13 +29,12 @@ const NameSightings::Sighting *NameSightings::sightingOf(const QString &value) c
 
 void NameSightings::take(const TransferEvent &event)
 {
-    if (event.status != TransferStatus::deviceDiscovered
-        || _ownAddresses.contains(event.message)) {
+    if (event.status != TransferStatus::deviceDiscovered || _ownAddresses.contains(event.message)) {
         return;
     }
     for (Sighting &sighting : _names) {
-        if (sighting.wanted.compare(event.fileName, Qt::CaseInsensitive) == 0
-            && !sighting.addresses.contains(event.message)) {
+        if (sighting.wanted.compare(event.fileName, Qt::CaseInsensitive) == 0 &&
+            !sighting.addresses.contains(event.message)) {
             if (sighting.addresses.isEmpty()) {
                 sighting.heardAs = event.fileName;
             }

@@ -6,7 +6,8 @@
 #include <QAbstractSocket>
 
 ChunkConsumer::ChunkConsumer(QAbstractSocket *source, std::chrono::milliseconds stallTimeout)
-    : _source(source), _stallTimeout(stallTimeout)
+    : _source(source)
+    , _stallTimeout(stallTimeout)
 {
 }
 

@@ -23,8 +23,8 @@ void TransferService::_startDesktopUdpBroadcast()
         // Qt switches SO_BROADCAST on for every UDP socket it creates.
         auto socket = std::make_unique<QUdpSocket>(this);
         if (!socket->bind(QHostAddress::AnyIPv4, 0)) {
-            qInfo().noquote() << QLatin1String("Failed to start desktop UDP broadcast: ")
-                                     + socket->errorString();
+            qInfo().noquote() << QLatin1String("Failed to start desktop UDP broadcast: ") +
+                                     socket->errorString();
             return;
         }
         _broadcastSocket = socket.release();
@@ -83,8 +83,8 @@ void TransferService::_startDesktopUdpDiscovery()
     // Shared, so that several listeners on one machine all hear the broadcasts.
     if (!socket->bind(QHostAddress::AnyIPv4, _config.discoveryPort,
                       QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
-        qInfo().noquote() << QLatin1String("Failed to start desktop UDP discovery: ")
-                                 + socket->errorString();
+        qInfo().noquote() << QLatin1String("Failed to start desktop UDP discovery: ") +
+                                 socket->errorString();
         return;
     }
     _discoverySocket = socket.release();

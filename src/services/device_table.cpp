@@ -13,8 +13,8 @@ QList<DiscoveredDevice> DeviceTable::takeExpired(Clock::time_point now)
     QList<DiscoveredDevice> expired;
     for (auto it = _entries.begin(); it != _entries.end();) {
         // Whole milliseconds, so a peer exactly at the limit is kept.
-        if (std::chrono::duration_cast<std::chrono::milliseconds>(now - it->second.heardAt)
-            > expiry) {
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(now - it->second.heardAt) >
+            expiry) {
             expired.append(it->second.device);
             it = _entries.erase(it);
         } else {

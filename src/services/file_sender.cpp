@@ -48,8 +48,8 @@ void queue(QTcpSocket &socket, const QByteArray &bytes, const Target &target)
 {
     requireConnected(socket, target);
     if (socket.write(bytes) != bytes.size()) {
-        throw TransferError(socketErrorText(socket.error(), socket.errorString(), target.address,
-                                            target.port));
+        throw TransferError(
+            socketErrorText(socket.error(), socket.errorString(), target.address, target.port));
     }
 }
 
@@ -64,8 +64,8 @@ QCoro::Task<> flush(QTcpSocket *socket, qint64 maxPending, std::chrono::millisec
 QCoro::Task<> connectTo(QTcpSocket *socket, Target target)
 {
     socket->connectToHost(target.address, target.port);
-    while (socket->state() != QAbstractSocket::ConnectedState
-           && socket->state() != QAbstractSocket::UnconnectedState) {
+    while (socket->state() != QAbstractSocket::ConnectedState &&
+           socket->state() != QAbstractSocket::UnconnectedState) {
         // The system's own connect time-out bounds this wait.
         co_await IoActivity(socket, noTimeLimit);
     }
@@ -77,8 +77,7 @@ QCoro::Task<> connectTo(QTcpSocket *socket, Target target)
 QCoro::Task<bool> readableWithin(QTcpSocket *socket, std::chrono::milliseconds limit)
 {
     const QDeadlineTimer deadline(limit);
-    while (socket->bytesAvailable() == 0
-           && socket->state() == QAbstractSocket::ConnectedState) {
+    while (socket->bytesAvailable() == 0 && socket->state() == QAbstractSocket::ConnectedState) {
         if (deadline.hasExpired()) {
             co_return false;
         }
@@ -112,9 +111,8 @@ TransferError answerError(char answer)
         return TransferError::engine(
             QStringLiteral("Target device is busy connected to another device."));
     default:
-        return TransferError::engine(
-            QStringLiteral("Unknown handshake response: %1")
-                .arg(static_cast<int>(static_cast<quint8>(answer))));
+        return TransferError::engine(QStringLiteral("Unknown handshake response: %1")
+                                         .arg(static_cast<int>(static_cast<quint8>(answer))));
     }
 }
 
@@ -143,8 +141,7 @@ bool TransferService::cancelTransfer()
 }
 
 QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString targetAddress,
-                                                int batchCount, QString batchId,
-                                                int currentIndex)
+                                                int batchCount, QString batchId, int currentIndex)
 {
     const QString fileName = fileNameFromPath(filePath);
     const BatchInfo batch{batchId, batchCount, currentIndex};

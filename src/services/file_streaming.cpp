@@ -27,7 +27,9 @@ namespace {
 class Writable {
 public:
     Writable(QAbstractSocket *socket, QSocketNotifier *room, std::chrono::milliseconds timeout)
-        : _socket(socket), _room(room), _timeout(timeout)
+        : _socket(socket)
+        , _room(room)
+        , _timeout(timeout)
     {
     }
     // Moved only before it is awaited, while nothing refers to it yet.
@@ -39,7 +41,9 @@ public:
     void await_suspend(std::coroutine_handle<> handle)
     {
         _handle = handle;
-        const auto wake = [this] { finish(); };
+        const auto wake = [this] {
+            finish();
+        };
         _connections = {
             QObject::connect(_room, &QSocketNotifier::activated, _socket, wake),
             QObject::connect(_socket, &QAbstractSocket::stateChanged, _socket, wake),
@@ -48,8 +52,7 @@ public:
         if (_timeout.count() >= 0) {
             _timer = std::make_unique<QTimer>();
             _timer->setSingleShot(true);
-            _connections.push_back(
-                QObject::connect(_timer.get(), &QTimer::timeout, _socket, wake));
+            _connections.push_back(QObject::connect(_timer.get(), &QTimer::timeout, _socket, wake));
             _timer->start(_timeout);
         }
     }

@@ -3,7 +3,9 @@
 void IoActivity::await_suspend(std::coroutine_handle<> handle)
 {
     _handle = handle;
-    const auto wake = [this] { finish(WaitOutcome::Activity); };
+    const auto wake = [this] {
+        finish(WaitOutcome::Activity);
+    };
     _connections = {
         QObject::connect(_socket, &QIODevice::readyRead, _socket, wake),
         QObject::connect(_socket, &QIODevice::bytesWritten, _socket, wake),

@@ -17,7 +17,8 @@ enum class WaitOutcome { Activity, TimedOut };
 class IoActivity {
 public:
     IoActivity(QAbstractSocket *socket, std::chrono::milliseconds timeout)
-        : _socket(socket), _timeout(timeout)
+        : _socket(socket)
+        , _timeout(timeout)
     {
     }
     // Moved only before it is awaited, while nothing refers to it yet.

@@ -19,10 +19,10 @@ QStringList TransferService::getIpAddresses() const
         AddressScoring::rank(AddressScoring::candidatesFrom(listed));
     if (!ranked.isEmpty()) {
         const AddressCandidate &best = ranked.first();
-        qInfo().noquote()
-            << QStringLiteral("Selected best desktop IP: %1 on interface: %2 (score: %3)")
-                   .arg(best.ip, best.interfaceName)
-                   .arg(best.score);
+        qInfo().noquote() << QStringLiteral(
+                                 "Selected best desktop IP: %1 on interface: %2 (score: %3)")
+                                 .arg(best.ip, best.interfaceName)
+                                 .arg(best.score);
     }
     QStringList addresses;
     for (const AddressCandidate &candidate : ranked) {
@@ -44,9 +44,9 @@ void TransferService::_syncDesktopBroadcastSockets(const QStringList &addresses)
         // never both be binding the same new address.
         auto socket = std::make_unique<QUdpSocket>();
         if (!socket->bind(QHostAddress(address), 0)) {
-            qInfo().noquote()
-                << QStringLiteral("Failed to bind desktop UDP broadcast socket for %1: %2")
-                       .arg(address, socket->errorString());
+            qInfo().noquote() << QStringLiteral(
+                                     "Failed to bind desktop UDP broadcast socket for %1: %2")
+                                     .arg(address, socket->errorString());
             continue;
         }
         _broadcastSocketsByAddress.emplace(address, std::move(socket));

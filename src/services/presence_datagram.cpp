@@ -26,9 +26,9 @@ QByteArray buildDatagram(const QString &announcedName, const QString &address)
 
 bool _isUsablePeerIp(const QString &address)
 {
-    return !address.isEmpty() && address != QLatin1String("0.0.0.0")
-           && address != QLatin1String("255.255.255.255")
-           && !address.startsWith(QLatin1String("127."));
+    return !address.isEmpty() && address != QLatin1String("0.0.0.0") &&
+           address != QLatin1String("255.255.255.255") &&
+           !address.startsWith(QLatin1String("127."));
 }
 
 std::optional<Announcement> parseDatagram(QByteArrayView payload, const QString &sourceAddress)

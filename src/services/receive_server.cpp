@@ -134,8 +134,8 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
             receivedName = decodeText(co_await consumer.readExactBytes(firstWord));
             const QString senderAddress =
                 QHostAddress(connection->peerAddress().toIPv4Address()).toString();
-            const int answer = co_await _performDesktopHandshake(senderAddress, 1, QString(), 1,
-                                                                 connectionId);
+            const int answer =
+                co_await _performDesktopHandshake(senderAddress, 1, QString(), 1, connectionId);
             if (answer != Answer::accepted) {
                 throw TransferError::engine(
                     QStringLiteral("Connection request handshake status: %1").arg(answer));
@@ -197,10 +197,10 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
         qInfo().noquote() << QLatin1String("Desktop receive error: ") + error.text();
         if (!completed && isServerRunning()) {
             const bool endOfData = dynamic_cast<const EOFException *>(&error) != nullptr;
-            emitEvent({.status = TransferStatus::error,
-                       .direction = TransferDirection::receive,
-                       .message = endOfData ? QStringLiteral("error_unexpected_eof")
-                                            : error.text()});
+            emitEvent(
+                {.status = TransferStatus::error,
+                 .direction = TransferDirection::receive,
+                 .message = endOfData ? QStringLiteral("error_unexpected_eof") : error.text()});
         }
     }
     releaseBusy(connectionId);

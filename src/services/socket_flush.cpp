@@ -19,8 +19,8 @@ QCoro::Task<> drainSocket(QAbstractSocket *socket, qint64 maxPending,
                 socketErrorText(socket->error(), socket->errorString(), peerAddress, peerPort));
         }
         const qint64 before = socket->bytesToWrite();
-        if (co_await IoActivity(socket, stallTimeout) == WaitOutcome::TimedOut
-            && socket->bytesToWrite() == before) {
+        if (co_await IoActivity(socket, stallTimeout) == WaitOutcome::TimedOut &&
+            socket->bytesToWrite() == before) {
             throw TransferError::engine(QStringLiteral("Write timed out: the peer took no data"));
         }
     }

@@ -7,7 +7,10 @@
 // A failure of a transfer step; text() is what error events and console lines carry.
 class TransferError : public std::exception {
 public:
-    explicit TransferError(QString text) : _text(std::move(text)) {}
+    explicit TransferError(QString text)
+        : _text(std::move(text))
+    {
+    }
 
     // The engine's own failures read "Exception: " followed by the message.
     static TransferError engine(const QString &message)
@@ -25,5 +28,8 @@ private:
 // The connection ended before a read was complete.
 class EOFException : public TransferError {
 public:
-    EOFException() : TransferError(QStringLiteral("EOFException: Unexpected EOF")) {}
+    EOFException()
+        : TransferError(QStringLiteral("EOFException: Unexpected EOF"))
+    {
+    }
 };

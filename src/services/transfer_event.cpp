@@ -17,8 +17,8 @@ QString doubleText(double value)
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     QString text = QString::fromLatin1(buffer, result.ptr - buffer);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))
-        && !text.contains(QLatin1String("inf")) && !text.contains(QLatin1String("nan"))) {
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) &&
+        !text.contains(QLatin1String("inf")) && !text.contains(QLatin1String("nan"))) {
         text += QLatin1String(".0");
     }
     return text;
@@ -39,12 +39,12 @@ QString directionName(TransferDirection direction)
 QString TransferEvent::toString() const
 {
     // Plain concatenation: names and messages may contain '%' sequences that arg() would expand.
-    return QLatin1String("TransferEvent(status: TransferStatus.") + statusName(status)
-        + QLatin1String(", direction: TransferDirection.") + directionName(direction)
-        + QLatin1String(", progress: ") + doubleText(progress) + QLatin1String(", speed: ")
-        + doubleText(speed) + QLatin1String(", fileName: ") + fileName
-        + QLatin1String(", fileSize: ") + QString::number(fileSize)
-        + QLatin1String(", message: ") + message + QLatin1String(", batchId: ") + batchId
-        + QLatin1String(", batchCount: ") + QString::number(batchCount)
-        + QLatin1String(", currentIndex: ") + QString::number(currentIndex) + QLatin1Char(')');
+    return QLatin1String("TransferEvent(status: TransferStatus.") + statusName(status) +
+           QLatin1String(", direction: TransferDirection.") + directionName(direction) +
+           QLatin1String(", progress: ") + doubleText(progress) + QLatin1String(", speed: ") +
+           doubleText(speed) + QLatin1String(", fileName: ") + fileName +
+           QLatin1String(", fileSize: ") + QString::number(fileSize) +
+           QLatin1String(", message: ") + message + QLatin1String(", batchId: ") + batchId +
+           QLatin1String(", batchCount: ") + QString::number(batchCount) +
+           QLatin1String(", currentIndex: ") + QString::number(currentIndex) + QLatin1Char(')');
 }

@@ -14,7 +14,8 @@
 #include <stdexcept>
 
 TransferService::TransferService(TransferServiceConfig config, QObject *parent)
-    : QObject(parent), _config(std::move(config))
+    : QObject(parent)
+    , _config(std::move(config))
 {
     qRegisterMetaType<TransferEvent>();
 }

@@ -37,9 +37,9 @@ QString buildSenderHeader(const QString &senderName, const BatchInfo &batch)
     if (batch.batchId.isEmpty()) {
         return senderName;
     }
-    return senderName + QLatin1String("|B:") + batch.batchId + QLatin1String("|C:")
-        + QString::number(batch.batchCount) + QLatin1String("|I:")
-        + QString::number(batch.currentIndex);
+    return senderName + QLatin1String("|B:") + batch.batchId + QLatin1String("|C:") +
+           QString::number(batch.batchCount) + QLatin1String("|I:") +
+           QString::number(batch.currentIndex);
 }
 
 SenderHeader parseSenderHeader(const QString &header)
@@ -71,8 +71,8 @@ SenderHeader parseSenderHeader(const QString &header)
 QByteArray buildFirstFlight(const QString &senderHeader)
 {
     const QByteArray header = senderHeader.toUtf8();
-    return encodeInt32(handshakeMarker) + encodeInt32(commandTypeSendFile)
-        + encodeInt32(static_cast<qint32>(header.size())) + header;
+    return encodeInt32(handshakeMarker) + encodeInt32(commandTypeSendFile) +
+           encodeInt32(static_cast<qint32>(header.size())) + header;
 }
 
 QByteArray buildFileDescriptor(const QString &fileName, qint64 fileSize)
@@ -83,8 +83,8 @@ QByteArray buildFileDescriptor(const QString &fileName, qint64 fileSize)
 
 QString fileNameFromPath(const QString &path)
 {
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')),
-                                   path.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype cut =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return path.mid(cut + 1);
 }
 

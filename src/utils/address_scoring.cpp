@@ -11,8 +11,8 @@ namespace {
 
 // Virtual, tunnel and host-only adapters rarely lead to another device.
 constexpr std::initializer_list<const char *> virtualNames = {
-    "virtual", "wsl",    "vbox",      "virtualbox", "vmware", "vmnet", "hyper-v",
-    "vethernet", "pseudo", "host-only", "loopback", "isatap", "teredo"};
+    "virtual",   "wsl",    "vbox",      "virtualbox", "vmware", "vmnet", "hyper-v",
+    "vethernet", "pseudo", "host-only", "loopback",   "isatap", "teredo"};
 
 bool containsAny(const QString &text, std::initializer_list<const char *> needles)
 {
@@ -59,8 +59,8 @@ QList<AddressCandidate> candidatesFrom(const QList<ListedAddress> &listed)
 {
     QList<AddressCandidate> candidates;
     for (const ListedAddress &entry : listed) {
-        if (entry.address.protocol() != QAbstractSocket::IPv4Protocol
-            || entry.address.isLoopback()) {
+        if (entry.address.protocol() != QAbstractSocket::IPv4Protocol ||
+            entry.address.isLoopback()) {
             continue;
         }
         const QString ip = entry.address.toString();
@@ -74,10 +74,9 @@ QList<AddressCandidate> candidatesFrom(const QList<ListedAddress> &listed)
 
 QList<AddressCandidate> rank(QList<AddressCandidate> candidates)
 {
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const AddressCandidate &a, const AddressCandidate &b) {
-                         return a.score > b.score;
-                     });
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const AddressCandidate &a, const AddressCandidate &b) { return a.score > b.score; });
     QSet<QString> answered;
     QList<AddressCandidate> ranked;
     for (AddressCandidate &candidate : candidates) {

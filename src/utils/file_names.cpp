@@ -40,7 +40,8 @@ QString cleanReceivedName(const QString &receivedName)
                                    receivedName.lastIndexOf(QLatin1Char('\\')));
     QString name = receivedName.mid(cut + 1);
     for (QChar &c : name) {
-        if (QStringLiteral("<>:\"/\\|?*").contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7f) {
+        if (QStringLiteral("<>:\"/\\|?*").contains(c) || c.unicode() < 0x20 ||
+            c.unicode() == 0x7f) {
             c = QLatin1Char('_');
         }
     }
@@ -60,8 +61,8 @@ QString candidateName(const QString &cleanName, int n)
     const QString extension = hasExtension ? cleanName.mid(dot) : QString();
     const QString number = n > 0 ? QStringLiteral(" (%1)").arg(n) : QString();
 
-    const int room = maxNameBytes - utf8Length(partSuffix) - utf8Length(number)
-        - utf8Length(extension);
+    const int room =
+        maxNameBytes - utf8Length(partSuffix) - utf8Length(number) - utf8Length(extension);
     QString shortStem = truncatedToBytes(stem, room);
     if (shortStem.isEmpty() && !stem.isEmpty()) {
         shortStem = QStringLiteral("_");

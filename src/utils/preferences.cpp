@@ -11,8 +11,7 @@ QString defaultFile()
 
 std::unique_ptr<QSettings> open(const QString &file)
 {
-    return std::make_unique<QSettings>(file.isEmpty() ? defaultFile() : file,
-                                       QSettings::IniFormat);
+    return std::make_unique<QSettings>(file.isEmpty() ? defaultFile() : file, QSettings::IniFormat);
 }
 
 } // namespace Preferences
