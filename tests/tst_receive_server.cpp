@@ -397,8 +397,13 @@ private Q_SLOTS:
         QCOMPARE(_log->ofStatus(TransferStatus::error).first().message,
                  QStringLiteral("error_unexpected_eof"));
         QVERIFY(!QFile::exists(QDir(saveDir()).filePath(QStringLiteral("photo.jpg"))));
-        // Whole reads that arrived are kept.
-        QCOMPARE(QFileInfo(QDir(saveDir()).filePath("photo.jpg.part")).size(), 65536);
+        // What arrived is kept: every byte where reads take what is there, else whole reads.
+#if defined(Q_OS_LINUX)
+        constexpr qint64 keptBytes = 70000;
+#else
+        constexpr qint64 keptBytes = 65536;
+#endif
+        QCOMPARE(QFileInfo(QDir(saveDir()).filePath("photo.jpg.part")).size(), keptBytes);
         // The next file of that name does not touch the partial one.
         QCOMPARE(sendAccepted("photo.jpg", "whole"), QByteArray::fromHex("0101"));
         QCOMPARE(readFile(QDir(saveDir()).filePath(QStringLiteral("photo (1).jpg"))),

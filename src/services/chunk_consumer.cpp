@@ -1,9 +1,26 @@
 #include "chunk_consumer.h"
 
 #include "io_wait.h"
+#include "socket_error_text.h"
 #include "transfer_errors.h"
 
 #include <QAbstractSocket>
+
+#if defined(Q_OS_LINUX)
+#include <cerrno>
+
+#include <sys/socket.h>
+#endif
+
+namespace {
+
+TransferError stallError(std::chrono::milliseconds stallTimeout)
+{
+    return TransferError::engine(QStringLiteral("Connection timed out: no data for %1 seconds")
+                                     .arg(std::chrono::duration<double>(stallTimeout).count()));
+}
+
+} // namespace
 
 ChunkConsumer::ChunkConsumer(QAbstractSocket *source, std::chrono::milliseconds stallTimeout)
     : _source(source)
@@ -23,10 +40,51 @@ QCoro::Task<QByteArray> ChunkConsumer::readExactBytes(qint64 n)
         const qint64 before = _source->bytesAvailable();
         const WaitOutcome outcome = co_await IoActivity(_source, _stallTimeout);
         if (outcome == WaitOutcome::TimedOut && _source->bytesAvailable() == before) {
-            throw TransferError::engine(
-                QStringLiteral("Connection timed out: no data for %1 seconds")
-                    .arg(std::chrono::duration<double>(_stallTimeout).count()));
+            throw stallError(_stallTimeout);
         }
     }
     co_return _source->read(n);
 }
+
+#if defined(Q_OS_LINUX)
+QCoro::Task<qint64> ChunkConsumer::readSomeInto(char *buffer, qint64 max)
+{
+    bool timedOut = false;
+    while (true) {
+        // Qt's own buffer first: its read notifier may still take in bytes between reads.
+        if (_source->bytesAvailable() > 0) {
+            co_return _source->read(buffer, max);
+        }
+        // Qt closes the descriptor when it sees the connection end, and reports the end
+        // (waking this read) before it leaves the connected state.
+        const qintptr descriptor = _source->socketDescriptor();
+        if (_source->state() != QAbstractSocket::ConnectedState || !_source->isValid() ||
+            descriptor < 0) {
+            throw EOFException();
+        }
+        const ssize_t got =
+            ::recv(static_cast<int>(descriptor), buffer, static_cast<size_t>(max), MSG_DONTWAIT);
+        if (got > 0) {
+            co_return got;
+        }
+        if (got == 0) {
+            throw EOFException();
+        }
+        const int error = errno;
+        if (error == EINTR) {
+            continue;
+        }
+        if (error != EAGAIN && error != EWOULDBLOCK) {
+            // The code Qt's own read gives the same failure, so that the texts match.
+            throw TransferError(socketErrorText(error == ECONNRESET
+                                                    ? QAbstractSocket::RemoteHostClosedError
+                                                    : QAbstractSocket::UnknownSocketError,
+                                                qt_error_string(error)));
+        }
+        if (timedOut) {
+            throw stallError(_stallTimeout);
+        }
+        timedOut = co_await IoActivity(_source, _stallTimeout) == WaitOutcome::TimedOut;
+    }
+}
+#endif

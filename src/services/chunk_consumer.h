@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QtGlobal>
 
 #include <chrono>
 
@@ -17,6 +18,12 @@ public:
     // Exactly n bytes (empty when n <= 0); throws EOFException when the connection ends first.
     // n must not exceed the socket's read buffer limit.
     QCoro::Task<QByteArray> readExactBytes(qint64 n);
+#if defined(Q_OS_LINUX)
+    // Between 1 and max bytes into buffer: what Qt has already taken in first, then straight
+    // from the connection, skipping Qt's buffer. Throws EOFException when the connection ends
+    // first, TransferError when it fails.
+    QCoro::Task<qint64> readSomeInto(char *buffer, qint64 max);
+#endif
 
 private:
     QAbstractSocket *_source;

@@ -13,6 +13,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <vector>
+
 using namespace WireProtocol;
 
 namespace {
@@ -164,11 +166,22 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
         clock.start();
         qint64 lastProgressMs = 0;
         qint64 received = 0;
+#if defined(Q_OS_LINUX)
+        // One buffer for the whole file, filled straight from the connection.
+        std::vector<char> chunk(dataReadSize);
+#endif
         while (received < size) {
+#if defined(Q_OS_LINUX)
+            const qint64 got = co_await consumer.readSomeInto(
+                chunk.data(), std::min(size - received, dataReadSize));
+            file.write(QByteArrayView(chunk.data(), got));
+#else
             const QByteArray chunk =
                 co_await consumer.readExactBytes(std::min(size - received, dataReadSize));
             file.write(chunk);
-            received += chunk.size();
+            const qint64 got = chunk.size();
+#endif
+            received += got;
             const qint64 nowMs = clock.elapsed();
             if (nowMs - lastProgressMs > progressIntervalMs || received == size) {
                 const double elapsed = static_cast<double>(nowMs) / 1000.0;
