@@ -74,12 +74,13 @@ QCoro::Task<qint64> ChunkConsumer::readSomeInto(char *buffer, qint64 max)
         if (error == EINTR) {
             continue;
         }
+        if (error == ECONNRESET) {
+            // A reset ends the data early, as a close does when Qt sees it first.
+            throw EOFException();
+        }
         if (error != EAGAIN && error != EWOULDBLOCK) {
-            // The code Qt's own read gives the same failure, so that the texts match.
-            throw TransferError(socketErrorText(error == ECONNRESET
-                                                    ? QAbstractSocket::RemoteHostClosedError
-                                                    : QAbstractSocket::UnknownSocketError,
-                                                qt_error_string(error)));
+            throw TransferError(
+                socketErrorText(QAbstractSocket::UnknownSocketError, qt_error_string(error)));
         }
         if (timedOut) {
             throw stallError(_stallTimeout);
