@@ -40,7 +40,8 @@ int runDiscover(const CliOptions &options)
     // A timer counts in int milliseconds: about 24 days at most.
     const double milliseconds =
         std::min(options.seconds * 1000.0, double(std::numeric_limits<int>::max()));
-    QTimer::singleShot(std::chrono::milliseconds(std::llround(milliseconds)), qApp,
-                       [] { QCoreApplication::exit(ExitCode::success); });
+    // Precise: a coarse timer may end the run up to 5 % early.
+    QTimer::singleShot(std::chrono::milliseconds(std::llround(milliseconds)), Qt::PreciseTimer,
+                       qApp, [] { QCoreApplication::exit(ExitCode::success); });
     return QCoreApplication::exec();
 }
