@@ -382,8 +382,17 @@ private Q_SLOTS:
         QCOMPARE(readFile(QDir(saveDir()).filePath(QStringLiteral("after.txt"))), QByteArray("ok"));
     }
 
+    void interruptedDataStaysAsPartFile_data()
+    {
+        QTest::addColumn<bool>("pauseBeforeClose");
+        // The receiver waits for more with the data in hand, or meets the end right after it.
+        QTest::newRow("pause, then close") << true;
+        QTest::newRow("close at once") << false;
+    }
+
     void interruptedDataStaysAsPartFile()
     {
+        QFETCH(bool, pauseBeforeClose);
         startEngine();
         {
             RawPeer peer;
@@ -391,7 +400,10 @@ private Q_SLOTS:
             peer.send(handshake(QStringLiteral("pc")));
             QCOMPARE(peer.readBytes(1), QByteArray::fromHex("01"));
             peer.send(secondFlight("photo.jpg", QByteArray(100000, 'p')).left(4 + 9 + 8 + 70000));
-            QTRY_VERIFY(QFileInfo(QDir(saveDir()).filePath("photo.jpg.part")).size() > 0);
+            QVERIFY(peer.socket.flush());
+            if (pauseBeforeClose) {
+                QTRY_VERIFY(QFileInfo(QDir(saveDir()).filePath("photo.jpg.part")).size() > 0);
+            }
         }
         QTRY_VERIFY(_log->has(TransferStatus::error));
         QCOMPARE(_log->ofStatus(TransferStatus::error).first().message,

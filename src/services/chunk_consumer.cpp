@@ -47,7 +47,8 @@ QCoro::Task<QByteArray> ChunkConsumer::readExactBytes(qint64 n)
 }
 
 #if defined(Q_OS_LINUX)
-QCoro::Task<qint64> ChunkConsumer::readSomeInto(char *buffer, qint64 max)
+QCoro::Task<qint64> ChunkConsumer::readSomeInto(char *buffer, qint64 max,
+                                                std::function<void()> beforeWait)
 {
     bool timedOut = false;
     while (true) {
@@ -85,6 +86,7 @@ QCoro::Task<qint64> ChunkConsumer::readSomeInto(char *buffer, qint64 max)
         if (timedOut) {
             throw stallError(_stallTimeout);
         }
+        beforeWait();
         timedOut = co_await IoActivity(_source, _stallTimeout) == WaitOutcome::TimedOut;
     }
 }

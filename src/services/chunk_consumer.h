@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <chrono>
+#include <functional>
 
 class QAbstractSocket;
 
@@ -20,9 +21,10 @@ public:
     QCoro::Task<QByteArray> readExactBytes(qint64 n);
 #if defined(Q_OS_LINUX)
     // Between 1 and max bytes into buffer: what Qt has already taken in first, then straight
-    // from the connection, skipping Qt's buffer. Throws EOFException when the connection ends
-    // first, TransferError when it fails.
-    QCoro::Task<qint64> readSomeInto(char *buffer, qint64 max);
+    // from the connection, skipping Qt's buffer. beforeWait runs each time the read has to wait
+    // for the network. Throws EOFException when the connection ends first, TransferError when
+    // it fails.
+    QCoro::Task<qint64> readSomeInto(char *buffer, qint64 max, std::function<void()> beforeWait);
 #endif
 
 private:

@@ -13,8 +13,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include <vector>
-
 using namespace WireProtocol;
 
 namespace {
@@ -167,14 +165,17 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
         qint64 lastProgressMs = 0;
         qint64 received = 0;
 #if defined(Q_OS_LINUX)
-        // One buffer for the whole file, filled straight from the connection.
-        std::vector<char> chunk(dataReadSize);
+        // Qt then takes in a single byte when data arrives, and the rest goes straight from the
+        // connection into the file's buffer instead of through Qt's.
+        connection->setReadBufferSize(1);
 #endif
         while (received < size) {
 #if defined(Q_OS_LINUX)
-            const qint64 got = co_await consumer.readSomeInto(
-                chunk.data(), std::min(size - received, dataReadSize));
-            file.write(QByteArrayView(chunk.data(), got));
+            const std::span<char> room = file.room(std::min(size - received, dataReadSize));
+            // What arrived reaches the file before any wait for more.
+            const qint64 got = co_await consumer.readSomeInto(room.data(), room.size(),
+                                                              [&file] { file.writeBuffered(); });
+            file.append(got);
 #else
             const QByteArray chunk =
                 co_await consumer.readExactBytes(std::min(size - received, dataReadSize));

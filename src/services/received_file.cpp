@@ -17,6 +17,9 @@ namespace {
 // Dirty data handed to the disk in steps of this size while the file arrives, so that the
 // final sync has little left to do.
 constexpr qint64 writebackStep = 8 * 1024 * 1024;
+// Received data is written in pieces of this size: a quarter of the system calls that
+// network-sized writes would take.
+constexpr qint64 writeBufferSize = 256 * 1024;
 
 bool nameTaken(const QDir &directory, const QString &name)
 {
@@ -82,12 +85,56 @@ void ReceivedFile::open(const QString &directory, const QString &cleanName)
     }
 }
 
+ReceivedFile::~ReceivedFile()
+{
+    // An interrupted file keeps every byte that arrived.
+    if (_part.isOpen() && _buffered > _bufferWritten) {
+        _part.write(_buffer.data() + _bufferWritten, _buffered - _bufferWritten);
+    }
+}
+
 void ReceivedFile::write(QByteArrayView data)
 {
-    if (_part.write(data.data(), data.size()) != data.size()) {
+    writeBuffered();
+    writeOut(data.data(), data.size());
+}
+
+std::span<char> ReceivedFile::room(qint64 max)
+{
+    if (_buffer.empty()) {
+        _buffer.resize(writeBufferSize);
+    }
+    if (_buffered == writeBufferSize) {
+        writeBuffered();
+        _buffered = _bufferWritten = 0;
+    }
+    return {_buffer.data() + _buffered,
+            static_cast<std::size_t>(std::min(max, writeBufferSize - _buffered))};
+}
+
+void ReceivedFile::append(qint64 n)
+{
+    _buffered += n;
+    if (_buffered == writeBufferSize) {
+        writeBuffered();
+    }
+}
+
+void ReceivedFile::writeBuffered()
+{
+    writeOut(_buffer.data() + _bufferWritten, _buffered - _bufferWritten);
+    _bufferWritten = _buffered;
+}
+
+void ReceivedFile::writeOut(const char *data, qint64 size)
+{
+    if (size == 0) {
+        return;
+    }
+    if (_part.write(data, size) != size) {
         fail();
     }
-    _written += data.size();
+    _written += size;
     if (_written - _writebackStart >= writebackStep) {
         startWriteback();
     }
@@ -105,6 +152,7 @@ void ReceivedFile::startWriteback()
 
 QString ReceivedFile::commit()
 {
+    writeBuffered();
     if (!_part.flush() || syncFile(_part.handle()) != 0) {
         fail();
     }

@@ -4,12 +4,16 @@
 #include <QFile>
 #include <QString>
 
+#include <span>
+#include <vector>
+
 // A file being received: written to "<name>.part" beside its final name and moved there only
 // once it is whole and on disk. Names already taken in the folder are never overwritten.
 // Destroying an uncommitted file leaves the ".part" file with whatever arrived.
 class ReceivedFile {
 public:
     ReceivedFile() = default;
+    ~ReceivedFile();
     ReceivedFile(const ReceivedFile &) = delete;
     ReceivedFile &operator=(const ReceivedFile &) = delete;
 
@@ -17,6 +21,13 @@ public:
     void open(const QString &directory, const QString &cleanName);
     // Throws TransferError.
     void write(QByteArrayView data);
+    // Up to max bytes of free space in the write buffer, so that data can be received straight
+    // into it; append(n) then takes the first n of them. The buffer reaches the disk in large
+    // writes, or sooner through writeBuffered(), which leaves the room where it is. All three
+    // throw TransferError.
+    std::span<char> room(qint64 max);
+    void append(qint64 n);
+    void writeBuffered();
     // Flushes, syncs and renames to the final name (the next free one if it was taken
     // meanwhile). Throws TransferError. Answers the path written.
     QString commit();
@@ -26,6 +37,7 @@ public:
 
 private:
     [[noreturn]] void fail() const;
+    void writeOut(const char *data, qint64 size);
     void startWriteback();
 
     QString _directory;
@@ -35,4 +47,7 @@ private:
     QFile _part;
     qint64 _written = 0;
     qint64 _writebackStart = 0;
+    std::vector<char> _buffer;
+    qint64 _buffered = 0;      // end of the data in _buffer
+    qint64 _bufferWritten = 0; // end of what of it went to the file
 };
