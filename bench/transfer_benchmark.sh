@@ -4,7 +4,7 @@
 # untimed warm-up pair) and the peak memory of sender and receiver, also for a 100 MB file, a
 # 4 GiB file and a receiver that stops reading for a while.
 #   bench/transfer_benchmark.sh            uses build/src/cli/skimlane-cli
-#   SKIMLANE_CLI=path/to/skimlane-cli PAIRS=7 bench/transfer_benchmark.sh
+#   SKIMLANE_CLI=path/to/skimlane-cli PAIRS=9 bench/transfer_benchmark.sh
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -14,7 +14,7 @@ if [ -z "${SKIMLANE_BENCH_INSIDE:-}" ]; then
 fi
 
 cli="${SKIMLANE_CLI:-$repo/build/src/cli/skimlane-cli}"
-pairs="${PAIRS:-5}"
+pairs="${PAIRS:-7}"
 port=18888
 for tool in socat /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "benchmark: $tool is needed" >&2; exit 1; }
