@@ -104,10 +104,6 @@ std::span<char> ReceivedFile::room(qint64 max)
     if (_buffer.empty()) {
         _buffer.resize(writeBufferSize);
     }
-    if (_buffered == writeBufferSize) {
-        writeBuffered();
-        _buffered = _bufferWritten = 0;
-    }
     return {_buffer.data() + _buffered,
             static_cast<std::size_t>(std::min(max, writeBufferSize - _buffered))};
 }
@@ -117,6 +113,7 @@ void ReceivedFile::append(qint64 n)
     _buffered += n;
     if (_buffered == writeBufferSize) {
         writeBuffered();
+        _buffered = _bufferWritten = 0;
     }
 }
 
