@@ -18,9 +18,10 @@ using namespace WireProtocol;
 namespace {
 
 constexpr qint64 dataReadSize = 65536;
-// Bounds what the socket buffers ahead of us; the network waits while it is full. A few reads'
-// worth keeps the bytes in the processor's cache on their way to the file (a megabyte made
-// whole transfers markedly slower); much less makes every read wait for the network.
+// Bounds what Qt buffers ahead of us (for the file data too, except on Linux); the network
+// waits while it is full. A few reads' worth keeps the bytes in the processor's cache on their
+// way to the file (a megabyte made whole transfers markedly slower); much less makes every
+// read wait for the network.
 constexpr qint64 socketReadBuffer = 256 * 1024;
 constexpr qint64 progressIntervalMs = 100;
 
