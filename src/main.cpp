@@ -1,0 +1,30 @@
+#include "app_context.h"
+#include "app_fonts.h"
+#include "engine_environment.h"
+#include "language_service.h"
+#include "transfer_service.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Skimlane"));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    loadAppFonts();
+
+    // The stored language is in place before anything is drawn.
+    LanguageController language;
+    language.load();
+    TransferService engine(engineConfigFromEnvironment());
+    AppContext context(engine, language);
+
+    QQmlApplicationEngine qml;
+    QObject::connect(
+        &qml, &QQmlApplicationEngine::objectCreationFailed, &app,
+        [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    qml.load(QUrl(QStringLiteral("qrc:/Skimlane/qml/SkimlaneApp.qml")));
+    return QGuiApplication::exec();
+}

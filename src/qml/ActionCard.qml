@@ -1,0 +1,76 @@
+import QtQuick
+import Skimlane
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// One of the two large cards of the Home screen: an icon, a title and a line under it.
+CardButton {
+    id: card
+
+    property string title
+    property string subtitle
+    property string iconName
+    property color gradientStart
+    property color gradientEnd
+
+    implicitHeight: 180
+    padding: 18
+    accessibleName: title
+    borderColor: gradientStart === gradientEnd ? Theme.border : "transparent"
+
+    background: Rectangle {
+        radius: Theme.cardRadius
+        border.width: card.visualFocus ? 2 : 1
+        border.color: card.visualFocus ? Theme.secondary : card.borderColor
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: card.gradientStart }
+            GradientStop { position: 1; color: card.gradientEnd }
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: "white"
+            opacity: card.pressed ? 0.1 : card.hovered ? 0.05 : 0
+            Behavior on opacity { NumberAnimation { duration: 150 } }
+        }
+    }
+    contentItem: ColumnLayout {
+        spacing: 4
+        Rectangle {
+            implicitWidth: 52
+            implicitHeight: 52
+            radius: 26
+            color: Qt.rgba(1, 1, 1, 0.15)
+            AppIcon {
+                anchors.centerIn: parent
+                name: card.iconName
+                size: 28
+                color: "white"
+            }
+        }
+        Item { Layout.fillHeight: true }
+        Label {
+            Layout.fillWidth: true
+            text: card.title
+            font.family: Theme.headingFont
+            font.pixelSize: 18
+            font.weight: Font.DemiBold
+            color: "white"
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignLeft
+        }
+        Label {
+            Layout.fillWidth: true
+            text: card.subtitle
+            font.pixelSize: 12
+            color: Qt.rgba(1, 1, 1, 0.75)
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignLeft
+        }
+    }
+}

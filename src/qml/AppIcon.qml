@@ -1,0 +1,16 @@
+import QtQuick
+import Skimlane
+
+// A Material icon drawn from the bundled icon font by its name.
+Text {
+    property string name
+    property int size: 24
+
+    text: name
+    font.family: Theme.iconFont
+    font.pixelSize: size
+    color: Theme.textPrimary
+    horizontalAlignment: Text.AlignHCenter
+    verticalAlignment: Text.AlignVCenter
+    Accessible.ignored: true
+}

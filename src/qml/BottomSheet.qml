@@ -1,0 +1,66 @@
+import QtQuick
+import Skimlane
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// A modal sheet rising from the bottom of the window: its title and a close cross on top, the
+// content below, scrolling when it is taller than the sheet may be. Dismissed by the cross, a
+// click outside or Escape; screen readers meet it as a dialog named by its title.
+Dialog {
+    id: sheet
+
+    // Share of the window's height the sheet may take.
+    property real maxHeightFraction: 1.0
+    default property alias content: body.data
+
+    parent: Overlay.overlay
+    modal: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    width: Math.min(parent.width, Theme.contentMaxWidth + 32)
+    x: (parent.width - width) / 2
+    y: parent.height - height
+    height: Math.min(implicitHeight, parent.height * maxHeightFraction)
+    padding: 0
+    topPadding: 0
+    bottomPadding: 0
+    focus: true
+
+    background: Rectangle {
+        color: Theme.surface
+        radius: 24
+        border.width: 1
+        border.color: Theme.border
+        // Square bottom corners: the sheet stands on the window's edge.
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: 24
+            color: Theme.surface
+        }
+    }
+    header: SheetHeader {
+        title: sheet.title
+        onCloseClicked: sheet.close()
+    }
+    contentItem: Flickable {
+        LayoutMirroring.enabled: AppContext.rightToLeft
+        LayoutMirroring.childrenInherit: true
+        implicitHeight: body.implicitHeight + 24
+        contentHeight: body.implicitHeight + 24
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: body
+            x: 20
+            width: parent.width - 40
+            spacing: 12
+        }
+    }
+    enter: Transition {
+        NumberAnimation { property: "y"; from: sheet.parent.height; to: sheet.parent.height - sheet.height; duration: 220; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "y"; to: sheet.parent.height; duration: 180; easing.type: Easing.OutCubic }
+    }
+}

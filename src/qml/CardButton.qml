@@ -1,0 +1,36 @@
+import QtQuick
+import Skimlane
+import QtQuick.Controls
+
+// A card the whole of which reacts to a click; screen readers hear accessibleName.
+AbstractButton {
+    id: control
+
+    property string accessibleName
+    property color color: Theme.surface
+    property color borderColor: Theme.border
+    property int radius: Theme.cardRadius
+
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName
+
+    background: Rectangle {
+        color: control.color
+        radius: control.radius
+        border.width: control.visualFocus ? 2 : 1
+        border.color: control.visualFocus ? Theme.secondary : control.borderColor
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: "white"
+            opacity: control.pressed ? 0.08 : control.hovered ? 0.04 : 0
+            Behavior on opacity { NumberAnimation { duration: 150 } }
+        }
+    }
+
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+    }
+}

@@ -1,0 +1,73 @@
+import QtQuick
+import Skimlane
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// Asks before something is deleted for good: Cancel, or a red Delete that confirms. A click
+// outside or Escape counts as Cancel.
+Dialog {
+    id: dialog
+
+    property string message
+    signal confirmed()
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(parent.width - 48, 420)
+    modal: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    focus: true
+
+    background: Rectangle {
+        color: Theme.surface
+        radius: Theme.cardRadius
+        border.width: 1
+        border.color: Theme.border
+    }
+    header: Label {
+        text: dialog.title
+        padding: 20
+        bottomPadding: 0
+        font.family: Theme.headingFont
+        font.pixelSize: 20
+        font.bold: true
+        color: Theme.textPrimary
+        wrapMode: Text.Wrap
+        LayoutMirroring.enabled: AppContext.rightToLeft
+        horizontalAlignment: Text.AlignLeft
+    }
+    contentItem: Label {
+        text: dialog.message
+        wrapMode: Text.Wrap
+        color: Theme.textSecondary
+        LayoutMirroring.enabled: AppContext.rightToLeft
+        horizontalAlignment: Text.AlignLeft
+    }
+    footer: Item {
+        implicitHeight: 68
+        LayoutMirroring.enabled: AppContext.rightToLeft
+        LayoutMirroring.childrenInherit: true
+        RowLayout {
+            anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+            spacing: 8
+            Button {
+                text: I18n.tr("cancel")
+                flat: true
+                onClicked: dialog.close()
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+            }
+            Button {
+                text: I18n.tr("delete_confirm_action")
+                highlighted: true
+                Material.background: Theme.red
+                Material.foreground: "white"
+                onClicked: {
+                    dialog.close()
+                    dialog.confirmed()
+                }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+            }
+        }
+    }
+}

@@ -1,0 +1,166 @@
+import QtQuick
+import Skimlane
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// The first page: header, permission banner, always-accept switch, the Send and Receive cards
+// and the received files. It also answers incoming requests while no Receive screen is open.
+Page {
+    id: page
+
+    background: Rectangle { color: Theme.background }
+
+    function pushPage(url: url) {
+        const opened = page.StackView.view.push(url)
+        opened.closed.connect(home.loadReceivedFiles)
+    }
+
+    HomeScreenState {
+        id: home
+        onConnectionRequested: sender => {
+            requestDialog.sender = sender
+            requestDialog.open()
+        }
+        onReceiveScreenRequested: page.pushPage(Qt.resolvedUrl("ReceiveScreen.qml"))
+        onSnackBarRequested: (text, error) => snackBar.show(text, error)
+    }
+    Component.onCompleted: home.start()
+
+    ListView {
+        id: list
+
+        anchors.fill: parent
+        // The column keeps a readable width on a wide window.
+        readonly property real columnWidth: Math.min(width - 32, Theme.contentMaxWidth)
+        readonly property real columnX: (width - columnWidth) / 2
+
+        opacity: 0
+        NumberAnimation on opacity {
+            from: 0
+            to: 1
+            duration: 800
+            easing.type: Easing.InQuad
+        }
+
+        model: home.isLoadingFiles ? [] : home.receivedFiles
+        spacing: 12
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        header: Item {
+            width: list.width
+            height: top.implicitHeight + 16
+
+            HomeTop {
+                id: top
+                x: list.columnX
+                y: 8
+                width: list.columnWidth
+                alwaysAccept: home.alwaysAccept
+                hasFiles: home.receivedFiles.length > 0
+                onMenuClicked: menuSheet.open()
+                onGuideClicked: guideSheet.openFresh()
+                onAlwaysAcceptToggled: checked => home.alwaysAccept = checked
+                onSendClicked: page.pushPage(Qt.resolvedUrl("SendScreen.qml"))
+                onReceiveClicked: page.pushPage(Qt.resolvedUrl("ReceiveScreen.qml"))
+                onRefreshClicked: home.loadReceivedFiles()
+                onClearHistoryClicked: home.clearReceivedHistory()
+                onDeleteAllClicked: {
+                    confirmDialog.title = I18n.tr("delete_all_confirm_title")
+                    confirmDialog.message = I18n.tr("delete_all_confirm_desc",
+                                                    [["count", home.receivedFiles.length]])
+                    confirmDialog.action = () => home.deleteAllReceivedFiles()
+                    confirmDialog.open()
+                }
+            }
+        }
+
+        delegate: ReceivedFileRow {
+            required property var modelData
+            x: list.columnX
+            width: list.columnWidth
+            file: modelData
+            onOpenClicked: home.openFile(modelData.path)
+            onFolderClicked: home.openFolder(modelData.folder)
+            onRemoveClicked: home.hideReceivedFile(modelData.path)
+            onDeleteClicked: {
+                confirmDialog.title = I18n.tr("delete_permanent_title")
+                confirmDialog.message = I18n.tr("delete_single_confirm", [["name", modelData.name]])
+                const path = modelData.path
+                confirmDialog.action = () => home.deleteReceivedFile(path)
+                confirmDialog.open()
+            }
+        }
+
+        footer: Item {
+            width: list.width
+            height: home.isLoadingFiles || home.receivedFiles.length === 0 ? 220 : 24
+
+            BusyIndicator {
+                anchors.centerIn: parent
+                visible: home.isLoadingFiles
+                running: visible
+            }
+            ColumnLayout {
+                anchors.centerIn: parent
+                width: list.columnWidth
+                visible: !home.isLoadingFiles && home.receivedFiles.length === 0
+                spacing: 8
+                AppIcon {
+                    Layout.alignment: Qt.AlignHCenter
+                    name: "folder_open"
+                    size: 64
+                    color: Theme.textDisabled
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: I18n.tr("no_files_received")
+                    horizontalAlignment: Text.AlignHCenter
+                    font.family: Theme.headingFont
+                    font.pixelSize: 16
+                    color: Theme.textSecondary
+                    wrapMode: Text.Wrap
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: I18n.tr("tap_receive_start")
+                    horizontalAlignment: Text.AlignHCenter
+                    font.pixelSize: 12
+                    color: Theme.textDisabled
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+    }
+
+    RequestDialog {
+        id: requestDialog
+        onAnswered: accept => home.answerRequest(accept)
+    }
+    ConfirmDialog {
+        id: confirmDialog
+        property var action: null
+        onConfirmed: action()
+    }
+    SnackBar {
+        id: snackBar
+    }
+    MenuSheet {
+        id: menuSheet
+        onLanguageChosen: languageSheet.open()
+        onConnectionsChosen: connectionsSheet.open()
+        onGuideChosen: guideSheet.openFresh()
+    }
+    LanguageSheet {
+        id: languageSheet
+    }
+    SupportedConnectionsSheet {
+        id: connectionsSheet
+    }
+    PermissionGuideSheet {
+        id: guideSheet
+        state: home
+    }
+}

@@ -1,0 +1,195 @@
+import QtQuick
+import Skimlane
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// Everything of the Home screen above the list of received files.
+ColumnLayout {
+    id: top
+
+    property bool alwaysAccept
+    property bool hasFiles
+
+    signal menuClicked()
+    signal guideClicked()
+    signal alwaysAcceptToggled(bool checked)
+    signal sendClicked()
+    signal receiveClicked()
+    signal refreshClicked()
+    signal clearHistoryClicked()
+    signal deleteAllClicked()
+
+    spacing: 16
+
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        Label {
+            Layout.fillWidth: true
+            text: I18n.tr("app_title")
+            font.family: Theme.headingFont
+            font.pixelSize: 22
+            font.weight: Font.DemiBold
+            color: Theme.textPrimary
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            horizontalAlignment: Text.AlignLeft
+        }
+        RoundButton {
+            id: menuButton
+            implicitWidth: 52
+            implicitHeight: 52
+            padding: 0
+            Material.background: Theme.surface
+            Material.elevation: 0
+            contentItem: AppIcon { name: "more_horiz" }
+            Accessible.name: I18n.tr("menu")
+            ToolTip.visible: hovered
+            ToolTip.text: I18n.tr("menu")
+            ToolTip.delay: 600
+            onClicked: top.menuClicked()
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+        }
+    }
+
+    CardButton {
+        Layout.fillWidth: true
+        accessibleName: I18n.tr("lock_permission_guide")
+        padding: 16
+        borderColor: Qt.rgba(0.02, 0.71, 0.83, 0.35)
+        onClicked: top.guideClicked()
+        contentItem: RowLayout {
+            spacing: 14
+            AppIcon { name: "shield"; color: Theme.cyan }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Label {
+                    Layout.fillWidth: true
+                    text: I18n.tr("lock_permission_guide")
+                    font.family: Theme.headingFont
+                    font.pixelSize: 16
+                    font.weight: Font.DemiBold
+                    color: Theme.textPrimary
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: I18n.tr("lock_permission_subtitle")
+                    font.pixelSize: 12
+                    color: Theme.textSecondary
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignLeft
+                }
+            }
+            ForwardArrow {}
+        }
+    }
+
+    Card {
+        Layout.fillWidth: true
+        implicitHeight: acceptRow.implicitHeight + 24
+        RowLayout {
+            id: acceptRow
+            anchors { fill: parent; leftMargin: 16; rightMargin: 8 }
+            spacing: 14
+            AppIcon { name: "bolt"; color: Theme.amber }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Label {
+                    Layout.fillWidth: true
+                    text: I18n.tr("always_accept_transfers")
+                    font.family: Theme.headingFont
+                    font.pixelSize: 16
+                    font.weight: Font.DemiBold
+                    color: Theme.textPrimary
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: I18n.tr("always_accept_transfers_desc")
+                    font.pixelSize: 12
+                    color: Theme.textSecondary
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignLeft
+                }
+            }
+            Switch {
+                checked: top.alwaysAccept
+                Material.accent: Theme.secondary
+                Accessible.name: I18n.tr("always_accept_transfers")
+                onToggled: top.alwaysAcceptToggled(checked)
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+            }
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 16
+        ActionCard {
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            title: I18n.tr("send_files")
+            subtitle: I18n.tr("fast_direct_sharing")
+            iconName: "upload"
+            gradientStart: Theme.indigo
+            gradientEnd: Theme.violet
+            onClicked: top.sendClicked()
+        }
+        ActionCard {
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            title: I18n.tr("receive_files")
+            subtitle: I18n.tr("be_discoverable")
+            iconName: "download"
+            gradientStart: Theme.surface
+            gradientEnd: Theme.surface
+            onClicked: top.receiveClicked()
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        Label {
+            Layout.fillWidth: true
+            text: I18n.tr("recent_received_files")
+            font.family: Theme.headingFont
+            font.pixelSize: 18
+            font.weight: Font.DemiBold
+            color: Theme.textPrimary
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignLeft
+        }
+        IconButton {
+            iconName: "refresh"
+            accessibleName: I18n.tr("refresh")
+            onClicked: top.refreshClicked()
+        }
+        IconButton {
+            id: listMenuButton
+            visible: top.hasFiles
+            iconName: "more_vert"
+            accessibleName: I18n.tr("more_options")
+            onClicked: listMenu.popup(listMenuButton, 0, listMenuButton.height)
+
+            Menu {
+                id: listMenu
+                MenuItem {
+                    text: I18n.tr("clear_history_keep_files")
+                    onTriggered: top.clearHistoryClicked()
+                }
+                MenuItem {
+                    text: I18n.tr("delete_all_files_disk")
+                    Material.foreground: Theme.red
+                    onTriggered: top.deleteAllClicked()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,64 @@
+import QtQuick
+import Skimlane
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// A card of an information sheet: a round badge, a bold title and a smaller description, with
+// room at the end for an action.
+Card {
+    id: card
+
+    property string title
+    property string description
+    property string iconName
+    property color accent
+    default property alias trailing: trailingSlot.data
+
+    Layout.fillWidth: true
+    implicitHeight: content.implicitHeight + 28
+    radius: 16
+
+    RowLayout {
+        id: content
+        anchors { fill: parent; margins: 14 }
+        spacing: 14
+        Rectangle {
+            Layout.alignment: Qt.AlignTop
+            implicitWidth: 44
+            implicitHeight: 44
+            radius: 22
+            color: Qt.alpha(card.accent, 0.12)
+            AppIcon {
+                anchors.centerIn: parent
+                name: card.iconName
+                color: card.accent
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+            Label {
+                Layout.fillWidth: true
+                text: card.title
+                font.bold: true
+                color: Theme.textPrimary
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+            }
+            Label {
+                Layout.fillWidth: true
+                text: card.description
+                font.pixelSize: 12
+                color: Theme.textSecondary
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+            }
+        }
+        Item {
+            id: trailingSlot
+            implicitWidth: childrenRect.width
+            implicitHeight: childrenRect.height
+            visible: children.length > 0
+        }
+    }
+}

@@ -1,0 +1,49 @@
+import QtQuick
+import Skimlane
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The nine languages; choosing one switches the whole interface at once and closes the sheet.
+BottomSheet {
+    id: sheet
+
+    title: I18n.tr("choose_language")
+    maxHeightFraction: 0.72
+
+    Repeater {
+        model: AppContext.languages
+        delegate: CardButton {
+            id: languageRow
+            required property var modelData
+            readonly property bool current: AppContext.language.currentLanguage === modelData.language
+
+            Layout.fillWidth: true
+            accessibleName: modelData.name
+            padding: 12
+            radius: 14
+            color: current ? Qt.alpha(Theme.cyan, 0.08) : "transparent"
+            borderColor: current ? Qt.alpha(Theme.cyan, 0.4) : Theme.border
+            checkable: false
+            Accessible.checkable: true
+            Accessible.checked: current
+            onClicked: {
+                AppContext.language.setLanguage(modelData.language)
+                sheet.close()
+            }
+            contentItem: RowLayout {
+                spacing: 14
+                AppIcon {
+                    name: languageRow.current ? "check_circle" : "language"
+                    color: languageRow.current ? Theme.cyan : Theme.textSecondary
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: languageRow.modelData.name
+                    font.weight: languageRow.current ? Font.Bold : Font.Medium
+                    color: Theme.textPrimary
+                    horizontalAlignment: Text.AlignLeft
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,46 @@
+import QtQuick
+import Skimlane
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// One row of the menu sheet: a round badge in its accent colour, the text, a forward arrow.
+CardButton {
+    id: menuRow
+
+    property string iconName
+    property color accent
+
+    Layout.fillWidth: true
+    accessibleName: text
+    padding: 12
+    radius: 16
+    color: Qt.rgba(1, 1, 1, 0.03)
+
+    contentItem: RowLayout {
+        spacing: 14
+        Rectangle {
+            implicitWidth: 44
+            implicitHeight: 44
+            radius: 22
+            color: Qt.alpha(menuRow.accent, 0.12)
+            border.width: 1
+            border.color: Qt.alpha(menuRow.accent, 0.4)
+            AppIcon {
+                anchors.centerIn: parent
+                name: menuRow.iconName
+                color: menuRow.accent
+            }
+        }
+        Label {
+            Layout.fillWidth: true
+            text: menuRow.text
+            font.bold: true
+            color: Theme.textPrimary
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignLeft
+        }
+        ForwardArrow {}
+    }
+}

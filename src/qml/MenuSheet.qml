@@ -1,0 +1,33 @@
+import QtQuick
+import Skimlane
+import QtQuick.Layouts
+
+// The Home screen's menu: each row closes the menu and then asks for its sheet.
+BottomSheet {
+    id: menu
+
+    signal languageChosen()
+    signal connectionsChosen()
+    signal guideChosen()
+
+    title: I18n.tr("menu")
+
+    MenuRow {
+        text: I18n.tr("language")
+        iconName: "language"
+        accent: Theme.lightGrey
+        onClicked: { menu.close(); menu.languageChosen() }
+    }
+    MenuRow {
+        text: I18n.tr("supported_connections")
+        iconName: "info"
+        accent: Theme.indigo
+        onClicked: { menu.close(); menu.connectionsChosen() }
+    }
+    MenuRow {
+        text: I18n.tr("lock_permission_guide")
+        iconName: "shield"
+        accent: Theme.cyan
+        onClicked: { menu.close(); menu.guideChosen() }
+    }
+}

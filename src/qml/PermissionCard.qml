@@ -1,0 +1,42 @@
+import QtQuick
+import Skimlane
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// One permission of the guide: an "allow" button until granted, then a green mark.
+InfoCard {
+    id: card
+
+    property bool granted
+    property string pendingIcon
+    property color pendingAccent
+    signal allowClicked()
+
+    iconName: granted ? "check" : pendingIcon
+    accent: granted ? Theme.green : pendingAccent
+    border.color: granted ? Theme.green : Theme.border
+
+    RowLayout {
+        visible: card.granted
+        spacing: 4
+        AppIcon { name: "check_circle"; size: 18; color: Theme.green }
+        Label {
+            text: I18n.tr("allowed")
+            font.family: Theme.headingFont
+            font.bold: true
+            color: Theme.green
+        }
+    }
+    Button {
+        visible: !card.granted
+        text: I18n.tr("allow")
+        font.family: Theme.headingFont
+        font.bold: true
+        highlighted: true
+        Material.background: card.pendingAccent
+        Material.foreground: "black"
+        onClicked: card.allowClicked()
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+    }
+}

@@ -1,0 +1,104 @@
+import QtQuick
+import Skimlane
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// One received file: its icon, name, size and folder, and what can be done with it.
+CardButton {
+    id: row
+
+    // path, name, folder, size, icon, iconColor
+    property var file
+
+    signal folderClicked()
+    signal removeClicked()
+    signal deleteClicked()
+    // A click on the row itself, or on its open button.
+    signal openClicked()
+
+    accessibleName: file.name
+    padding: 12
+    radius: 16
+    onClicked: openClicked()
+
+    contentItem: RowLayout {
+        spacing: 12
+        Rectangle {
+            implicitWidth: 44
+            implicitHeight: 44
+            radius: 22
+            color: Qt.alpha(row.file.iconColor, 0.1)
+            AppIcon {
+                anchors.centerIn: parent
+                name: row.file.icon
+                color: row.file.iconColor
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                Layout.fillWidth: true
+                text: row.file.name
+                font.weight: Font.DemiBold
+                color: Theme.textPrimary
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                horizontalAlignment: Text.AlignLeft
+            }
+            Label {
+                Layout.fillWidth: true
+                text: row.file.size
+                font.pixelSize: 12
+                color: Theme.textSecondary
+                horizontalAlignment: Text.AlignLeft
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 4
+                AppIcon { name: "folder"; size: 12; color: Theme.textDisabled }
+                Label {
+                    Layout.fillWidth: true
+                    text: row.file.folder
+                    font.pixelSize: 11
+                    color: Theme.textDisabled
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                    horizontalAlignment: Text.AlignLeft
+                }
+            }
+        }
+        IconButton {
+            iconName: "open_in_new"
+            iconColor: Theme.cyan
+            accessibleName: I18n.tr("open_file")
+            onClicked: row.openClicked()
+        }
+        IconButton {
+            iconName: "folder_open"
+            iconColor: Theme.amber
+            accessibleName: I18n.tr("open_folder")
+            onClicked: row.folderClicked()
+        }
+        IconButton {
+            id: moreButton
+            iconName: "more_vert"
+            accessibleName: I18n.tr("more_options")
+            onClicked: rowMenu.popup(moreButton, 0, moreButton.height)
+
+            Menu {
+                id: rowMenu
+                MenuItem {
+                    text: I18n.tr("remove_from_history")
+                    onTriggered: row.removeClicked()
+                }
+                MenuItem {
+                    text: I18n.tr("delete_file_disk")
+                    Material.foreground: Theme.red
+                    onTriggered: row.deleteClicked()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,88 @@
+import QtQuick
+import Skimlane
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// A sender asks to send files: Reject or Accept. Only an answer closes it.
+Dialog {
+    id: dialog
+
+    property string sender
+    signal answered(bool accept)
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(parent.width - 48, 420)
+    modal: true
+    closePolicy: Popup.NoAutoClose
+    focus: true
+    title: I18n.tr("receive_request_title")
+
+    background: Rectangle {
+        color: Theme.surface
+        radius: Theme.cardRadius
+        border.width: 1
+        border.color: Theme.border
+    }
+    header: RowLayout {
+        LayoutMirroring.enabled: AppContext.rightToLeft
+        LayoutMirroring.childrenInherit: true
+        spacing: 10
+        AppIcon {
+            Layout.leftMargin: 20
+            Layout.topMargin: 20
+            name: "download"
+            color: Theme.cyan
+        }
+        Label {
+            Layout.fillWidth: true
+            Layout.topMargin: 20
+            Layout.rightMargin: 20
+            text: dialog.title
+            font.family: Theme.headingFont
+            font.pixelSize: 20
+            font.bold: true
+            color: Theme.textPrimary
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
+        }
+    }
+    contentItem: Label {
+        text: I18n.tr("receive_request_message", [["sender", dialog.sender]])
+        wrapMode: Text.Wrap
+        color: Theme.textSecondary
+        LayoutMirroring.enabled: AppContext.rightToLeft
+        horizontalAlignment: Text.AlignLeft
+    }
+    footer: Item {
+        implicitHeight: 68
+        LayoutMirroring.enabled: AppContext.rightToLeft
+        LayoutMirroring.childrenInherit: true
+        RowLayout {
+            anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+            spacing: 8
+            Button {
+                text: I18n.tr("reject")
+                flat: true
+                Material.foreground: Theme.red
+                onClicked: {
+                    dialog.close()
+                    dialog.answered(false)
+                }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+            }
+            Button {
+                text: I18n.tr("accept")
+                highlighted: true
+                Material.background: Theme.cyan
+                Material.foreground: "black"
+                onClicked: {
+                    dialog.close()
+                    dialog.answered(true)
+                }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+            }
+        }
+    }
+}

@@ -1,0 +1,36 @@
+import QtQuick
+import Skimlane
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// A pushed page's title bar: the back arrow (pointing the way back in either reading
+// direction) and the title.
+ToolBar {
+    id: bar
+
+    property string title
+    signal backClicked()
+
+    background: Rectangle { color: Theme.background }
+    implicitHeight: 60
+
+    RowLayout {
+        anchors { fill: parent; leftMargin: 8; rightMargin: 16 }
+        spacing: 4
+        IconButton {
+            iconName: AppContext.rightToLeft ? "arrow_forward" : "arrow_back"
+            accessibleName: I18n.tr("back")
+            onClicked: bar.backClicked()
+        }
+        Label {
+            Layout.fillWidth: true
+            text: bar.title
+            font.family: Theme.headingFont
+            font.pixelSize: 20
+            font.weight: Font.DemiBold
+            color: Theme.textPrimary
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignLeft
+        }
+    }
+}

@@ -1,0 +1,35 @@
+import QtQuick
+import Skimlane
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// A sheet's title on the leading side and its close cross on the trailing side.
+Item {
+    id: header
+
+    property string title
+    signal closeClicked()
+
+    LayoutMirroring.enabled: AppContext.rightToLeft
+    LayoutMirroring.childrenInherit: true
+    implicitHeight: 64
+
+    RowLayout {
+        anchors { fill: parent; leftMargin: 20; rightMargin: 8 }
+        Label {
+            Layout.fillWidth: true
+            text: header.title
+            font.family: Theme.headingFont
+            font.pixelSize: 20
+            font.bold: true
+            color: Theme.textPrimary
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignLeft
+        }
+        IconButton {
+            iconName: "close"
+            accessibleName: I18n.tr("close")
+            onClicked: header.closeClicked()
+        }
+    }
+}

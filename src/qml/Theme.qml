@@ -1,0 +1,38 @@
+pragma Singleton
+import QtQuick
+import Skimlane
+
+// The one dark theme and the few sizes every screen shares.
+QtObject {
+    readonly property color primary: "#4F46E5"
+    readonly property color secondary: "#06B6D4"
+    readonly property color error: "#CF6679"
+    readonly property color surface: "#1E293B"
+    readonly property color background: "#0F172A"
+
+    readonly property color textPrimary: Qt.rgba(1, 1, 1, 0.87)
+    readonly property color textSecondary: Qt.rgba(1, 1, 1, 0.6)
+    readonly property color textDisabled: Qt.rgba(1, 1, 1, 0.38)
+    readonly property color border: Qt.rgba(1, 1, 1, 0.07)
+
+    readonly property color cyan: "#06B6D4"
+    readonly property color indigo: "#4F46E5"
+    readonly property color violet: "#7C3AED"
+    readonly property color green: "#22C55E"
+    readonly property color red: "#EF4444"
+    readonly property color amber: "#F59E0B"
+    readonly property color orange: "#F97316"
+    readonly property color purple: "#A855F7"
+    readonly property color lightGrey: "#CBD5E1"
+    readonly property color snackError: "#B91C1C"
+    readonly property color snackInfo: "#475569"
+
+    readonly property string headingFont: "Outfit"
+    readonly property string bodyFont: "Inter"
+    readonly property string iconFont: "Material Icons"
+
+    readonly property int cardRadius: 20
+    readonly property int controlRadius: 12
+    readonly property int contentMaxWidth: 560
+    readonly property int snackMaxWidth: 480
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "file_opener.h"
+#include "language_service.h"
+#include "localization.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+class TransferService;
+
+// What every screen shares for the whole run: the engine, the language, the preferences store
+// and the service that opens files. main() makes one before the first page; tests make their
+// own around a private engine and store.
+class AppContext : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(LanguageController *language READ language CONSTANT)
+    Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY rightToLeftChanged)
+    // Every language in the sheet's order, each as {language, name}.
+    Q_PROPERTY(QVariantList languages READ languages CONSTANT)
+
+public:
+    // settingsFile: the preferences store; empty means the application's own.
+    AppContext(TransferService &engine, LanguageController &language, QString settingsFile = {},
+               QObject *parent = nullptr);
+    ~AppContext() override;
+
+    // The context made last and still alive; the screens' state objects take theirs from here.
+    static AppContext *current();
+    static AppContext *create(QQmlEngine *, QJSEngine *);
+
+    TransferService &engine() const { return _engine; }
+    LanguageController *language() const { return &_language; }
+    AppLanguage currentLanguage() const { return _language.currentLanguage(); }
+    const QString &settingsFile() const { return _settingsFile; }
+    FileOpener &fileOpener() { return _fileOpener; }
+    bool rightToLeft() const { return AppLanguages::isRightToLeft(_language.currentLanguage()); }
+    static QVariantList languages();
+
+    QString tr(const QString &key, const TranslationParams &params = {}) const;
+
+Q_SIGNALS:
+    void rightToLeftChanged();
+
+private:
+    TransferService &_engine;
+    LanguageController &_language;
+    const QString _settingsFile;
+    FileOpener _fileOpener;
+};

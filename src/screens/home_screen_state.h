@@ -1,0 +1,79 @@
+#pragma once
+
+#include "received_files.h"
+#include "transfer_event.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+class AppContext;
+
+// The Home screen's state: the always-accept switch, the received-files list, and the receiving
+// side of the application, which it starts and then answers for as long as it lives.
+class HomeScreenState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool alwaysAccept READ alwaysAccept WRITE setAlwaysAccept NOTIFY alwaysAcceptChanged)
+    // Each row: path, name, folder, size, icon, iconColor.
+    Q_PROPERTY(QVariantList receivedFiles READ receivedFiles NOTIFY receivedFilesChanged)
+    Q_PROPERTY(bool isLoadingFiles READ isLoadingFiles NOTIFY isLoadingFilesChanged)
+
+public:
+    explicit HomeScreenState(QObject *parent = nullptr);
+    // Tests give the context outright.
+    explicit HomeScreenState(AppContext &context, QObject *parent = nullptr);
+
+    bool alwaysAccept() const { return _alwaysAccept; }
+    void setAlwaysAccept(bool value);
+    QVariantList receivedFiles() const;
+    const QList<ReceivedFileEntry> &receivedFileEntries() const { return _receivedFiles; }
+    bool isLoadingFiles() const { return _isLoadingFiles; }
+
+    // Reads the switch, starts the receiving server and its listener, reads the list.
+    Q_INVOKABLE void start();
+    // The user's answer in the request dialog.
+    Q_INVOKABLE void answerRequest(bool accept);
+    Q_INVOKABLE void navigateToReceiveScreen();
+    // The permission guide asks this each time; the desktop has nothing to grant.
+    Q_INVOKABLE bool requestIgnoreBatteryOptimizations() const;
+
+    Q_INVOKABLE void loadReceivedFiles();
+    Q_INVOKABLE void openFile(const QString &path);
+    Q_INVOKABLE void openFolder(const QString &folder);
+    // Each runs after the user confirmed where confirming is asked.
+    Q_INVOKABLE void deleteReceivedFile(const QString &path);
+    Q_INVOKABLE void hideReceivedFile(const QString &path);
+    Q_INVOKABLE void clearReceivedHistory();
+    Q_INVOKABLE void deleteAllReceivedFiles();
+
+Q_SIGNALS:
+    void alwaysAcceptChanged();
+    void receivedFilesChanged();
+    void isLoadingFilesChanged();
+    // A sender waits for the user's answer (answerRequest).
+    void connectionRequested(const QString &senderName);
+    // The view pushes a Receive screen; ReceiveScreen::isOpen() is already true.
+    void receiveScreenRequested();
+    // A short message at the bottom: red for errors and deletions, blue-grey for list changes.
+    void snackBarRequested(const QString &text, bool error);
+
+private:
+    void initGlobalServer();
+    void onTransferEvent(const TransferEvent &event);
+    QCoro::Task<> readReceivedFolder(quint64 generation);
+    void setLoading(bool loading);
+    void setReceivedFiles(QList<ReceivedFileEntry> files);
+    void removeListed(const QString &path);
+    void hidePaths(const QStringList &paths);
+
+    AppContext &_context;
+    bool _alwaysAccept = false;
+    QList<ReceivedFileEntry> _receivedFiles;
+    bool _isLoadingFiles = true;
+    // The newest load wins, whichever finishes first.
+    quint64 _loadGeneration = 0;
+};

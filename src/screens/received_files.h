@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+// One file of the received-files folder.
+struct ReceivedFileEntry {
+    QString path;
+    qint64 size = 0;
+    QDateTime modified;
+
+    bool operator==(const ReceivedFileEntry &) const = default;
+};
+
+// The part of path after its last "/" or "\".
+QString fileNameOfPath(const QString &path);
+
+// The round icon of a listed file, chosen by the extension: a Material icon name and its colour.
+struct FileIcon {
+    QString icon;
+    QString color;
+
+    bool operator==(const FileIcon &) const = default;
+};
+FileIcon fileIconFor(const QString &path);
+
+// The files to list: those not hidden, newest first, at most limit of them.
+QList<ReceivedFileEntry> newestVisibleFiles(QList<ReceivedFileEntry> files,
+                                            const QSet<QString> &hiddenPaths, int limit = 50);
