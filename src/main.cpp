@@ -20,6 +20,8 @@ int main(int argc, char *argv[])
     AppContext context(engine, language);
 
     QQmlApplicationEngine qml;
+    // The module is compiled in, under qrc:/Skimlane.
+    qml.addImportPath(QStringLiteral("qrc:/"));
     QObject::connect(
         &qml, &QQmlApplicationEngine::objectCreationFailed, &app,
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);

@@ -52,10 +52,12 @@ Dialog {
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             spacing: 8
             TextButton {
+                objectName: "cancelButton"
                 text: I18n.tr("cancel")
                 onClicked: dialog.close()
             }
             FilledButton {
+                objectName: "deleteButton"
                 text: I18n.tr("delete_confirm_action")
                 fillColor: Theme.red
                 textColor: "white"
