@@ -2,6 +2,7 @@
 
 #include "cli_context.h"
 #include "cli_language.h"
+#include "control_characters.h"
 #include "error_handler.h"
 #include "event_output.h"
 #include "localization.h"
@@ -50,7 +51,7 @@ public:
             return;
         }
         printErr(AppTranslations::tr(_language, QStringLiteral("receive_request_message"),
-                                     {{QStringLiteral("sender"), sender}}) +
+                                     {{QStringLiteral("sender"), ControlCharacters::escaped(sender)}}) +
                  QStringLiteral(" [y/N]"));
         _waiting = true;
     }

@@ -85,13 +85,6 @@ private:
     std::coroutine_handle<> _handle;
 };
 
-// The code Qt's own write gives the same failure, so that the texts match.
-QAbstractSocket::SocketError socketErrorOf(int error)
-{
-    return error == EPIPE || error == ECONNRESET ? QAbstractSocket::RemoteHostClosedError
-                                                 : QAbstractSocket::UnknownSocketError;
-}
-
 } // namespace
 
 QCoro::Task<qint64> streamFile(QTcpSocket *socket, QFile &file, qint64 size,
@@ -143,8 +136,7 @@ QCoro::Task<qint64> streamFile(QTcpSocket *socket, QFile &file, qint64 size,
             co_await Writable(socket, room, std::chrono::milliseconds(stall.remainingTime()));
         } else if (errno != EINTR) {
             const int error = errno;
-            throw TransferError(socketErrorText(socketErrorOf(error), qt_error_string(error),
-                                                peerAddress, peerPort));
+            throw TransferError(systemSocketErrorText(error, peerAddress, peerPort));
         }
     }
     co_return sent;
