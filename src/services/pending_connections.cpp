@@ -1,27 +1,47 @@
 #include "pending_connections.h"
 
-bool PendingConnections::admit(quint32 address)
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 reservedDescriptors = 32;
+
+} // namespace
+
+int PendingConnections::totalBoundFor(qint64 descriptorLimit)
 {
-    int &count = _perAddress[address];
-    if (_total >= maxTotal || count >= maxPerAddress) {
-        if (count == 0) {
-            _perAddress.remove(address);
-        }
-        return false;
+    if (descriptorLimit < 0) {
+        return defaultMaxTotal;
     }
-    ++count;
-    ++_total;
-    return true;
+    return static_cast<int>(
+        std::clamp<qint64>((descriptorLimit - reservedDescriptors) / 2, 1, defaultMaxTotal));
 }
 
-void PendingConnections::release(quint32 address)
+PendingConnections::Admission PendingConnections::admit(quint64 id, quint32 address)
 {
-    const auto entry = _perAddress.find(address);
-    if (entry == _perAddress.end()) {
+    if (_perAddress.value(address) >= maxPerAddress) {
+        return {};
+    }
+    Admission admission;
+    admission.admitted = true;
+    if (total() >= _maxTotal) {
+        admission.evicted = _addresses.begin()->first;
+        release(*admission.evicted);
+    }
+    _addresses.emplace(id, address);
+    ++_perAddress[address];
+    return admission;
+}
+
+void PendingConnections::release(quint64 id)
+{
+    const auto entry = _addresses.find(id);
+    if (entry == _addresses.end()) {
         return;
     }
-    --_total;
-    if (--entry.value() == 0) {
-        _perAddress.erase(entry);
+    const auto count = _perAddress.find(entry->second);
+    if (--count.value() == 0) {
+        _perAddress.erase(count);
     }
+    _addresses.erase(entry);
 }

@@ -42,15 +42,25 @@ QString seconds(std::chrono::milliseconds duration)
     return QString::number(std::chrono::duration<double>(duration).count());
 }
 
-// Every connection holds a descriptor: use all the system lets this process have.
-void raiseDescriptorLimit()
+// Every connection holds a descriptor: use all the system lets this process have. Answers the
+// limit now in force, or -1 when unknown.
+qint64 raiseDescriptorLimit()
 {
 #if defined(Q_OS_UNIX)
     rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &limit);
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return -1;
     }
+    if (limit.rlim_cur < limit.rlim_max) {
+        const rlim_t before = limit.rlim_cur;
+        limit.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+            limit.rlim_cur = before;
+        }
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? -1 : static_cast<qint64>(limit.rlim_cur);
+#else
+    return -1;
 #endif
 }
 
@@ -61,7 +71,8 @@ bool TransferService::startServer(const QString &saveDirectory)
     if (_serverSocket) {
         return true;
     }
-    raiseDescriptorLimit();
+    _pendingConnections = PendingConnections(
+        PendingConnections::totalBoundFor(raiseDescriptorLimit()));
     auto server = std::make_unique<QTcpServer>(this);
     if (!server->listen(QHostAddress::AnyIPv4, _config.transferPort)) {
         const QString error = server->errorString();
@@ -92,14 +103,23 @@ bool TransferService::startServer(const QString &saveDirectory)
 void TransferService::acceptConnections(const QString &saveDirectory)
 {
     while (QTcpSocket *connection = _serverSocket->nextPendingConnection()) {
-        const quint32 peer = connection->peerAddress().toIPv4Address();
-        if (!_pendingConnections.admit(peer)) {
+        const quint64 id = _nextConnectionId++;
+        const PendingConnections::Admission admission =
+            _pendingConnections.admit(id, connection->peerAddress().toIPv4Address());
+        if (!admission.admitted) {
             // Closed at once, so that its descriptor is free again.
             connection->abort();
             connection->deleteLater();
             continue;
         }
-        _handleDesktopIncomingConnection(connection, saveDirectory);
+        if (admission.evicted) {
+            // Its handler wakes to a closed connection and ends as after any early end.
+            if (const QPointer<QTcpSocket> oldest = _undecidedConnections.take(*admission.evicted)) {
+                oldest->abort();
+            }
+        }
+        _undecidedConnections.insert(id, connection);
+        _handleDesktopIncomingConnection(connection, saveDirectory, id);
     }
 }
 
@@ -111,16 +131,15 @@ void TransferService::respondToHandshake(bool accept)
 }
 
 QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *connection,
-                                                                QString saveDirectory)
+                                                                QString saveDirectory,
+                                                                quint64 connectionId)
 {
     const quint32 peer = connection->peerAddress().toIPv4Address();
-    bool undecided = true;
     bool holdsBusy = false;
     _openConnections.append(connection);
     const auto release = qScopeGuard([&] {
-        if (undecided) {
-            _pendingConnections.release(peer);
-        }
+        _pendingConnections.release(connectionId);
+        _undecidedConnections.remove(connectionId);
         if (holdsBusy) {
             --_busyTransfers;
         }
@@ -128,8 +147,8 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
     });
     // The answer is known; once the sender has heard it the connection is no longer pending.
     const auto decided = [&](int answer) {
-        _pendingConnections.release(peer);
-        undecided = false;
+        _pendingConnections.release(connectionId);
+        _undecidedConnections.remove(connectionId);
         if (answer != Answer::accepted) {
             throw TransferError::engine(
                 QStringLiteral("Connection request handshake status: %1").arg(answer));

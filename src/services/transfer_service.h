@@ -70,7 +70,8 @@ private:
     void emitEvent(TransferEvent event);
     bool alwaysAcceptTransfers() const;
 
-    QCoro::Task<> _handleDesktopIncomingConnection(QTcpSocket *connection, QString saveDirectory);
+    QCoro::Task<> _handleDesktopIncomingConnection(QTcpSocket *connection, QString saveDirectory,
+                                                   quint64 connectionId);
     // Answers 1, 2 or 3; on 1 the caller's transfer counts in _busyTransfers until it ends.
     QCoro::Task<int> _performDesktopHandshake(QString senderName, int batchCount, QString batchId,
                                               int currentIndex);
@@ -105,6 +106,8 @@ private:
     // Accepted transfers still running: the receiver is busy while any runs.
     int _busyTransfers = 0;
     PendingConnections _pendingConnections;
+    QHash<quint64, QPointer<QTcpSocket>> _undecidedConnections;
+    quint64 _nextConnectionId = 1;
     // Every connection a handler or a send still works on, for the shutdown.
     QList<QPointer<QTcpSocket>> _openConnections;
     QList<QPointer<QTcpSocket>> _activeSendSockets;

@@ -16,10 +16,10 @@ QString escaped(const QString &text)
     for (const QChar c : text) {
         if (!isDeceptive(c)) {
             result += c;
-        } else if (c.unicode() <= 0xff) {
-            result += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
         } else {
-            result += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+            const bool narrow = c.unicode() <= 0xff;
+            result += (narrow ? QLatin1String("\\x") : QLatin1String("\\u")) +
+                      QString::number(c.unicode(), 16).rightJustified(narrow ? 2 : 4, u'0').toUpper();
         }
     }
     return result;
