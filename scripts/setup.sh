@@ -7,6 +7,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qcoro-qt6-dev
     iproute2 util-linux socat
 )
+# The sanitizer pass (gcc's runtimes come with build-essential) and the fuzzers (clang's).
+linux_packages=(clang libclang-rt-14-dev)
 
 case "$(uname -s)" in
 Linux)
@@ -15,7 +17,7 @@ Linux)
         exit 0
     fi
     missing=()
-    for package in "${packages[@]}"; do
+    for package in "${packages[@]}" "${linux_packages[@]}"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$' ||
             missing+=("$package")
     done
