@@ -17,12 +17,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Loopback {
-    QTcpServer server;
-};
-
-std::unique_ptr<QCoreApplication> application;
-std::unique_ptr<Loopback> loopback;
+// Both live as long as the process: destroyed at exit they would outlive Qt's own globals.
+QCoreApplication *application = nullptr;
+QTcpServer *listener = nullptr;
 
 QCoro::Task<> readRequest(QTcpSocket *connection)
 {
@@ -47,9 +44,9 @@ QCoro::Task<> readRequest(QTcpSocket *connection)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    application = std::make_unique<QCoreApplication>(*argc, *argv);
-    loopback = std::make_unique<Loopback>();
-    if (!loopback->server.listen(QHostAddress::LocalHost, 0)) {
+    application = new QCoreApplication(*argc, *argv);
+    listener = new QTcpServer(application);
+    if (!listener->listen(QHostAddress::LocalHost, 0)) {
         std::abort();
     }
     return 0;
@@ -58,11 +55,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QTcpSocket sender;
-    sender.connectToHost(QHostAddress::LocalHost, loopback->server.serverPort());
-    if (!sender.waitForConnected(2000) || !loopback->server.waitForNewConnection(2000)) {
+    sender.connectToHost(QHostAddress::LocalHost, listener->serverPort());
+    if (!sender.waitForConnected(2000) || !listener->waitForNewConnection(2000)) {
         std::abort();
     }
-    const std::unique_ptr<QTcpSocket> receiver(loopback->server.nextPendingConnection());
+    const std::unique_ptr<QTcpSocket> receiver(listener->nextPendingConnection());
     sender.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
     sender.waitForBytesWritten(2000);
     sender.disconnectFromHost();

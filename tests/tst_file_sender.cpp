@@ -174,6 +174,20 @@ class TestFileSender : public QObject {
         return peer;
     }
 
+    // Starts sending size random bytes to the scripted receiver; answers the receiver's side
+    // of the connection once the request has arrived, its own reading held to 64 KiB.
+    QTcpSocket *startBigSend(ScriptedReceiver &receiver, TransferService &sender, qint64 size)
+    {
+        writeRandomFile(path(QStringLiteral("big.bin")), size);
+        sender.sendFile(path(QStringLiteral("big.bin")), QLatin1String(loopback), 1, QString(), 1);
+        QTcpSocket *peer = receiver.connection(0);
+        if (!peer) {
+            return nullptr;
+        }
+        peer->setReadBufferSize(64 * 1024);
+        return receiver.readFirstFlight(peer).isEmpty() ? nullptr : peer;
+    }
+
     // Waits for the send's end and checks it is one error event with exactly this message.
     void expectOneError(const EventLog &log, const ConsoleCapture &console, const QString &message,
                         const BatchInfo &batch = {})
@@ -604,12 +618,8 @@ private Q_SLOTS:
         config.stallTimeout = 3s;
         TransferService sender(config);
         EventLog log(sender);
-        writeRandomFile(path(QStringLiteral("big.bin")), 256 * 1024 * 1024);
-        sender.sendFile(path(QStringLiteral("big.bin")), QLatin1String(loopback), 1, QString(), 1);
-        QTcpSocket *peer = receiver.connection(0);
+        QTcpSocket *peer = startBigSend(receiver, sender, 256 * 1024 * 1024);
         QVERIFY(peer);
-        peer->setReadBufferSize(64 * 1024);
-        QVERIFY(!receiver.readFirstFlight(peer).isEmpty());
         receiver.reply(peer, 1);
         QVERIFY(receiver.readDescriptor(peer).size > 0);
         // From here on the receiver takes nothing; its kernel still takes in a little now and
@@ -629,12 +639,8 @@ private Q_SLOTS:
         config.stallTimeout = 1s;
         TransferService sender(config);
         EventLog log(sender);
-        writeRandomFile(path(QStringLiteral("big.bin")), 64 * 1024 * 1024);
-        sender.sendFile(path(QStringLiteral("big.bin")), QLatin1String(loopback), 1, QString(), 1);
-        QTcpSocket *peer = receiver.connection(0);
+        QTcpSocket *peer = startBigSend(receiver, sender, 64 * 1024 * 1024);
         QVERIFY(peer);
-        peer->setReadBufferSize(64 * 1024);
-        QVERIFY(!receiver.readFirstFlight(peer).isEmpty());
         // The answer, then a flood nobody asked for, and no more reading.
         constexpr qint64 flood = 128 * 1024 * 1024;
         peer->write(QByteArray(1, 1) + QByteArray(flood, 'x'));
@@ -662,13 +668,8 @@ private Q_SLOTS:
         QFETCH(bool, answered);
         ScriptedReceiver receiver;
         auto sender = std::make_unique<TransferService>(senderConfig(receiver.port()));
-        writeRandomFile(path(QStringLiteral("big.bin")), 64 * 1024 * 1024);
-        sender->sendFile(path(QStringLiteral("big.bin")), QLatin1String(loopback), 1, QString(),
-                         1);
-        QTcpSocket *peer = receiver.connection(0);
+        QTcpSocket *peer = startBigSend(receiver, *sender, 64 * 1024 * 1024);
         QVERIFY(peer);
-        peer->setReadBufferSize(64 * 1024);
-        QVERIFY(!receiver.readFirstFlight(peer).isEmpty());
         if (answered) {
             receiver.reply(peer, 1);
             QVERIFY(receiver.readDescriptor(peer).size > 0);
@@ -689,12 +690,8 @@ private Q_SLOTS:
         EventLog log(sender);
         ConsoleCapture console;
         const qint64 size = 96 * 1024 * 1024;
-        writeRandomFile(path(QStringLiteral("big.bin")), size);
-        sender.sendFile(path(QStringLiteral("big.bin")), QLatin1String(loopback), 1, QString(), 1);
-        QTcpSocket *peer = receiver.connection(0);
+        QTcpSocket *peer = startBigSend(receiver, sender, size);
         QVERIFY(peer);
-        peer->setReadBufferSize(64 * 1024);
-        QVERIFY(!receiver.readFirstFlight(peer).isEmpty());
         receiver.reply(peer, 1);
         QCOMPARE(receiver.readDescriptor(peer).size, size);
         // From here on the receiver reads nothing more.

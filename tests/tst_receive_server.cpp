@@ -31,12 +31,6 @@ QByteArray secondFlight(const QByteArray &name, const QByteArray &data)
     return encodeInt32(static_cast<qint32>(name.size())) + name + encodeInt64(data.size()) + data;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 } // namespace
 
 class TestReceiveServer : public QObject {

@@ -1,6 +1,7 @@
 // A received file where the system refuses a call: each case runs in a child process whose
 // kernel filter answers that call with an error, as a file system without the feature would.
 #include "received_file.h"
+#include "test_support.h"
 #include "transfer_errors.h"
 
 #include <QDir>
@@ -87,12 +88,6 @@ QString receive(const QString &directory, const QString &name)
     }
 }
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 } // namespace
 
 class TestSystemRefusals : public QObject {
@@ -128,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(inChildRefusing(SYS_renameat2, error,
                                  [&] { return receive(dir.path(), QStringLiteral("a.txt")); }),
                  dir.filePath(QStringLiteral("a.txt")));
-        QCOMPARE(contents(dir.filePath(QStringLiteral("a.txt"))), QByteArray("data"));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("a.txt"))), QByteArray("data"));
 
         // A name taken meanwhile is still never replaced.
         QFile taken(dir.filePath(QStringLiteral("b.txt")));
@@ -145,8 +140,8 @@ private Q_SLOTS:
                                      return file.commit();
                                  }),
                  dir.filePath(QStringLiteral("c (1).txt")));
-        QCOMPARE(contents(dir.filePath(QStringLiteral("c.txt"))), QByteArray("mine"));
-        QCOMPARE(contents(dir.filePath(QStringLiteral("c (1).txt"))), QByteArray("data"));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("c.txt"))), QByteArray("mine"));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("c (1).txt"))), QByteArray("data"));
         QCOMPARE(dir.entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
     }
 
