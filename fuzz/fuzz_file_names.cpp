@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     // The first byte picks the candidate number, the rest is the name as received.
     const int candidate = data[0] < 200 ? data[0] % 4 : data[0] * 1000;
-    const QString received = QString::fromUtf8(reinterpret_cast<const char *>(data + 1),
-                                               qsizetype(size - 1));
+    const QString received =
+        QString::fromUtf8(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     const QString clean = FileNames::cleanReceivedName(received);
     require(!clean.trimmed().isEmpty());
     require(clean != QLatin1String(".") && clean != QLatin1String(".."));

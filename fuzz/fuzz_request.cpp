@@ -25,7 +25,8 @@ QCoro::Task<> readRequest(QTcpSocket *connection)
 {
     ChunkConsumer consumer(connection, 2s);
     try {
-        const RequestReading::FirstFlight first = co_await RequestReading::readFirstFlight(consumer);
+        const RequestReading::FirstFlight first =
+            co_await RequestReading::readFirstFlight(consumer);
         if (!first.legacy) {
             const QString name = co_await RequestReading::readName(consumer);
             if (name.size() > WireProtocol::maxNameLength) {

@@ -34,7 +34,10 @@ public:
     ReadOnlyMount(const ReadOnlyMount &) = delete;
     ReadOnlyMount &operator=(const ReadOnlyMount &) = delete;
 
-    bool isActive() const { return _active; }
+    bool isActive() const
+    {
+        return _active;
+    }
 
 private:
     QByteArray _folder;

@@ -76,9 +76,9 @@ private Q_SLOTS:
                              .fileName = QStringLiteral("invoice\u202etxt.exe"),
                              .message = QStringLiteral("/in/invoice\u2066txt.exe")}
             << "completed invoice\\u202Etxt.exe: /in/invoice\\u2066txt.exe";
-        QTest::newRow("error text") << TransferEvent{.status = TransferStatus::error,
-                                                     .message = "Exception: \r\x1b[1A"}
-                                    << "error: Exception: \\x0D\\x1B[1A";
+        QTest::newRow("error text")
+            << TransferEvent{.status = TransferStatus::error, .message = "Exception: \r\x1b[1A"}
+            << "error: Exception: \\x0D\\x1B[1A";
     }
     void networkTextIsShownEscaped()
     {

@@ -59,7 +59,8 @@ private Q_SLOTS:
         // The announced address is dotted IPv4 text or the datagram is foreign, whatever the
         // source address.
         const auto refused = [](const char *payload) {
-            QTest::newRow(payload) << QByteArray(payload) << "10.0.0.5" << false << "" << "";
+            QTest::newRow(payload) << QByteArray(payload) << "10.0.0.5" << false << ""
+                                   << "";
         };
         refused("Lumenrift::");
         refused("Lumenrift:pc:host.example");
@@ -73,13 +74,15 @@ private Q_SLOTS:
         refused("Lumenrift:pc:0001.0.0.1");
         // Nothing longer than an announcement can be is held, not even briefly as a name.
         const QByteArray longest = "Lumenrift:" + QByteArray(512 - 19, 'n') + ":10.0.0.8";
-        QTest::newRow("longest datagram") << longest << "" << true
-                                          << QString(512 - 19, QLatin1Char('n')) << "10.0.0.8";
+        QTest::newRow("longest datagram")
+            << longest << "" << true << QString(512 - 19, QLatin1Char('n')) << "10.0.0.8";
         QTest::newRow("one byte longer")
             << QByteArray("Lumenrift:" + QByteArray(512 - 18, 'n') + ":10.0.0.8") << "" << false
-            << "" << "";
-        QTest::newRow("32 KB name") << QByteArray("Lumenrift:" + QByteArray(32000, 'n') + ":10.0.0.8")
-                                    << "" << false << "" << "";
+            << ""
+            << "";
+        QTest::newRow("32 KB name")
+            << QByteArray("Lumenrift:" + QByteArray(32000, 'n') + ":10.0.0.8") << "" << false << ""
+            << "";
         QTest::newRow("wrong prefix")
             << QByteArray("Lumenriff:pc:10.0.0.8") << "10.0.0.5" << false << ""
             << "";

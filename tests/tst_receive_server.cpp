@@ -404,7 +404,8 @@ private Q_SLOTS:
             QVERIFY(peer.connectTo(_port));
             peer.send(handshake(QStringLiteral("pc")));
             QCOMPARE(peer.readBytes(1), QByteArray::fromHex("01"));
-            peer.send(secondFlight("photo.jpg", QByteArray(100000, 'p')).left(4 + 9 + 8 + dataSent));
+            peer.send(
+                secondFlight("photo.jpg", QByteArray(100000, 'p')).left(4 + 9 + 8 + dataSent));
             QVERIFY(peer.socket.flush());
             QTRY_VERIFY(dir.exists(QStringLiteral("photo (1).jpg.part")));
             if (pauseBeforeClose) {
@@ -561,8 +562,8 @@ private Q_SLOTS:
         QTest::newRow("request header") << QByteArray() << handshake(longName);
         QTest::newRow("legacy name")
             << QByteArray() << legacyRequest(longName.toUtf8(), QByteArray(10, 'd'));
-        QTest::newRow("file data") << handshake(QStringLiteral("pc"))
-                                   << secondFlight("t.bin", QByteArray(1 << 20, 't'));
+        QTest::newRow("file data")
+            << handshake(QStringLiteral("pc")) << secondFlight("t.bin", QByteArray(1 << 20, 't'));
     }
     void tricklingSenderTimesOut()
     {
@@ -582,12 +583,12 @@ private Q_SLOTS:
         }
         QTimer drip;
         qsizetype next = 0;
-        connect(&drip, &QTimer::timeout, &peer.socket,
-                [&] { peer.send(trickled.mid(next++, 1)); });
+        connect(&drip, &QTimer::timeout, &peer.socket, [&] { peer.send(trickled.mid(next++, 1)); });
         drip.start(50);
         QTRY_VERIFY_WITH_TIMEOUT(_log->has(TransferStatus::error), 6000);
-        QVERIFY2(_log->ofStatus(TransferStatus::error).first().message.contains(
-                     QStringLiteral("timed out")),
+        QVERIFY2(_log->ofStatus(TransferStatus::error)
+                     .first()
+                     .message.contains(QStringLiteral("timed out")),
                  qPrintable(_log->ofStatus(TransferStatus::error).first().message));
         QTRY_VERIFY(peer.isClosed());
         drip.stop();
@@ -631,7 +632,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<QByteArray>("reply");
-        QTest::newRow("handshake form") << handshake(QStringLiteral("pc")) << QByteArray::fromHex("02");
+        QTest::newRow("handshake form")
+            << handshake(QStringLiteral("pc")) << QByteArray::fromHex("02");
         QTest::newRow("legacy form") << legacyRequest("a.txt", "abc") << QByteArray();
     }
     void unwritableFolderIsRefusedBeforeAnyQuestion()

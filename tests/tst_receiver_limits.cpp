@@ -148,8 +148,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("connections");
         QTest::addColumn<int>("descriptors");
         // More silent connections than the receiver may have descriptors, all from one address.
-        QTest::newRow("2000 from one address") << QStringList{QStringLiteral("127.0.0.2")} << 2000
-                                               << 1024;
+        QTest::newRow("2000 from one address")
+            << QStringList{QStringLiteral("127.0.0.2")} << 2000 << 1024;
         // From many addresses, beyond what few descriptors allow: accepting fails for lack of
         // them until the silent ones time out.
         QStringList many;
@@ -163,8 +163,8 @@ private Q_SLOTS:
         QFETCH(QStringList, attackers);
         QFETCH(int, connections);
         QFETCH(int, descriptors);
-        const auto receiver =
-            startReceiver(descriptors, descriptors, {QStringLiteral("SKIMLANE_REQUEST_TIMEOUT_MS=1500")});
+        const auto receiver = startReceiver(descriptors, descriptors,
+                                            {QStringLiteral("SKIMLANE_REQUEST_TIMEOUT_MS=1500")});
         QVERIFY(receiver->waitForError("Receiving into"));
         const SilentFlood flood(_port, attackers, connections);
         QCOMPARE(flood.size(), connections);

@@ -50,9 +50,10 @@ public:
             _service.respondToHandshake(false);
             return;
         }
-        printErr(AppTranslations::tr(_language, QStringLiteral("receive_request_message"),
-                                     {{QStringLiteral("sender"), ControlCharacters::escaped(sender)}}) +
-                 QStringLiteral(" [y/N]"));
+        printErr(
+            AppTranslations::tr(_language, QStringLiteral("receive_request_message"),
+                                {{QStringLiteral("sender"), ControlCharacters::escaped(sender)}}) +
+            QStringLiteral(" [y/N]"));
         _waiting = true;
     }
 

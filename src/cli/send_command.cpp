@@ -1,8 +1,8 @@
 #include "send_command.h"
 
 #include "cli_context.h"
-#include "control_characters.h"
 #include "cli_language.h"
+#include "control_characters.h"
 #include "error_handler.h"
 #include "event_output.h"
 #include "localization.h"

@@ -108,8 +108,8 @@ QCoro::Task<qint64> ChunkConsumer::readSomeInto(char *buffer, qint64 max,
         }
         beforeWait();
         const std::chrono::milliseconds wait = nextWait();
-        timedOut = co_await IoActivity(_source, wait) == WaitOutcome::TimedOut &&
-                   wait == _stallTimeout;
+        timedOut =
+            co_await IoActivity(_source, wait) == WaitOutcome::TimedOut && wait == _stallTimeout;
     }
 }
 #endif

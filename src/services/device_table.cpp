@@ -8,7 +8,8 @@ bool DeviceTable::record(const Presence::Announcement &announcement, const QDate
         return false;
     }
     _entries.insert_or_assign(
-        std::move(key), Entry{{announcement.address, wallClock, announcement.displayName}, heardAt});
+        std::move(key),
+        Entry{{announcement.address, wallClock, announcement.displayName}, heardAt});
     return true;
 }
 

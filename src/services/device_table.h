@@ -10,8 +10,9 @@
 #include <chrono>
 #include <map>
 
-// The peers discovery has heard, one entry per name and address, at most maxDevices. Pure: the caller supplies
-// the times, so expiry follows a monotonic clock whatever happens to the wall clock.
+// The peers discovery has heard, one entry per name and address, at most maxDevices. Pure: the
+// caller supplies the times, so expiry follows a monotonic clock whatever happens to the wall
+// clock.
 class DeviceTable {
 public:
     using Clock = std::chrono::steady_clock;

@@ -71,8 +71,8 @@ bool TransferService::startServer(const QString &saveDirectory)
     if (_serverSocket) {
         return true;
     }
-    _pendingConnections = PendingConnections(
-        PendingConnections::totalBoundFor(raiseDescriptorLimit()));
+    _pendingConnections =
+        PendingConnections(PendingConnections::totalBoundFor(raiseDescriptorLimit()));
     auto server = std::make_unique<QTcpServer>(this);
     if (!server->listen(QHostAddress::AnyIPv4, _config.transferPort)) {
         const QString error = server->errorString();
@@ -93,9 +93,8 @@ bool TransferService::startServer(const QString &saveDirectory)
         // Out of descriptors, most likely: pause instead of failing again on every turn of the
         // loop, then take up the queue where it stopped.
         _serverSocket->pauseAccepting();
-        QTimer::singleShot(acceptPause, _serverSocket, [server = _serverSocket.data()] {
-            server->resumeAccepting();
-        });
+        QTimer::singleShot(acceptPause, _serverSocket,
+                           [server = _serverSocket.data()] { server->resumeAccepting(); });
     });
     return true;
 }
@@ -114,7 +113,8 @@ void TransferService::acceptConnections(const QString &saveDirectory)
         }
         if (admission.evicted) {
             // Its handler wakes to a closed connection and ends as after any early end.
-            if (const QPointer<QTcpSocket> oldest = _undecidedConnections.take(*admission.evicted)) {
+            if (const QPointer<QTcpSocket> oldest =
+                    _undecidedConnections.take(*admission.evicted)) {
                 oldest->abort();
             }
         }
@@ -183,11 +183,11 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                        .batchId = batch.batchId,
                        .batchCount = batch.batchCount,
                        .currentIndex = batch.currentIndex});
-            const int answer = folderProblem.isEmpty()
-                                   ? co_await _performDesktopHandshake(
-                                         request.header.senderName, batch.batchCount,
-                                         batch.batchId, batch.currentIndex)
-                                   : int(Answer::rejected);
+            const int answer =
+                folderProblem.isEmpty()
+                    ? co_await _performDesktopHandshake(request.header.senderName, batch.batchCount,
+                                                        batch.batchId, batch.currentIndex)
+                    : int(Answer::rejected);
             holdsBusy = answer == Answer::accepted;
             connection->write(QByteArray(1, static_cast<char>(answer)));
             co_await drainSocket(connection, 0, _config.stallTimeout);

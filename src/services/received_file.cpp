@@ -54,8 +54,8 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to)
     const int result = ::renamex_np(from.constData(), to.constData(), RENAME_EXCL);
 #endif
     // Network mounts, some FUSE file systems and older volumes refuse this kind of rename.
-    if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP ||
-                        errno == EOPNOTSUPP)) {
+    if (result != 0 &&
+        (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP || errno == EOPNOTSUPP)) {
         return linkThenUnlink(from, to);
     }
     return result;

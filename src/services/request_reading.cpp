@@ -47,7 +47,8 @@ QCoro::Task<FirstFlight> readFirstFlight(ChunkConsumer &consumer)
         throw TransferError::engine(QStringLiteral("Invalid header length: %1").arg(headerLength));
     }
     FirstFlight handshake;
-    handshake.header = parseSenderHeader(decodeText(co_await consumer.readExactBytes(headerLength)));
+    handshake.header =
+        parseSenderHeader(decodeText(co_await consumer.readExactBytes(headerLength)));
     co_return handshake;
 }
 

@@ -48,7 +48,9 @@ QString withPeer(QString text, const QString &address, quint16 port)
 
 QString osText(const QString &wording, int number)
 {
-    return QStringLiteral("SocketException: %1 (OS Error: %1, errno = %2)").arg(wording).arg(number);
+    return QStringLiteral("SocketException: %1 (OS Error: %1, errno = %2)")
+        .arg(wording)
+        .arg(number);
 }
 
 // The wordings screens look for, fixed whatever the locale.
@@ -79,9 +81,9 @@ const char *englishWording(int errorNumber)
 QString systemSocketErrorText(int errorNumber, const QString &address, quint16 port)
 {
     const char *wording = englishWording(errorNumber);
-    return withPeer(osText(wording ? QLatin1String(wording) : qt_error_string(errorNumber),
-                           errorNumber),
-                    address, port);
+    return withPeer(
+        osText(wording ? QLatin1String(wording) : qt_error_string(errorNumber), errorNumber),
+        address, port);
 }
 
 QString socketErrorText(QAbstractSocket::SocketError error, const QString &qtText,

@@ -17,7 +17,8 @@ QString doubleText(double value)
 {
     // Room for the longest fixed form a double has (about 330 digits).
     char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     QString text = QString::fromLatin1(buffer, result.ptr - buffer);
     if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1String("inf")) &&
         !text.contains(QLatin1String("nan"))) {

@@ -1,8 +1,8 @@
 #include "transfer_service.h"
 
 #include "handshake_decision.h"
-#include "wire_protocol.h"
 #include "utils/preferences.h"
+#include "wire_protocol.h"
 
 #include <QDir>
 #include <QFile>

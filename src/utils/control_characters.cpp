@@ -18,8 +18,9 @@ QString escaped(const QString &text)
             result += c;
         } else {
             const bool narrow = c.unicode() <= 0xff;
-            result += (narrow ? QLatin1String("\\x") : QLatin1String("\\u")) +
-                      QString::number(c.unicode(), 16).rightJustified(narrow ? 2 : 4, u'0').toUpper();
+            result +=
+                (narrow ? QLatin1String("\\x") : QLatin1String("\\u")) +
+                QString::number(c.unicode(), 16).rightJustified(narrow ? 2 : 4, u'0').toUpper();
         }
     }
     return result;
