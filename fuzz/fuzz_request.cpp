@@ -61,8 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     }
     const std::unique_ptr<QTcpSocket> receiver(listener->nextPendingConnection());
-    sender.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
-    sender.waitForBytesWritten(2000);
+    if (size > 0) {
+        sender.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
+        sender.waitForBytesWritten(2000);
+    }
     sender.disconnectFromHost();
     QCoro::waitFor(readRequest(receiver.get()));
     // No lingering closes: thousands of runs would use up the local ports.

@@ -3,7 +3,10 @@
 # and runs it inside a private network namespace. Any report, leaks included, fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build-asan -G Ninja -DSKIMLANE_SANITIZE=ON >/dev/null
+# Line tables only and no optimisation: the build takes half the time, and reports still name
+# the lines.
+cmake -S . -B build-asan -G Ninja -DSKIMLANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
 cmake --build build-asan --parallel
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
