@@ -66,7 +66,8 @@ private Q_SLOTS:
         QFETCH(AppLanguage, language);
         const auto &english = AppTranslations::table(AppLanguage::enUS);
         const auto &translated = AppTranslations::table(language);
-        QCOMPARE(english.size(), 140);
+        // The 140 interface texts and the 5 accessible names of icon-only controls.
+        QCOMPARE(english.size(), 145);
         QCOMPARE(QSet<QString>(translated.keyBegin(), translated.keyEnd()),
                  QSet<QString>(english.keyBegin(), english.keyEnd()));
         for (auto it = english.constBegin(); it != english.constEnd(); ++it) {
