@@ -13,7 +13,6 @@ targets=("$@")
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DSKIMLANE_FUZZ=ON >/dev/null
 cmake --build build-fuzz --parallel --target "${targets[@]}"
 mkdir -p build-fuzz/artifacts
-export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
 for target in "${targets[@]}"; do
     mkdir -p "build-fuzz/corpus/$target"
     echo "fuzz: $target for ${seconds}s" >&2

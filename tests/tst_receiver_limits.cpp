@@ -9,10 +9,12 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace WireProtocol;
@@ -54,6 +56,19 @@ public:
     SilentFlood &operator=(const SilentFlood &) = delete;
 
     int size() const { return static_cast<int>(_descriptors.size()); }
+
+    // How many got through the connection handshake (some the receiver may have closed since).
+    int connected() const
+    {
+        std::vector<pollfd> polled;
+        for (const int fd : _descriptors) {
+            polled.push_back({fd, POLLOUT, 0});
+        }
+        ::poll(polled.data(), polled.size(), 0);
+        return static_cast<int>(std::count_if(polled.begin(), polled.end(), [](const pollfd &p) {
+            return (p.revents & POLLOUT) != 0;
+        }));
+    }
 
 private:
     std::vector<int> _descriptors;
@@ -168,7 +183,10 @@ private Q_SLOTS:
         QVERIFY(receiver->waitForError("Receiving into"));
         const SilentFlood flood(_port, attackers, connections);
         QCOMPARE(flood.size(), connections);
-        QTest::qWait(300);
+        // Until most are through: a receiver out of descriptors leaves the rest waiting in the
+        // kernel's queue, and their retries take seconds.
+        [[maybe_unused]] const bool through =
+            QTest::qWaitFor([&] { return flood.connected() >= connections * 9 / 10; }, 15000);
         QCOMPARE(sendOneFile(), QByteArray::fromHex("0101"));
         QVERIFY(receiver->waitForOutput("completed legit.txt"));
         QCOMPARE(receiver->process.state(), QProcess::Running);

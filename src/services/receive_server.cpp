@@ -10,7 +10,6 @@
 #include "utils/file_names.h"
 #include "wire_protocol.h"
 
-#include <QCoroSignal>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -317,7 +316,7 @@ QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, i
     const QPointer<HandshakeDecision> decision = new HandshakeDecision(this);
     _pendingHandshake = decision;
     emitEvent(connectingEvent(QStringLiteral("CONNECT_REQUEST")));
-    co_await qCoro(decision.data(), &HandshakeDecision::decided, _config.decisionTimeout);
+    co_await decision->completion(_config.decisionTimeout);
 
     const int answer = decision->answer().value_or(Answer::rejected);
     if (_pendingHandshake == decision) {
