@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building and testing Skimlane needs (only what is missing).
+# Installs what building and testing Skimlane needs, plus any Debian packages named as arguments
+# (only what is missing).
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,8 @@ packages=(
     # The window end to end: a display, the accessibility bus, real clicks
     xvfb xauth dbus at-spi2-core python3-pyatspi xdotool
 )
+# Callers with needs of their own (packaging) name extra Debian packages.
+packages+=("$@")
 
 case "$(uname -s)" in
 Linux)
