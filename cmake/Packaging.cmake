@@ -51,13 +51,20 @@ install(FILES
         ${PROJECT_SOURCE_DIR}/src/fonts/Noto-copyright.txt
         ${PROJECT_SOURCE_DIR}/src/fonts/Outfit-OFL.txt
     DESTINATION ${skimlane_docdir}/fonts)
-# Debian wants the changelog compressed at maximum, without a time stamp (reproducible).
-set(skimlane_changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    ${SKIMLANE_PACKAGING_DIR}/debian/changelog)
-execute_process(COMMAND gzip -9nc ${SKIMLANE_PACKAGING_DIR}/debian/changelog
-    OUTPUT_FILE ${skimlane_changelog} COMMAND_ERROR_IS_FATAL ANY)
-install(FILES ${skimlane_changelog} DESTINATION ${skimlane_docdir})
+# Debian wants these compressed at maximum, without a time stamp (reproducible).
+function(skimlane_install_gzipped source destination name)
+    set(gzipped ${CMAKE_CURRENT_BINARY_DIR}/packaging/${name}.gz)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/packaging)
+    execute_process(COMMAND gzip -9nc ${source} OUTPUT_FILE ${gzipped} COMMAND_ERROR_IS_FATAL ANY)
+    install(FILES ${gzipped} DESTINATION ${destination})
+endfunction()
+skimlane_install_gzipped(${SKIMLANE_PACKAGING_DIR}/debian/changelog ${skimlane_docdir}
+    changelog.Debian)
+foreach(program skimlane skimlane-cli)
+    skimlane_install_gzipped(${SKIMLANE_PACKAGING_DIR}/linux/${program}.1
+        ${CMAKE_INSTALL_MANDIR}/man1 ${program}.1)
+endforeach()
 
 find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
 if(DESKTOP_FILE_VALIDATE)
