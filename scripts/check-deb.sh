@@ -13,6 +13,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 "$here/setup.sh" debootstrap
 
 if [ ! -e "$root/etc/debian_version" ]; then
+    # mktemp's folder is private; apt in the root downloads as its own user.
+    chmod 755 "$root"
     mirror=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' | awk '$2 == "bookworm" { print $1; exit }')
     [ -n "$mirror" ] || { echo "check-deb: apt knows no bookworm mirror" >&2; exit 1; }
     debootstrap --variant=minbase bookworm "$root" "$mirror" >/dev/null
@@ -21,10 +23,13 @@ mountpoint -q "$root/proc" || { mount -t proc proc "$root/proc"; trap 'umount "$
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 cp "$deb" "$root/tmp/"
 chroot "$root" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive chroot "$root" apt-get install -y -qq "/tmp/$(basename "$deb")" >/dev/null
+# Without recommends: what Depends names must be enough.
+DEBIAN_FRONTEND=noninteractive chroot "$root" apt-get install -y -qq --no-install-recommends \
+    "/tmp/$(basename "$deb")" >/dev/null
 echo "check-deb: installed into $root"
 
-"$here/private-network.sh" chroot "$root" skimlane-cli --help >/dev/null
+help=$("$here/private-network.sh" chroot "$root" skimlane-cli --help 2>&1) ||
+    { printf '%s\n' "$help" >&2; echo "check-deb: skimlane-cli --help failed" >&2; exit 1; }
 echo "check-deb: skimlane-cli --help runs"
 
 log=$("$here/private-network.sh" chroot "$root" env HOME=/tmp XDG_RUNTIME_DIR=/tmp \
