@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building and testing Skimlane needs (only what is missing).
+# Installs what building and testing Skimlane needs, plus any Debian packages named as arguments
+# (only what is missing).
 set -euo pipefail
 
 packages=(
@@ -15,6 +16,8 @@ packages=(
 )
 # The sanitizer pass (gcc's runtimes come with build-essential) and the fuzzers (clang's).
 linux_packages=(clang libclang-rt-14-dev)
+# Callers with needs of their own (packaging) name extra Debian packages.
+packages+=("$@")
 
 case "$(uname -s)" in
 Linux)
