@@ -66,7 +66,7 @@ private Q_SLOTS:
         QFETCH(AppLanguage, language);
         const auto &english = AppTranslations::table(AppLanguage::enUS);
         const auto &translated = AppTranslations::table(language);
-        QCOMPARE(english.size(), 140);
+        QCOMPARE(english.size(), 146);
         QCOMPARE(QSet<QString>(translated.keyBegin(), translated.keyEnd()),
                  QSet<QString>(english.keyBegin(), english.keyEnd()));
         for (auto it = english.constBegin(); it != english.constEnd(); ++it) {
