@@ -4,6 +4,7 @@
 #include "language_service.h"
 #include "preferences.h"
 #include "send_screen_state.h"
+#include "loopback_receivers.h"
 #include "test_support.h"
 
 #include <QElapsedTimer>
@@ -33,55 +34,6 @@ public:
             }
         });
     }
-};
-
-// A real engine receiving on one loopback address of the shared transfer port. Without
-// always-accept, answers decides each request in turn (true when it runs out), answerDelayMs
-// after it came.
-class Receiver {
-public:
-    Receiver(const QString &address, quint16 port, bool alwaysAccept)
-    {
-        TransferServiceConfig config;
-        config.transferPort = port;
-        config.discoveryPort = freeUdpPort();
-        config.listenAddress = address;
-        config.settingsFile = _home.filePath(QStringLiteral("settings.ini"));
-        config.acceptAllOverride = alwaysAccept;
-        engine = std::make_unique<TransferService>(config);
-        log = std::make_unique<EventLog>(*engine);
-        QObject::connect(engine.get(), &TransferService::transferEvents, engine.get(),
-                         [this](const TransferEvent &event) {
-                             if (event.message == QLatin1String("CONNECT_REQUEST")) {
-                                 const bool accept = answers.value(requests++, true);
-                                 QTimer::singleShot(answerDelayMs, engine.get(), [this, accept] {
-                                     engine->respondToHandshake(accept);
-                                 });
-                             }
-                         });
-        const QString folder = _home.filePath(QStringLiteral("received"));
-        listening = QDir().mkpath(folder) && engine->startServer(folder);
-    }
-
-    QList<TransferEvent> stored() const { return log->ofStatus(TransferStatus::completed); }
-    QStringList storedNames() const
-    {
-        QStringList names;
-        for (const TransferEvent &event : stored()) {
-            names.append(event.fileName);
-        }
-        return names;
-    }
-
-    std::unique_ptr<TransferService> engine;
-    std::unique_ptr<EventLog> log;
-    QList<bool> answers;
-    int answerDelayMs = 0;
-    int requests = 0;
-    bool listening = false;
-
-private:
-    QTemporaryDir _home;
 };
 
 // Every status line the screen showed, without repeats in a row.

@@ -10,6 +10,8 @@ Dialog {
     id: dialog
 
     property string message
+    property string dismissText: I18n.tr("cancel")
+    property string confirmText: I18n.tr("delete_confirm_action")
     signal confirmed()
 
     parent: Overlay.overlay
@@ -52,13 +54,13 @@ Dialog {
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             spacing: 8
             Button {
-                text: I18n.tr("cancel")
+                text: dialog.dismissText
                 flat: true
                 onClicked: dialog.close()
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
             Button {
-                text: I18n.tr("delete_confirm_action")
+                text: dialog.confirmText
                 highlighted: true
                 Material.background: Theme.red
                 Material.foreground: "white"

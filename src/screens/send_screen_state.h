@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device_list.h"
+#include "file_picker.h"
 #include "localization.h"
 #include "send_batch.h"
 #include "send_run.h"
@@ -22,7 +23,6 @@
 #include <optional>
 
 class AppContext;
-class FilePicker;
 
 // The Send screen's state: the batch of files, the receivers heard on the network or typed,
 // and the run that sends the one to the others. Discovery runs from start() until a run begins
