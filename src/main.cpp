@@ -6,13 +6,11 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
 
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Skimlane"));
-    QQuickStyle::setStyle(QStringLiteral("Material"));
     loadAppFonts();
 
     // The stored language is in place before anything is drawn.
@@ -25,6 +23,6 @@ int main(int argc, char *argv[])
     QObject::connect(
         &qml, &QQmlApplicationEngine::objectCreationFailed, &app,
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    qml.load(QUrl(QStringLiteral("qrc:/Skimlane/qml/SkimlaneApp.qml")));
+    qml.load(QUrl(QStringLiteral("qrc:/Skimlane/SkimlaneApp.qml")));
     return QGuiApplication::exec();
 }

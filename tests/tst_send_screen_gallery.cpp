@@ -1,9 +1,7 @@
-#include "app_fonts.h"
 #include "loopback_receivers.h"
 #include "send_screen_window.h"
 
 #include <QDir>
-#include <QQuickStyle>
 #include <QRegularExpression>
 
 // Draws the Send screen in each of its states, offscreen, and saves each frame as a PNG in the
@@ -18,7 +16,7 @@ class TestSendScreenGallery : public QObject {
     {
         QList<QUrl> urls;
         for (const auto &[name, size] : files) {
-            const QString path = QDir(_screen->home()).filePath(name);
+            const QString path = _screen->homePath(name);
             writeRandomFile(path, size);
             urls.append(QUrl::fromLocalFile(path));
         }
@@ -32,17 +30,9 @@ class TestSendScreenGallery : public QObject {
                                                    {"notes.txt", 12'800}}));
     }
 
-    // Lets animations and bindings settle, then saves the frame.
     void shoot(const QString &name)
     {
-        QTest::qWait(400);
-        const QImage frame = _screen->window()->grabWindow();
-        QVERIFY(!frame.isNull());
-        const QString folder = qEnvironmentVariable("SKIMLANE_GALLERY_DIR");
-        if (!folder.isEmpty()) {
-            QVERIFY(QDir().mkpath(folder));
-            QVERIFY(frame.save(QDir(folder).filePath(QStringLiteral("send-%1.png").arg(name))));
-        }
+        QVERIFY(!_screen->shot(QStringLiteral("send-") + name).isNull());
     }
 
     bool waitForEnd()
@@ -51,16 +41,11 @@ class TestSendScreenGallery : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        loadAppFonts();
-    }
     void init()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         _screen = std::make_unique<SendScreenWindow>();
-        QVERIFY2(_screen->isReady(), qPrintable(_screen->error));
+        QVERIFY(_screen->isReady());
     }
     void cleanup() { _screen.reset(); }
 
@@ -85,8 +70,8 @@ private Q_SLOTS:
 
     void runningWithTwoReceivers()
     {
-        SlowReceiver first(QStringLiteral("127.0.0.1"), _screen->transferPort());
-        SlowReceiver second(QStringLiteral("127.0.0.2"), _screen->transferPort());
+        SlowReceiver first(QStringLiteral("127.0.0.1"), _screen->config.transferPort);
+        SlowReceiver second(QStringLiteral("127.0.0.2"), _screen->config.transferPort);
         QVERIFY(first.listening && second.listening);
         addFiles();
         QVERIFY(_screen->hear({{"Studio_iMac", "127.0.0.1"}, {"Ann's_laptop", "127.0.0.2"}}));
@@ -104,8 +89,8 @@ private Q_SLOTS:
 
     void oneFailedFile()
     {
-        Receiver healthy(QStringLiteral("127.0.0.1"), _screen->transferPort(), true);
-        Receiver refusing(QStringLiteral("127.0.0.2"), _screen->transferPort(), false);
+        Receiver healthy(QStringLiteral("127.0.0.1"), _screen->config.transferPort, true);
+        Receiver refusing(QStringLiteral("127.0.0.2"), _screen->config.transferPort, false);
         refusing.answers = {true, false};
         QVERIFY(healthy.listening && refusing.listening);
         addFiles();
@@ -119,7 +104,7 @@ private Q_SLOTS:
 
     void completed()
     {
-        Receiver receiver(QStringLiteral("127.0.0.1"), _screen->transferPort(), true);
+        Receiver receiver(QStringLiteral("127.0.0.1"), _screen->config.transferPort, true);
         addFiles();
         QVERIFY(_screen->hear({{"Studio_iMac", "127.0.0.1"}}));
         _screen->state->_startTransfer();

@@ -1,4 +1,4 @@
-#include "app_context.h"
+#include "app_fixture.h"
 #include "file_picker.h"
 #include "formatters.h"
 #include "language_service.h"
@@ -93,17 +93,14 @@ private:
 class TestSendScreenState : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> _home;
-    quint16 _port = 0;
-    quint16 _discoveryPort = 0;
-    std::unique_ptr<TransferService> _engine;
-    std::unique_ptr<LanguageController> _language;
-    std::unique_ptr<AppContext> _context;
+    std::unique_ptr<AppFixture> _app;
     std::unique_ptr<SendScreenState> _state;
     std::unique_ptr<FixedFilePicker> _picker;
+    quint16 _port = 0;
+    quint16 _discoveryPort = 0;
 
-    QString settingsFile() const { return _home->filePath(QStringLiteral("settings.ini")); }
-    QString path(const QString &name) const { return _home->filePath(name); }
+    QString settingsFile() const { return _app->config.settingsFile; }
+    QString path(const QString &name) const { return _app->homePath(name); }
 
     QStringList writeFiles(const QList<qint64> &sizes)
     {
@@ -159,31 +156,20 @@ class TestSendScreenState : public QObject {
 private Q_SLOTS:
     void init()
     {
-        _home = std::make_unique<QTemporaryDir>();
-        QVERIFY(_home->isValid());
-        _port = freeTcpPort();
-        _discoveryPort = freeUdpPort();
-        TransferServiceConfig config;
-        config.transferPort = _port;
-        config.discoveryPort = _discoveryPort;
-        config.settingsFile = settingsFile();
-        _engine = std::make_unique<TransferService>(config);
-        _language = std::make_unique<LanguageController>(settingsFile());
-        _context = std::make_unique<AppContext>(*_engine, *_language, settingsFile());
-        _state = std::make_unique<SendScreenState>(*_context);
+        _app = std::make_unique<AppFixture>();
+        _port = _app->config.transferPort;
+        _discoveryPort = _app->config.discoveryPort;
+        _state = std::make_unique<SendScreenState>(*_app->context);
         _picker = std::make_unique<FixedFilePicker>();
         _state->setFilePicker(_picker.get());
         _state->start();
-        QVERIFY(_engine->isDiscoveryRunning());
+        QVERIFY(_app->engine->isDiscoveryRunning());
     }
     void cleanup()
     {
         _state.reset();
         _picker.reset();
-        _context.reset();
-        _language.reset();
-        _engine.reset();
-        _home.reset();
+        _app.reset();
     }
 
     // The batch
@@ -232,7 +218,7 @@ private Q_SLOTS:
     void droppedFilesJoinAndFoldersAreRefused()
     {
         const QStringList paths = writeFiles({5, 7});
-        QVERIFY(QDir(_home->path()).mkdir(QStringLiteral("Holiday")));
+        QVERIFY(QDir(_app->homePath({})).mkdir(QStringLiteral("Holiday")));
         QSignalSpy snacks(_state.get(), &SendScreenState::snackBarRequested);
         _state->addDroppedUrls({QUrl::fromLocalFile(paths[0]),
                                 QUrl::fromLocalFile(path(QStringLiteral("Holiday"))),
@@ -250,7 +236,7 @@ private Q_SLOTS:
         _state->setDeleteAfterSend(true);
         QCOMPARE(Preferences::open(settingsFile())->value(Preferences::deleteAfterSend).toBool(),
                  true);
-        SendScreenState reopened(*_context);
+        SendScreenState reopened(*_app->context);
         reopened.start();
         QCOMPARE(reopened.deleteAfterSend(), true);
     }
@@ -326,7 +312,7 @@ private Q_SLOTS:
         if (snack.isEmpty()) {
             QVERIFY(snacks.isEmpty());
             QVERIFY(_state->isTransferring());
-            QVERIFY(!_engine->isDiscoveryRunning());
+            QVERIFY(!_app->engine->isDiscoveryRunning());
             QVERIFY(waitForEnd());
             QCOMPARE(_state->statusName(), QStringLiteral("error"));
             QCOMPARE(marks(), QStringList{"failed"});
@@ -336,7 +322,7 @@ private Q_SLOTS:
         QCOMPARE(snacks.first().at(0).toString(), snack);
         QCOMPARE(snacks.first().at(1).toBool(), true);
         QVERIFY(!_state->isTransferring());
-        QVERIFY(_engine->isDiscoveryRunning());
+        QVERIFY(_app->engine->isDiscoveryRunning());
     }
 
     // Runs against real receivers
@@ -352,7 +338,7 @@ private Q_SLOTS:
         _state->setIpText(QStringLiteral("127.0.0.1"));
         QVERIFY(_state->canStart());
         StatusLines lines(*_state);
-        SenderClock clock(*_engine);
+        SenderClock clock(*_app->engine);
 
         _state->_startTransfer();
         QVERIFY(_state->isTransferring());
@@ -381,7 +367,7 @@ private Q_SLOTS:
                                  clock.firstAt(TransferStatus::completed, next - 1);
             QVERIFY2(pause >= 240, qPrintable(QString::number(pause)));
         }
-        QVERIFY(!_engine->isDiscoveryRunning());
+        QVERIFY(!_app->engine->isDiscoveryRunning());
 
         // Resume sends the whole batch again, though every file got there.
         QVERIFY(_state->_hasSuccessfulFiles());
@@ -416,7 +402,7 @@ private Q_SLOTS:
         QList<qint64> sentAtCompletion;
         QStringList sentTexts;
         QObject::connect(
-            _engine.get(), &TransferService::transferEvents, _state.get(),
+            _app->engine.get(), &TransferService::transferEvents, _state.get(),
             [&](const TransferEvent &event) {
                 if (event.status == TransferStatus::completed && event.currentIndex == 1) {
                     firstFileMarks.append(fileTransferStateName(_state->fileState(paths[0])));
@@ -511,9 +497,9 @@ private Q_SLOTS:
         _state->setDeleteAfterSend(true);
         _state->setManualIp(true);
         _state->setIpText(QStringLiteral("127.0.0.1"));
-        SenderClock clock(*_engine);
+        SenderClock clock(*_app->engine);
         _state->_startTransfer();
-        QObject::connect(_engine.get(), &TransferService::transferEvents, _state.get(),
+        QObject::connect(_app->engine.get(), &TransferService::transferEvents, _state.get(),
                          [this](const TransferEvent &event) {
                              if (event.status == TransferStatus::completed) {
                                  _state->_cancelTransfer();

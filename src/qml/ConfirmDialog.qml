@@ -1,7 +1,6 @@
 import QtQuick
 import Skimlane
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 
 // Asks before something is deleted for good: Cancel, or a red Delete that confirms. A click
@@ -18,6 +17,7 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent.width - 48, 420)
     modal: true
+    Overlay.modal: Rectangle { color: Qt.rgba(0.01, 0.02, 0.05, 0.6) }
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     focus: true
 
@@ -53,22 +53,18 @@ Dialog {
         RowLayout {
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             spacing: 8
-            Button {
+            TextButton {
                 text: dialog.dismissText
-                flat: true
                 onClicked: dialog.close()
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
-            Button {
+            FilledButton {
                 text: dialog.confirmText
-                highlighted: true
-                Material.background: Theme.red
-                Material.foreground: "white"
+                fillColor: Theme.red
+                textColor: "white"
                 onClicked: {
                     dialog.close()
                     dialog.confirmed()
                 }
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }
     }

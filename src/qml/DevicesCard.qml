@@ -30,13 +30,11 @@ Card {
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
             }
-            Button {
+            TextButton {
                 visible: !card.send.isTransferring && card.send.devices.length > 0
-                flat: true
-                font.capitalization: Font.MixedCase
+                textColor: Theme.cyan
                 text: I18n.tr(card.send.allDevicesSelected ? "deselect_all" : "select_all")
                 onClicked: card.send.toggleSelectAll()
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
             AppIcon {
                 id: scanIcon

@@ -137,30 +137,37 @@ Page {
 
     RequestDialog {
         id: requestDialog
+        objectName: "requestDialog"
         onAnswered: accept => home.answerRequest(accept)
     }
     ConfirmDialog {
         id: confirmDialog
+        objectName: "confirmDialog"
         property var action: null
         onConfirmed: action()
     }
     SnackBar {
         id: snackBar
+        objectName: "snackBar"
     }
     MenuSheet {
         id: menuSheet
+        objectName: "menuSheet"
         onLanguageChosen: languageSheet.open()
         onConnectionsChosen: connectionsSheet.open()
         onGuideChosen: guideSheet.openFresh()
     }
     LanguageSheet {
         id: languageSheet
+        objectName: "languageSheet"
     }
     SupportedConnectionsSheet {
         id: connectionsSheet
+        objectName: "connectionsSheet"
     }
     PermissionGuideSheet {
         id: guideSheet
+        objectName: "guideSheet"
         state: home
     }
 }

@@ -1,7 +1,6 @@
 import QtQuick
 import Skimlane
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 
 // The batch: a spinner while the picker answers, a tile to choose files, or the list with its
@@ -99,14 +98,14 @@ Rectangle {
                     visible: !card.send.isTransferring
                     iconName: "add"
                     text: I18n.tr("add_file")
-                    color: Theme.cyan
+                    textColor: Theme.cyan
                     onClicked: card.send._pickFile()
                 }
                 TextIconButton {
                     visible: !card.send.isTransferring
                     iconName: "delete_sweep"
                     text: I18n.tr("clear_all")
-                    color: Theme.red
+                    textColor: Theme.red
                     onClicked: card.send.clearAll()
                 }
             }
@@ -146,13 +145,11 @@ Rectangle {
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignLeft
                 }
-                Switch {
+                AppSwitch {
                     checked: card.send.deleteAfterSend
                     enabled: !card.send.isTransferring
-                    Material.accent: Theme.cyan
                     Accessible.name: deleteLabel.text
                     onToggled: card.send.deleteAfterSend = checked
-                    HoverHandler { cursorShape: Qt.PointingHandCursor }
                 }
             }
         }

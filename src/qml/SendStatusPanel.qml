@@ -87,7 +87,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             iconName: "cancel"
             text: I18n.tr("cancel_transfer")
-            color: Theme.red
+            textColor: Theme.red
             onClicked: panel.send._cancelTransfer()
         }
     }

@@ -1,30 +1,28 @@
 import QtQuick
-import Skimlane
 import QtQuick.Controls
 import QtQuick.Layouts
+import Skimlane
 
-// A flat button with a small icon before its text, in one colour.
-Button {
+// A quiet button with a small icon before its text, both in its colour.
+TextButton {
     id: control
 
     required property string iconName
-    property color color: Theme.cyan
 
-    flat: true
-    padding: 8
+    leftPadding: 10
+    rightPadding: 10
     contentItem: RowLayout {
         spacing: 4
         AppIcon {
             name: control.iconName
             size: 18
-            color: control.color
+            color: control.textColor
         }
-        Label {
+        Text {
             text: control.text
-            color: control.color
-            font.weight: Font.DemiBold
+            font: control.font
+            color: control.textColor
             elide: Text.ElideRight
         }
     }
-    HoverHandler { cursorShape: Qt.PointingHandCursor }
 }
