@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qcoro-qt6-dev
     qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-dialogs
-    qml6-module-qttest
+    qml6-module-qt-labs-folderlistmodel qml6-module-qttest
     iproute2 util-linux socat
 )
 

@@ -54,10 +54,12 @@ Dialog {
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             spacing: 8
             TextButton {
+                objectName: "dismissButton"
                 text: dialog.dismissText
                 onClicked: dialog.close()
             }
             FilledButton {
+                objectName: "confirmButton"
                 text: dialog.confirmText
                 fillColor: Theme.red
                 textColor: "white"

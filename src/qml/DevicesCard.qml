@@ -79,6 +79,7 @@ Card {
             model: card.send.devices
             delegate: DeviceRow {
                 required property var modelData
+                objectName: "device " + modelData.ip
                 Layout.fillWidth: true
                 device: modelData
                 enabled: !card.send.isTransferring

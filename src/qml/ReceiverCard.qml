@@ -34,6 +34,7 @@ Card {
             horizontalAlignment: Text.AlignLeft
         }
         TextField {
+            objectName: "addressField"
             Layout.fillWidth: true
             text: card.send.ipText
             placeholderText: I18n.tr("ip_example")

@@ -91,6 +91,7 @@ Page {
                 send: sendState
             }
             CardButton {
+                objectName: "modeToggle"
                 Layout.fillWidth: true
                 enabled: !sendState.isTransferring
                 padding: 14
@@ -127,6 +128,7 @@ Page {
             }
             Button {
                 id: mainButton
+                objectName: "mainButton"
                 visible: !sendState.isTransferring
                 Layout.fillWidth: true
                 implicitHeight: 56
@@ -165,6 +167,7 @@ Page {
 
     ConfirmDialog {
         id: guard
+        objectName: "cancelGuard"
         title: I18n.tr("cancel_transfer")
         message: I18n.tr("cancel_transfer_desc")
         dismissText: I18n.tr("stay")
