@@ -487,6 +487,15 @@ private Q_SLOTS:
         QCOMPARE(_state->statusName(), QStringLiteral("completed"));
         QCOMPARE(_state->progress(), 1.0);
         QCOMPARE(marks(), (QStringList{"success", "success"}));
+
+        // The status line speaks the language chosen afterwards.
+        QSignalSpy redraws(_state.get(), &SendScreenState::runChanged);
+        _app->language->setLanguage(AppLanguage::de);
+        QCOMPARE(redraws.count(), 1);
+        QCOMPARE(_state->_getStatusText(),
+                 AppTranslations::tr(AppLanguage::de, QStringLiteral("all_files_sent"),
+                                     {{QStringLiteral("count"), QStringLiteral("2")}}));
+        QVERIFY(_state->_getStatusText() != QStringLiteral("All 2 Files Sent Successfully!"));
     }
 
     void cancelDuringThePauseStartsNoNextFile()
