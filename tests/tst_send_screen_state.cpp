@@ -2,9 +2,9 @@
 #include "file_picker.h"
 #include "formatters.h"
 #include "language_service.h"
+#include "loopback_receivers.h"
 #include "preferences.h"
 #include "send_screen_state.h"
-#include "loopback_receivers.h"
 #include "test_support.h"
 
 #include <QElapsedTimer>
