@@ -5,10 +5,16 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qcoro-qt6-dev
-    qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-dialogs
-    qml6-module-qt-labs-folderlistmodel qml6-module-qttest
+    libgl-dev qt6-qpa-plugins
+    qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
+    qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtqml-workerscript
+    qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qttest
     iproute2 util-linux socat
+    # The window end to end: a display, the accessibility bus, real clicks
+    xvfb xauth dbus at-spi2-core python3-pyatspi xdotool
 )
+# The sanitizer pass (gcc's runtimes come with build-essential) and the fuzzers (clang's).
+linux_packages=(clang libclang-rt-14-dev)
 
 case "$(uname -s)" in
 Linux)
@@ -17,7 +23,7 @@ Linux)
         exit 0
     fi
     missing=()
-    for package in "${packages[@]}"; do
+    for package in "${packages[@]}" "${linux_packages[@]}"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$' ||
             missing+=("$package")
     done

@@ -2,6 +2,7 @@
 #include "app_fonts.h"
 #include "engine_environment.h"
 #include "language_service.h"
+#include "startup_report.h"
 #include "transfer_service.h"
 
 #include <QGuiApplication>
@@ -20,9 +21,12 @@ int main(int argc, char *argv[])
     AppContext context(engine, language);
 
     QQmlApplicationEngine qml;
+    // The module is compiled in, under qrc:/Skimlane.
+    qml.addImportPath(QStringLiteral("qrc:/"));
     QObject::connect(
         &qml, &QQmlApplicationEngine::objectCreationFailed, &app,
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     qml.load(QUrl(QStringLiteral("qrc:/Skimlane/SkimlaneApp.qml")));
+    reportFirstFrame(qml);
     return QGuiApplication::exec();
 }

@@ -17,6 +17,7 @@ public:
     WindowFixture()
     {
         loadAppFonts();
+        _qml.addImportPath(QStringLiteral("qrc:/"));
         _qml.load(QUrl(QStringLiteral("qrc:/Skimlane/SkimlaneApp.qml")));
         if (!_qml.rootObjects().isEmpty()) {
             window = qobject_cast<QQuickWindow *>(_qml.rootObjects().constFirst());

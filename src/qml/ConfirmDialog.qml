@@ -54,12 +54,12 @@ Dialog {
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             spacing: 8
             TextButton {
-                objectName: "dismissButton"
+                objectName: "cancelButton"
                 text: dialog.dismissText
                 onClicked: dialog.close()
             }
             FilledButton {
-                objectName: "confirmButton"
+                objectName: "deleteButton"
                 text: dialog.confirmText
                 fillColor: Theme.red
                 textColor: "white"

@@ -18,6 +18,7 @@ Page {
 
     HomeScreenState {
         id: home
+        objectName: "homeState"
         onConnectionRequested: sender => {
             requestDialog.sender = sender
             requestDialog.open()
@@ -79,6 +80,8 @@ Page {
 
         delegate: ReceivedFileRow {
             required property var modelData
+            required property int index
+            objectName: "fileRow-" + index
             x: list.columnX
             width: list.columnWidth
             file: modelData

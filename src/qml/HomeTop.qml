@@ -26,6 +26,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: 8
         Label {
+            objectName: "appTitle"
             Layout.fillWidth: true
             text: I18n.tr("app_title")
             font.family: Theme.headingFont
@@ -37,6 +38,7 @@ ColumnLayout {
             horizontalAlignment: Text.AlignLeft
         }
         CardButton {
+            objectName: "menuButton"
             implicitWidth: 52
             implicitHeight: 52
             radius: 26

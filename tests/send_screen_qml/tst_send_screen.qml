@@ -111,7 +111,7 @@ Item {
             const guard = findChild(page, "cancelGuard")
             mouseClick(findChild(page, "backButton"))
             tryCompare(guard, "opened", true)
-            mouseClick(findChild(guard.footer, "dismissButton"))
+            mouseClick(findChild(guard.footer, "cancelButton"))
             tryCompare(guard, "visible", false)
             verify(page.screenState.isTransferring)
             compare(stack.currentItem, page)
@@ -119,7 +119,7 @@ Item {
             mouseClick(findChild(page, "backButton"))
             tryCompare(guard, "opened", true)
             const state = page.screenState
-            mouseClick(findChild(guard.footer, "confirmButton"))
+            mouseClick(findChild(guard.footer, "deleteButton"))
             verify(!state.isTransferring)
             compare(state.statusText, "Error: Transfer canceled")
             tryVerify(() => stack.currentItem !== page)
