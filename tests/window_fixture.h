@@ -31,7 +31,8 @@ public:
 
     // Saves what the window shows now as NAME.png in SKIMLANE_GALLERY_DIR, when that is set;
     // answers the picture either way.
-    QImage shot(const QString &name) const
+    QImage shot(const QString &name) const { return shotOf(window, name); }
+    static QImage shotOf(QQuickWindow *window, const QString &name)
     {
         QTest::qWait(800); // transitions end
         const QImage picture = window->grabWindow();

@@ -9,6 +9,8 @@ Dialog {
     id: dialog
 
     property string message
+    property string dismissText: I18n.tr("cancel")
+    property string confirmText: I18n.tr("delete_confirm_action")
     signal confirmed()
 
     parent: Overlay.overlay
@@ -53,12 +55,12 @@ Dialog {
             spacing: 8
             TextButton {
                 objectName: "cancelButton"
-                text: I18n.tr("cancel")
+                text: dialog.dismissText
                 onClicked: dialog.close()
             }
             FilledButton {
                 objectName: "deleteButton"
-                text: I18n.tr("delete_confirm_action")
+                text: dialog.confirmText
                 fillColor: Theme.red
                 textColor: "white"
                 onClicked: {

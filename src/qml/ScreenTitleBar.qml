@@ -18,6 +18,7 @@ ToolBar {
         anchors { fill: parent; leftMargin: 8; rightMargin: 16 }
         spacing: 4
         IconButton {
+            objectName: "backButton"
             iconName: AppContext.rightToLeft ? "arrow_forward" : "arrow_back"
             accessibleName: I18n.tr("back")
             onClicked: bar.backClicked()

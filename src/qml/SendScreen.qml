@@ -1,14 +1,183 @@
 import QtQuick
 import Skimlane
 import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
 
+// The page from which files are sent: the batch, the receivers (heard or typed), the run's
+// progress and the button that starts it. Files dropped on the page join the batch.
 Page {
     id: page
+
+    // The Home screen reloads its list when this page goes.
     signal closed()
     StackView.onRemoved: closed()
+
+    // Tests and the gallery reach the state through this.
+    readonly property alias screenState: sendState
+
     background: Rectangle { color: Theme.background }
+
+    // During a run, leaving asks first.
+    function goBack() {
+        if (sendState.isTransferring)
+            guard.open()
+        else
+            page.StackView.view.pop()
+    }
+
     header: ScreenTitleBar {
         title: I18n.tr("send_files")
-        onBackClicked: page.StackView.view.pop()
+        onBackClicked: page.goBack()
+    }
+
+    SendScreenState {
+        id: sendState
+        filePicker: dialogPicker
+        onSnackBarRequested: (text, error) => snackBar.show(text, error)
+    }
+    Component.onCompleted: sendState.start()
+
+    DialogFilePicker {
+        id: dialogPicker
+        onDialogRequested: fileDialog.open()
+    }
+    // The desktop's own dialog where the platform has one (the XDG portal, the macOS panel),
+    // else Qt's; a full path can always be typed into it.
+    FileDialog {
+        id: fileDialog
+        fileMode: FileDialog.OpenFiles
+        onAccepted: dialogPicker.accept(selectedFiles)
+        onRejected: dialogPicker.dismiss()
+    }
+
+    DropArea {
+        anchors.fill: parent
+        enabled: !sendState.isTransferring
+        onEntered: drag => drag.accepted = drag.hasUrls
+        onDropped: drop => {
+            sendState.addDroppedUrls(drop.urls)
+            drop.acceptProposedAction()
+        }
+    }
+
+    Flickable {
+        id: flick
+
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 48
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+
+            // The column keeps a readable width on a wide window.
+            x: (flick.width - width) / 2
+            y: 8
+            width: Math.min(flick.width - 32, Theme.contentMaxWidth)
+            spacing: 16
+            LayoutMirroring.enabled: AppContext.rightToLeft
+            LayoutMirroring.childrenInherit: true
+
+            SendFilesCard {
+                Layout.fillWidth: true
+                send: sendState
+            }
+            DevicesCard {
+                visible: !sendState.isManualIp
+                Layout.fillWidth: true
+                send: sendState
+            }
+            CardButton {
+                objectName: "modeToggle"
+                Layout.fillWidth: true
+                enabled: !sendState.isTransferring
+                padding: 14
+                radius: Theme.controlRadius
+                color: "transparent"
+                accessibleName: modeLabel.text
+                onClicked: sendState.toggleManualIp()
+                contentItem: RowLayout {
+                    spacing: 8
+                    Label {
+                        id: modeLabel
+                        Layout.fillWidth: true
+                        text: I18n.tr(sendState.isManualIp ? "use_auto_scan" : "enter_ip_manually")
+                        color: Theme.cyan
+                        font.weight: Font.DemiBold
+                        horizontalAlignment: Text.AlignHCenter
+                    }
+                    AppIcon {
+                        name: sendState.isManualIp ? "wifi_tethering" : "keyboard_arrow_down"
+                        size: 20
+                        color: Theme.cyan
+                    }
+                }
+            }
+            ReceiverCard {
+                visible: sendState.isManualIp
+                Layout.fillWidth: true
+                send: sendState
+            }
+            SendStatusPanel {
+                visible: sendState.isTransferring || sendState.status === "completed" || sendState.status === "error"
+                Layout.fillWidth: true
+                send: sendState
+            }
+            Button {
+                id: mainButton
+                objectName: "mainButton"
+                visible: !sendState.isTransferring
+                Layout.fillWidth: true
+                implicitHeight: 56
+                enabled: sendState.canStart
+                text: sendState.hasSuccessfulFiles
+                      ? I18n.tr("resume_share", [["count", sendState.unsentFilesCount]])
+                      : I18n.tr("start_share", [["count", sendState.fileCount]])
+                onClicked: sendState._startTransfer()
+                contentItem: Label {
+                    text: mainButton.text
+                    color: "white"
+                    opacity: mainButton.enabled ? 1 : 0.2
+                    font.family: Theme.headingFont
+                    font.pixelSize: 16
+                    font.weight: Font.DemiBold
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                }
+                background: Rectangle {
+                    radius: Theme.controlRadius
+                    color: mainButton.enabled ? Theme.primary : Qt.alpha(Theme.primary, 0.3)
+                    border.width: mainButton.visualFocus ? 2 : 0
+                    border.color: Theme.secondary
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: parent.radius
+                        color: "white"
+                        opacity: mainButton.pressed ? 0.12 : mainButton.hovered ? 0.06 : 0
+                    }
+                }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+            }
+        }
+    }
+
+    ConfirmDialog {
+        id: guard
+        objectName: "cancelGuard"
+        title: I18n.tr("cancel_transfer")
+        message: I18n.tr("cancel_transfer_desc")
+        dismissText: I18n.tr("stay")
+        confirmText: I18n.tr("cancel")
+        onConfirmed: {
+            sendState._cancelTransfer()
+            page.StackView.view.pop()
+        }
+    }
+    SnackBar {
+        id: snackBar
     }
 }

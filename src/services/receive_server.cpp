@@ -73,7 +73,10 @@ bool TransferService::startServer(const QString &saveDirectory)
     _pendingConnections =
         PendingConnections(PendingConnections::totalBoundFor(raiseDescriptorLimit()));
     auto server = std::make_unique<QTcpServer>(this);
-    if (!server->listen(QHostAddress::AnyIPv4, _config.transferPort)) {
+    const QHostAddress address = _config.listenAddress.isEmpty()
+                                     ? QHostAddress(QHostAddress::AnyIPv4)
+                                     : QHostAddress(_config.listenAddress);
+    if (!server->listen(address, _config.transferPort)) {
         const QString error = server->errorString();
         qInfo().noquote() << QLatin1String("Failed to start desktop server: ") + error;
         emitEvent({.status = TransferStatus::serverStopped,

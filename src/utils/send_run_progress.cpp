@@ -70,13 +70,13 @@ double SendRunProgress::progress() const
     return std::clamp(static_cast<double>(sentBytes()) / static_cast<double>(total), 0.0, 1.0);
 }
 
-QString SendRunProgress::etaText(AppLanguage language) const
+QString remainingTimeText(AppLanguage language, TransferStatus status, double speed, qint64 total,
+                          double progress)
 {
-    const qint64 total = runTotal();
-    if (_status != TransferStatus::transferring || _speed <= 0 || total <= 0) {
+    if (status != TransferStatus::transferring || speed <= 0 || total <= 0) {
         return {};
     }
-    const double seconds = static_cast<double>(total) * (1.0 - progress()) / _speed;
+    const double seconds = static_cast<double>(total) * (1.0 - progress) / speed;
     if (seconds >= 60) {
         return AppTranslations::tr(
             language, QStringLiteral("minutes_remaining"),
@@ -85,6 +85,11 @@ QString SendRunProgress::etaText(AppLanguage language) const
     }
     return AppTranslations::tr(language, QStringLiteral("seconds_remaining"),
                                {{QStringLiteral("seconds"), wholeNumber(seconds)}});
+}
+
+QString SendRunProgress::etaText(AppLanguage language) const
+{
+    return remainingTimeText(language, _status, _speed, runTotal(), progress());
 }
 
 QString SendRunProgress::progressLine(AppLanguage language) const

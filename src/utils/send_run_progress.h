@@ -9,6 +9,11 @@
 
 #include <map>
 
+// "{minutes}m {seconds}s remaining" or "{seconds}s remaining" for the bytes still missing of
+// total at speed; empty unless transferring at a known speed with something to send.
+QString remainingTimeText(AppLanguage language, TransferStatus status, double speed, qint64 total,
+                          double progress);
+
 // The figures of one send run, kept as the Send screen keeps them: bytes added up over every
 // receiver and file, and the status, speed and position of whichever receiver reported last.
 // Pure: no I/O.

@@ -1,0 +1,90 @@
+import QtQuick
+import Skimlane
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The receivers heard on the network: header with select all and the turning scan icon, and
+// one row per device, or a spinner while none is heard.
+Card {
+    id: card
+
+    required property SendScreenState send
+
+    implicitHeight: content.implicitHeight + 32
+
+    ColumnLayout {
+        id: content
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 4
+            Label {
+                Layout.fillWidth: true
+                text: I18n.tr("scan_devices")
+                font.family: Theme.headingFont
+                font.pixelSize: 16
+                font.weight: Font.DemiBold
+                color: Theme.textPrimary
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+            }
+            TextButton {
+                visible: !card.send.isTransferring && card.send.devices.length > 0
+                textColor: Theme.cyan
+                text: I18n.tr(card.send.allDevicesSelected ? "deselect_all" : "select_all")
+                onClicked: card.send.toggleSelectAll()
+            }
+            AppIcon {
+                id: scanIcon
+                visible: !card.send.isTransferring
+                name: "sync"
+                color: Theme.cyan
+                // On the render thread, so that a busy event loop does not make it stutter.
+                RotationAnimator on rotation {
+                    running: scanIcon.visible
+                    from: 0
+                    to: 360
+                    duration: 2000
+                    loops: Animation.Infinite
+                }
+            }
+        }
+        Label {
+            Layout.fillWidth: true
+            text: I18n.tr("scan_devices_desc")
+            font.pixelSize: 12
+            color: Theme.textSecondary
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
+        }
+        RowLayout {
+            visible: card.send.devices.length === 0
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 8
+            Layout.bottomMargin: 8
+            spacing: 12
+            BusyIndicator {
+                running: parent.visible
+                implicitWidth: 28
+                implicitHeight: 28
+            }
+            Label {
+                text: I18n.tr("searching_devices")
+                color: Theme.textSecondary
+            }
+        }
+        Repeater {
+            model: card.send.devices
+            delegate: DeviceRow {
+                required property var modelData
+                objectName: "device " + modelData.ip
+                Layout.fillWidth: true
+                device: modelData
+                enabled: !card.send.isTransferring
+                onClicked: card.send.toggleDevice(modelData.ip)
+            }
+        }
+    }
+}

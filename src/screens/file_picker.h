@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+// Where the Send screen gets files from. pick() asks; chosen() (empty when the person changed
+// their mind) or failed() answers, once per request.
+class FilePicker : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("FilePicker is an interface; use DialogFilePicker")
+
+public:
+    using QObject::QObject;
+    virtual void pick() = 0;
+
+Q_SIGNALS:
+    void chosen(const QStringList &paths);
+    void failed(const QString &error);
+};
+
+// The platform's own file dialog, which lives in the page: pick() asks the page to open it and
+// the page hands back what the dialog answered.
+class DialogFilePicker : public FilePicker {
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    using FilePicker::FilePicker;
+    void pick() override { Q_EMIT dialogRequested(); }
+
+    Q_INVOKABLE void accept(const QList<QUrl> &files);
+    Q_INVOKABLE void dismiss() { Q_EMIT chosen({}); }
+
+Q_SIGNALS:
+    void dialogRequested();
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "language_service.h"
+#include "transfer_event.h"
+
+#include <QString>
+
+// What the status line of a send run is made of.
+struct SendStatusFigures {
+    TransferStatus status = TransferStatus::idle;
+    qint64 fileCount = 0;
+    qint64 currentFileIndex = 0;
+    qint64 currentDeviceIndex = 0;
+    qint64 targetCount = 0;
+    QString currentDeviceName;
+    QString errorMessage;
+};
+
+// "[2/3] studio: Sending File 1/4...", "All 4 Files Sent Successfully!", "Error: ...",
+// "Ready to Send". Pure: no I/O.
+QString sendStatusText(AppLanguage language, const SendStatusFigures &figures);

@@ -1,0 +1,129 @@
+#include "send_run.h"
+
+#include "file_outcome.h"
+#include "send_run_progress.h"
+#include "transfer_service.h"
+
+#include <QCoroTimer>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <chrono>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto pauseBetweenFiles = 250ms;
+
+} // namespace
+
+SendFile SendFile::at(const QString &path)
+{
+    const QFileInfo info(path);
+    return {path, info.fileName(), info.isFile() ? info.size() : 0};
+}
+
+std::shared_ptr<SendRun> SendRun::create(TransferService &engine, QList<SendFile> files,
+                                         QStringList addresses)
+{
+    // The constructor is private, so make_shared cannot reach it.
+    return std::shared_ptr<SendRun>(new SendRun(engine, std::move(files), std::move(addresses)));
+}
+
+SendRun::SendRun(TransferService &engine, QList<SendFile> files, QStringList addresses)
+    : _engine(engine)
+    , _files(std::move(files))
+    , _addresses(std::move(addresses))
+{
+    connect(&_engine, &TransferService::transferEvents, this, &SendRun::onEvent);
+}
+
+SendRun::~SendRun() = default;
+
+QString SendRun::batchIdFor(int receiver)
+{
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    return QStringLiteral("%1-%2").arg(micros.count()).arg(receiver);
+}
+
+void SendRun::start()
+{
+    drive(shared_from_this());
+}
+
+void SendRun::cancel()
+{
+    _cancelled = true;
+    _engine.cancelTransfer();
+}
+
+QCoro::Task<> SendRun::drive(std::shared_ptr<SendRun> run)
+{
+    std::vector<QCoro::Task<bool>> tasks;
+    for (int receiver = 0; receiver < run->_addresses.size(); ++receiver) {
+        tasks.push_back(sendToReceiver(run, receiver));
+    }
+    bool allSent = true;
+    for (QCoro::Task<bool> &task : tasks) {
+        allSent = co_await task && allSent;
+    }
+    Q_EMIT run->finished(allSent && !run->_cancelled);
+    // This may run inside the run's own event handler: let go on the next turn of the loop.
+    QTimer::singleShot(0, [keep = std::move(run)] {});
+}
+
+QCoro::Task<bool> SendRun::sendToReceiver(std::shared_ptr<SendRun> run, int receiver)
+{
+    const QString batchId = batchIdFor(receiver);
+    run->_receiverByBatch[batchId] = receiver;
+    const int count = static_cast<int>(run->_files.size());
+    for (int file = 0; file < count; ++file) {
+        if (run->_cancelled) {
+            co_return false;
+        }
+        Q_EMIT run->fileStarting(receiver, file);
+        FileOutcome outcome;
+        const QString key = SendRunProgress::transferKey(receiver, file);
+        run->_outcomes[key] = &outcome;
+        run->_engine.sendFile(run->_files[file].path, run->_addresses[receiver], count, batchId,
+                              file + 1);
+        const bool sent = co_await outcome.sent();
+        Q_EMIT run->fileFinished(receiver, file, sent);
+        if (!sent) {
+            co_return false;
+        }
+        if (file + 1 < count) {
+            co_await QCoro::sleepFor(pauseBetweenFiles);
+        }
+    }
+    co_return true;
+}
+
+void SendRun::onEvent(const TransferEvent &event)
+{
+    const auto batch = _receiverByBatch.find(event.batchId);
+    if (event.direction != TransferDirection::send || batch == _receiverByBatch.end()) {
+        return;
+    }
+    const int receiver = batch->second;
+    const int file = event.currentIndex - 1;
+    // Only a file whose outcome is still open listens.
+    const auto outcome = _outcomes.find(SendRunProgress::transferKey(receiver, file));
+    if (outcome == _outcomes.end()) {
+        return;
+    }
+    const bool last =
+        event.status == TransferStatus::completed || event.status == TransferStatus::error;
+    FileOutcome *const waiting = outcome->second;
+    if (last) {
+        _outcomes.erase(outcome);
+    }
+    Q_EMIT fileEvent(receiver, file, event);
+    if (last) {
+        // Last: the receiver's task resumes right here.
+        waiting->answer(event.status == TransferStatus::completed);
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "transfer_event.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+class FileOutcome;
+class TransferService;
+
+// One file of a batch as it was when chosen: a missing file counts 0 bytes.
+struct SendFile {
+    QString path;
+    QString name;
+    qint64 size = 0;
+
+    static SendFile at(const QString &path);
+    bool operator==(const SendFile &) const = default;
+};
+
+// One send run: a task per receiver, all at once; each sends the batch's files in order, with
+// a short pause between two files, and stops at its first failure or at a cancel. Observers
+// follow it through its signals.
+//
+// The run keeps itself alive until every task has ended, so an observer may go away at any
+// moment: its connections go with it and nothing of it is touched afterwards.
+class SendRun : public QObject, public std::enable_shared_from_this<SendRun> {
+    Q_OBJECT
+
+public:
+    static std::shared_ptr<SendRun> create(TransferService &engine, QList<SendFile> files,
+                                           QStringList addresses);
+    ~SendRun() override;
+
+    // "receiver-time": different for every receiver of every run.
+    static QString batchIdFor(int receiver);
+
+    // Starts every receiver's task; finished() follows once all have ended.
+    void start();
+    // Every task stops before its next file; the engine closes the sends in flight.
+    void cancel();
+    bool isCancelled() const { return _cancelled; }
+
+    const QList<SendFile> &files() const { return _files; }
+    const QStringList &addresses() const { return _addresses; }
+
+Q_SIGNALS:
+    // The receiver's task moves on to this file (indexes 0-based).
+    void fileStarting(int receiver, int file);
+    // An event of a file whose outcome is still open; its completed or error event is the last.
+    void fileEvent(int receiver, int file, const TransferEvent &event);
+    // The file's outcome, once, after its last event.
+    void fileFinished(int receiver, int file, bool sent);
+    // Every task has ended; allSent when every receiver got every file and nobody cancelled.
+    void finished(bool allSent);
+
+private:
+    SendRun(TransferService &engine, QList<SendFile> files, QStringList addresses);
+
+    static QCoro::Task<> drive(std::shared_ptr<SendRun> run);
+    static QCoro::Task<bool> sendToReceiver(std::shared_ptr<SendRun> run, int receiver);
+    void onEvent(const TransferEvent &event);
+
+    TransferService &_engine;
+    const QList<SendFile> _files;
+    const QStringList _addresses;
+    bool _cancelled = false;
+    std::map<QString, int> _receiverByBatch;
+    // The file each receiver's task waits for, by "receiver:file".
+    std::map<QString, FileOutcome *> _outcomes;
+};

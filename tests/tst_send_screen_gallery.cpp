@@ -1,0 +1,126 @@
+#include "loopback_receivers.h"
+#include "send_screen_window.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+// Draws the Send screen in each of its states, offscreen, and saves each frame as a PNG in the
+// folder named by SKIMLANE_GALLERY_DIR (nothing is saved when it is unset). Any QML warning
+// fails the test.
+class TestSendScreenGallery : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SendScreenWindow> _screen;
+
+    QList<QUrl> writeFiles(const QList<std::pair<QString, qint64>> &files)
+    {
+        QList<QUrl> urls;
+        for (const auto &[name, size] : files) {
+            const QString path = _screen->homePath(name);
+            writeRandomFile(path, size);
+            urls.append(QUrl::fromLocalFile(path));
+        }
+        return urls;
+    }
+
+    void addFiles()
+    {
+        _screen->state->addDroppedUrls(writeFiles({{"Holiday photos 2026.zip", 48'500'000},
+                                                   {"Quarterly report.pdf", 2'400'000},
+                                                   {"notes.txt", 12'800}}));
+    }
+
+    void shoot(const QString &name)
+    {
+        QVERIFY(!_screen->shot(QStringLiteral("send-") + name).isNull());
+    }
+
+    bool waitForEnd()
+    {
+        return QTest::qWaitFor([&] { return !_screen->state->isTransferring(); }, 30000);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        _screen = std::make_unique<SendScreenWindow>();
+        QVERIFY(_screen->isReady());
+    }
+    void cleanup() { _screen.reset(); }
+
+    void empty() { shoot(QStringLiteral("empty")); }
+
+    void filesAndTwoDevicesSelected()
+    {
+        addFiles();
+        QVERIFY(_screen->hear({{"Studio_iMac", "10.0.0.21"}, {"Ann's_laptop", "10.0.0.34"}}));
+        _screen->state->toggleSelectAll();
+        QCOMPARE(_screen->state->deviceList().selected().size(), 2);
+        shoot(QStringLiteral("files-two-devices"));
+    }
+
+    void manualMode()
+    {
+        addFiles();
+        _screen->state->setManualIp(true);
+        _screen->state->setIpText(QStringLiteral("192.168.1.15"));
+        shoot(QStringLiteral("manual"));
+    }
+
+    void runningWithTwoReceivers()
+    {
+        SlowReceiver first(QStringLiteral("127.0.0.1"), _screen->config.transferPort);
+        SlowReceiver second(QStringLiteral("127.0.0.2"), _screen->config.transferPort);
+        QVERIFY(first.listening && second.listening);
+        addFiles();
+        QVERIFY(_screen->hear({{"Studio_iMac", "127.0.0.1"}, {"Ann's_laptop", "127.0.0.2"}}));
+        _screen->state->toggleSelectAll();
+        _screen->state->_startTransfer();
+        QVERIFY(QTest::qWaitFor([&] {
+            return _screen->state->statusName() == QLatin1String("transferring") &&
+                   _screen->state->progress() > 0;
+        }));
+        shoot(QStringLiteral("running"));
+        _screen->state->_cancelTransfer();
+        shoot(QStringLiteral("cancelled"));
+        QVERIFY(waitForEnd());
+    }
+
+    void oneFailedFile()
+    {
+        Receiver healthy(QStringLiteral("127.0.0.1"), _screen->config.transferPort, true);
+        Receiver refusing(QStringLiteral("127.0.0.2"), _screen->config.transferPort, false);
+        refusing.answers = {true, false};
+        QVERIFY(healthy.listening && refusing.listening);
+        addFiles();
+        QVERIFY(_screen->hear({{"Studio_iMac", "127.0.0.1"}, {"Ann's_laptop", "127.0.0.2"}}));
+        _screen->state->toggleSelectAll();
+        _screen->state->_startTransfer();
+        QVERIFY(waitForEnd());
+        QCOMPARE(_screen->state->statusName(), QStringLiteral("error"));
+        shoot(QStringLiteral("failed-file"));
+    }
+
+    void completed()
+    {
+        Receiver receiver(QStringLiteral("127.0.0.1"), _screen->config.transferPort, true);
+        addFiles();
+        QVERIFY(_screen->hear({{"Studio_iMac", "127.0.0.1"}}));
+        _screen->state->_startTransfer();
+        QVERIFY(waitForEnd());
+        QCOMPARE(_screen->state->statusName(), QStringLiteral("completed"));
+        shoot(QStringLiteral("completed"));
+    }
+
+    void arabic()
+    {
+        _screen->language->setLanguage(AppLanguage::ar);
+        addFiles();
+        QVERIFY(_screen->hear({{"Studio_iMac", "10.0.0.21"}, {"Ann's_laptop", "10.0.0.34"}}));
+        shoot(QStringLiteral("arabic"));
+    }
+};
+
+QTEST_MAIN(TestSendScreenGallery)
+#include "tst_send_screen_gallery.moc"

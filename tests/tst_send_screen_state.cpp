@@ -1,0 +1,543 @@
+#include "app_fixture.h"
+#include "file_picker.h"
+#include "formatters.h"
+#include "language_service.h"
+#include "loopback_receivers.h"
+#include "preferences.h"
+#include "send_screen_state.h"
+#include "test_support.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// Hands the screen the paths a person would choose, or a failure, on the next turn of the loop.
+class FixedFilePicker : public FilePicker {
+public:
+    QStringList next;
+    QString error;
+    int requests = 0;
+
+    void pick() override
+    {
+        ++requests;
+        QTimer::singleShot(0, this, [this] {
+            if (error.isEmpty()) {
+                Q_EMIT chosen(next);
+            } else {
+                Q_EMIT failed(error);
+            }
+        });
+    }
+};
+
+// Every status line the screen showed, without repeats in a row.
+class StatusLines : public QObject {
+public:
+    explicit StatusLines(SendScreenState &state)
+    {
+        connect(&state, &SendScreenState::runChanged, this, [this, &state] {
+            const QString line = state._getStatusText();
+            if (lines.isEmpty() || lines.last() != line) {
+                lines.append(line);
+            }
+            maxProgress = std::max(maxProgress, state.isTransferring() ? state.progress() : 0.0);
+            if (!state._getEtaText().isEmpty() && state.isTransferring()) {
+                etaShown = true;
+            }
+        });
+    }
+    QStringList lines;
+    double maxProgress = 0.0;
+    bool etaShown = false;
+};
+
+// When each of the sender's events arrived, to see the pauses between files.
+class SenderClock : public QObject {
+public:
+    struct Stamp {
+        TransferEvent event;
+        qint64 atMs;
+    };
+    explicit SenderClock(TransferService &engine)
+    {
+        _clock.start();
+        connect(&engine, &TransferService::transferEvents, this, [this](const TransferEvent &e) {
+            if (e.direction == TransferDirection::send && !e.batchId.isEmpty()) {
+                stamps.append({e, _clock.elapsed()});
+            }
+        });
+    }
+    qint64 firstAt(TransferStatus status, int index) const
+    {
+        for (const Stamp &stamp : stamps) {
+            if (stamp.event.status == status && stamp.event.currentIndex == index) {
+                return stamp.atMs;
+            }
+        }
+        return -1;
+    }
+    QList<Stamp> stamps;
+
+private:
+    QElapsedTimer _clock;
+};
+
+} // namespace
+
+class TestSendScreenState : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppFixture> _app;
+    std::unique_ptr<SendScreenState> _state;
+    std::unique_ptr<FixedFilePicker> _picker;
+    quint16 _port = 0;
+    quint16 _discoveryPort = 0;
+
+    QString settingsFile() const { return _app->config.settingsFile; }
+    QString path(const QString &name) const { return _app->homePath(name); }
+
+    QStringList writeFiles(const QList<qint64> &sizes)
+    {
+        QStringList paths;
+        for (int i = 0; i < sizes.size(); ++i) {
+            const QString file = path(QStringLiteral("f%1.bin").arg(i + 1));
+            writeRandomFile(file, sizes[i], i + 1);
+            paths.append(file);
+        }
+        return paths;
+    }
+
+    // Picks the files through the picker, as a person would.
+    bool choose(const QStringList &paths)
+    {
+        _picker->next = paths;
+        _state->_pickFile();
+        return QTest::qWaitFor([&] { return !_state->isReadingFiles(); }, 5000);
+    }
+
+    void announce(const QByteArray &payload)
+    {
+        QUdpSocket socket;
+        socket.writeDatagram(payload, QHostAddress::LocalHost, _discoveryPort);
+    }
+
+    bool hearDevices(const QStringList &ips)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                for (const QString &ip : ips) {
+                    announce("Lumenrift:dev_" + ip.toUtf8() + ":" + ip.toUtf8());
+                }
+                return _state->deviceList().devices().size() >= ips.size();
+            },
+            5000);
+    }
+
+    bool waitForEnd(int timeoutMs = 30000)
+    {
+        return QTest::qWaitFor([&] { return !_state->isTransferring(); }, timeoutMs);
+    }
+
+    QStringList marks() const
+    {
+        QStringList names;
+        for (const SendFile &file : _state->selectedFiles()) {
+            names.append(fileTransferStateName(_state->fileState(file.path)));
+        }
+        return names;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        _app = std::make_unique<AppFixture>();
+        _port = _app->config.transferPort;
+        _discoveryPort = _app->config.discoveryPort;
+        _state = std::make_unique<SendScreenState>(*_app->context);
+        _picker = std::make_unique<FixedFilePicker>();
+        _state->setFilePicker(_picker.get());
+        _state->start();
+        QVERIFY(_app->engine->isDiscoveryRunning());
+    }
+    void cleanup()
+    {
+        _state.reset();
+        _picker.reset();
+        _app.reset();
+    }
+
+    // The batch
+
+    void pickingAddsNewPathsInOrderAndResetsMarks()
+    {
+        const QStringList paths = writeFiles({10, 20, 30});
+        QSignalSpy reading(_state.get(), &SendScreenState::isReadingFilesChanged);
+        QVERIFY(choose({paths[1], paths[0]}));
+        QCOMPARE(reading.count(), 2);
+        QVERIFY(choose({paths[0], paths[2], path("missing.bin")}));
+        QStringList picked;
+        for (const SendFile &file : _state->selectedFiles()) {
+            picked.append(file.name);
+        }
+        QCOMPARE(picked, (QStringList{"f2.bin", "f1.bin", "f3.bin", "missing.bin"}));
+        QCOMPARE(_state->selectedFiles().last().size, 0);
+        QCOMPARE(_state->totalSize(), formatBytes(60));
+        QCOMPARE(_state->fileCount(), 4);
+        QCOMPARE(marks(), (QStringList{"pending", "pending", "pending", "pending"}));
+
+        _state->removeFile(1);
+        QCOMPARE(_state->selectedFiles().first().name, QStringLiteral("f2.bin"));
+        QCOMPARE(_state->fileCount(), 3);
+        _state->clearAll();
+        QCOMPARE(_state->fileCount(), 0);
+        QCOMPARE(_state->statusName(), QStringLiteral("idle"));
+    }
+
+    void dismissingOrFailingLeavesTheBatch()
+    {
+        const QStringList paths = writeFiles({10});
+        QVERIFY(choose(paths));
+        QVERIFY(choose({}));
+        QCOMPARE(_state->fileCount(), 1);
+
+        QSignalSpy snacks(_state.get(), &SendScreenState::snackBarRequested);
+        _picker->error = QStringLiteral("portal gone");
+        QVERIFY(choose(paths));
+        QCOMPARE(_state->fileCount(), 1);
+        QCOMPARE(snacks.count(), 1);
+        QCOMPARE(snacks.first().at(0).toString(), QStringLiteral("Error: portal gone"));
+        QCOMPARE(snacks.first().at(1).toBool(), true);
+    }
+
+    void droppedFilesJoinAndFoldersAreRefused()
+    {
+        const QStringList paths = writeFiles({5, 7});
+        QVERIFY(QDir(_app->homePath({})).mkdir(QStringLiteral("Holiday")));
+        QSignalSpy snacks(_state.get(), &SendScreenState::snackBarRequested);
+        _state->addDroppedUrls({QUrl::fromLocalFile(paths[0]),
+                                QUrl::fromLocalFile(path(QStringLiteral("Holiday"))),
+                                QUrl::fromLocalFile(paths[1]), QUrl::fromLocalFile(paths[0])});
+        QCOMPARE(_state->fileCount(), 2);
+        QCOMPARE(snacks.count(), 1);
+        QCOMPARE(snacks.first().at(0).toString(),
+                 QStringLiteral("Folders cannot be sent: Holiday"));
+        QCOMPARE(snacks.first().at(1).toBool(), true);
+    }
+
+    void deleteAfterSendIsKeptInThePreferences()
+    {
+        QCOMPARE(_state->deleteAfterSend(), false);
+        _state->setDeleteAfterSend(true);
+        QCOMPARE(Preferences::open(settingsFile())->value(Preferences::deleteAfterSend).toBool(),
+                 true);
+        SendScreenState reopened(*_app->context);
+        reopened.start();
+        QCOMPARE(reopened.deleteAfterSend(), true);
+    }
+
+    // The receivers
+
+    void theFirstDeviceHeardIsSelectedUnlessManual()
+    {
+        QVERIFY(hearDevices({"10.0.0.7"}));
+        QCOMPARE(_state->deviceList().selected(), QStringList{"10.0.0.7"});
+        QVERIFY(hearDevices({"10.0.0.7", "10.0.0.8"}));
+        QCOMPARE(_state->deviceList().selected(), QStringList{"10.0.0.7"});
+        QCOMPARE(_state->deviceList().nameFor("10.0.0.8"), QStringLiteral("dev 10.0.0.8"));
+
+        _state->toggleSelectAll();
+        QCOMPARE(_state->deviceList().selected(), (QStringList{"10.0.0.7", "10.0.0.8"}));
+        QVERIFY(_state->allDevicesSelected());
+        _state->toggleSelectAll();
+        QVERIFY(_state->deviceList().selected().isEmpty());
+
+        // In manual mode nothing selects itself; back in auto mode the next announcement does.
+        _state->setManualIp(true);
+        announce("Lumenrift:late:10.0.0.9");
+        QVERIFY(QTest::qWaitFor([&] { return _state->deviceList().devices().size() == 3; }));
+        QVERIFY(_state->deviceList().selected().isEmpty());
+        _state->setManualIp(false);
+        QVERIFY(QTest::qWaitFor([&] {
+            announce("Lumenrift:late:10.0.0.9");
+            return !_state->deviceList().selected().isEmpty();
+        }));
+        QCOMPARE(_state->deviceList().selected(), QStringList{"10.0.0.9"});
+    }
+
+    void aSilentDeviceLeavesTheList()
+    {
+        QVERIFY(hearDevices({"10.0.0.7"}));
+        QVERIFY(QTest::qWaitFor([&] { return _state->deviceList().devices().isEmpty(); }, 8000));
+        QVERIFY(_state->deviceList().selected().isEmpty());
+    }
+
+    void startingChecksTargetsAndFiles_data()
+    {
+        QTest::addColumn<bool>("manual");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("withFiles");
+        QTest::addColumn<QString>("snack");
+
+        QTest::newRow("no files") << true << "127.0.0.1" << false << "Please select files first.";
+        QTest::newRow("three groups")
+            << true << "10.0.0" << true << "Please enter a valid IP address.";
+        QTest::newRow("letters") << true << "10.0.0.a" << true
+                                 << "Please enter a valid IP address.";
+        QTest::newRow("blank address")
+            << true << "  " << true << "Please select a device or enter an IP Address.";
+        QTest::newRow("no device")
+            << false << "" << true << "Please select a device or enter an IP Address.";
+        // The shape only: a group above 255 starts a run whose connection then fails.
+        QTest::newRow("group above 255") << true << " 256.1.1.1 " << true << "";
+    }
+    void startingChecksTargetsAndFiles()
+    {
+        QFETCH(bool, manual);
+        QFETCH(QString, typed);
+        QFETCH(bool, withFiles);
+        QFETCH(QString, snack);
+        if (withFiles) {
+            QVERIFY(choose(writeFiles({3})));
+        }
+        _state->setManualIp(manual);
+        _state->setIpText(typed);
+        QSignalSpy snacks(_state.get(), &SendScreenState::snackBarRequested);
+        _state->_startTransfer();
+        if (snack.isEmpty()) {
+            QVERIFY(snacks.isEmpty());
+            QVERIFY(_state->isTransferring());
+            QVERIFY(!_app->engine->isDiscoveryRunning());
+            QVERIFY(waitForEnd());
+            QCOMPARE(_state->statusName(), QStringLiteral("error"));
+            QCOMPARE(marks(), QStringList{"failed"});
+            return;
+        }
+        QCOMPARE(snacks.count(), 1);
+        QCOMPARE(snacks.first().at(0).toString(), snack);
+        QCOMPARE(snacks.first().at(1).toBool(), true);
+        QVERIFY(!_state->isTransferring());
+        QVERIFY(_app->engine->isDiscoveryRunning());
+    }
+
+    // Runs against real receivers
+
+    void oneReceiverGetsTheFilesInOrder()
+    {
+        Receiver receiver(QStringLiteral("127.0.0.1"), _port, true);
+        QVERIFY(receiver.listening);
+        const QList<qint64> sizes{300'000, 1, 2'000'000};
+        const QStringList paths = writeFiles(sizes);
+        QVERIFY(choose(paths));
+        _state->setManualIp(true);
+        _state->setIpText(QStringLiteral("127.0.0.1"));
+        QVERIFY(_state->canStart());
+        StatusLines lines(*_state);
+        SenderClock clock(*_app->engine);
+
+        _state->_startTransfer();
+        QVERIFY(_state->isTransferring());
+        QCOMPARE(_state->totalBytes(), 2'300'001);
+        QVERIFY(waitForEnd());
+
+        QCOMPARE(receiver.storedNames(), (QStringList{"f1.bin", "f2.bin", "f3.bin"}));
+        for (const TransferEvent &stored : receiver.stored()) {
+            QCOMPARE(fileHash(stored.message), fileHash(path(stored.fileName)));
+        }
+        QCOMPARE(marks(), (QStringList{"success", "success", "success"}));
+        QCOMPARE(_state->_getStatusText(), QStringLiteral("All 3 Files Sent Successfully!"));
+        QCOMPARE(_state->progress(), 1.0);
+        for (const char *expected :
+             {"Connecting to Receiver (File 1/3)...", "Sending File 1/3...",
+              "Connecting to Receiver (File 2/3)...", "Sending File 2/3...",
+              "Connecting to Receiver (File 3/3)...", "Sending File 3/3..."}) {
+            QVERIFY2(lines.lines.contains(QLatin1String(expected)),
+                     qPrintable(lines.lines.join('\n')));
+        }
+        QVERIFY(lines.lines.indexOf("Sending File 1/3...") <
+                lines.lines.indexOf("Connecting to Receiver (File 2/3)..."));
+        // 250 ms between one file's end and the next one's start, nothing after the last.
+        for (int next = 2; next <= 3; ++next) {
+            const qint64 pause = clock.firstAt(TransferStatus::connecting, next) -
+                                 clock.firstAt(TransferStatus::completed, next - 1);
+            QVERIFY2(pause >= 240, qPrintable(QString::number(pause)));
+        }
+        QVERIFY(!_app->engine->isDiscoveryRunning());
+
+        // Resume sends the whole batch again, though every file got there.
+        QVERIFY(_state->_hasSuccessfulFiles());
+        QCOMPARE(_state->_unsentFilesCount(), 0);
+        _state->_startTransfer();
+        QCOMPARE(marks(), (QStringList{"sending", "pending", "pending"}));
+        QVERIFY(waitForEnd());
+        QCOMPARE(receiver.stored().size(), 6);
+        QCOMPARE(_state->statusName(), QStringLiteral("completed"));
+    }
+
+    void twoReceiversAtOnce()
+    {
+        Receiver first(QStringLiteral("127.0.0.1"), _port, true);
+        // The second answers each request a little later, so that the first is always ahead.
+        Receiver second(QStringLiteral("127.0.0.2"), _port, false);
+        second.answerDelayMs = 300;
+        QVERIFY(first.listening && second.listening);
+        const QList<qint64> sizes{400'000, 600'000};
+        const QStringList paths = writeFiles(sizes);
+        QVERIFY(choose(paths));
+        _state->setDeleteAfterSend(true);
+        QVERIFY(hearDevices({"127.0.0.1", "127.0.0.2"}));
+        _state->toggleSelectAll();
+        QCOMPARE(_state->deviceList().selected().size(), 2);
+        StatusLines lines(*_state);
+
+        _state->_startTransfer();
+        QCOMPARE(_state->totalBytes(), 2'000'000);
+        // Heard after the screen: the state has taken in each event when these run.
+        QStringList firstFileMarks;
+        QList<qint64> sentAtCompletion;
+        QStringList sentTexts;
+        QObject::connect(
+            _app->engine.get(), &TransferService::transferEvents, _state.get(),
+            [&](const TransferEvent &event) {
+                if (event.status == TransferStatus::completed && event.currentIndex == 1) {
+                    firstFileMarks.append(fileTransferStateName(_state->fileState(paths[0])));
+                    sentAtCompletion.append(_state->sentBytes());
+                    sentTexts.append(_state->sentText());
+                    QCOMPARE(_state->progress(), double(_state->sentBytes()) / 2'000'000.0);
+                }
+            });
+        QVERIFY(waitForEnd());
+
+        QCOMPARE(first.storedNames(), (QStringList{"f1.bin", "f2.bin"}));
+        QCOMPARE(second.storedNames(), (QStringList{"f1.bin", "f2.bin"}));
+        QCOMPARE(firstFileMarks, (QStringList{"sending", "success"}));
+        // Both copies count towards the run; the line of bytes counts one copy.
+        QVERIFY(sentAtCompletion[0] >= 400'000);
+        QVERIFY(sentAtCompletion[1] >= 800'000);
+        QCOMPARE(sentTexts[1],
+                 formatBytes(qint64(double(sentAtCompletion[1]) / 2'000'000.0 * 1'000'000.0)) +
+                     " / " + formatBytes(1'000'000));
+        QVERIFY(lines.lines.join('\n').contains("[1/2] dev 127.0.0.1: Sending File"));
+        QVERIFY(lines.lines.join('\n').contains("[2/2] dev 127.0.0.2: Sending File"));
+        QCOMPARE(_state->_getStatusText(), QStringLiteral("All 2 Files Sent Successfully!"));
+        QCOMPARE(marks(), (QStringList{"success", "success"}));
+        // Delete after send: gone from the disk, still listed.
+        QVERIFY(!QFile::exists(paths[0]) && !QFile::exists(paths[1]));
+        QCOMPARE(_state->fileCount(), 2);
+    }
+
+    void aFailingReceiverGetsNoMoreWhileTheOtherFinishes()
+    {
+        Receiver healthy(QStringLiteral("127.0.0.1"), _port, true);
+        Receiver refusing(QStringLiteral("127.0.0.2"), _port, false);
+        refusing.answers = {true, false};
+        QVERIFY(healthy.listening && refusing.listening);
+        const QStringList paths = writeFiles({100'000, 200'000, 300'000});
+        QVERIFY(choose(paths));
+        _state->setDeleteAfterSend(true);
+        QVERIFY(hearDevices({"127.0.0.1", "127.0.0.2"}));
+        _state->toggleSelectAll();
+
+        _state->_startTransfer();
+        QVERIFY(waitForEnd());
+
+        QCOMPARE(healthy.storedNames(), (QStringList{"f1.bin", "f2.bin", "f3.bin"}));
+        QCOMPARE(refusing.storedNames(), QStringList{"f1.bin"});
+        QTest::qWait(400);
+        QCOMPARE(refusing.requests, 2);
+        QCOMPARE(marks(), (QStringList{"success", "failed", "pending"}));
+        QCOMPARE(_state->statusName(), QStringLiteral("error"));
+        QCOMPARE(
+            _state->_getStatusText(),
+            QStringLiteral("Error: The connection request was rejected by the target device."));
+        for (const QString &file : paths) {
+            QVERIFY(QFile::exists(file));
+        }
+
+        // Resume: every file again, to every receiver.
+        QCOMPARE(_state->_unsentFilesCount(), 2);
+        _state->_startTransfer();
+        QVERIFY(waitForEnd());
+        QCOMPARE(refusing.storedNames(), (QStringList{"f1.bin", "f1 (1).bin", "f2.bin", "f3.bin"}));
+        QCOMPARE(healthy.stored().size(), 6);
+        QCOMPARE(marks(), (QStringList{"success", "success", "success"}));
+        for (const QString &file : paths) {
+            QVERIFY(!QFile::exists(file));
+        }
+    }
+
+    void emptyFilesEndCompletedWithAFullBar()
+    {
+        Receiver receiver(QStringLiteral("127.0.0.1"), _port, true);
+        QVERIFY(choose(writeFiles({0, 0})));
+        _state->setManualIp(true);
+        _state->setIpText(QStringLiteral("127.0.0.1"));
+        StatusLines lines(*_state);
+        _state->_startTransfer();
+        QCOMPARE(_state->totalBytes(), 0);
+        QVERIFY(waitForEnd());
+        QCOMPARE(lines.maxProgress, 0.0);
+        QVERIFY(!lines.etaShown);
+        QCOMPARE(receiver.stored().size(), 2);
+        QCOMPARE(_state->statusName(), QStringLiteral("completed"));
+        QCOMPARE(_state->progress(), 1.0);
+        QCOMPARE(marks(), (QStringList{"success", "success"}));
+
+        // The status line speaks the language chosen afterwards.
+        QSignalSpy redraws(_state.get(), &SendScreenState::runChanged);
+        _app->language->setLanguage(AppLanguage::de);
+        QCOMPARE(redraws.count(), 1);
+        QCOMPARE(_state->_getStatusText(),
+                 AppTranslations::tr(AppLanguage::de, QStringLiteral("all_files_sent"),
+                                     {{QStringLiteral("count"), QStringLiteral("2")}}));
+        QVERIFY(_state->_getStatusText() != QStringLiteral("All 2 Files Sent Successfully!"));
+    }
+
+    void cancelDuringThePauseStartsNoNextFile()
+    {
+        Receiver receiver(QStringLiteral("127.0.0.1"), _port, true);
+        const QStringList paths = writeFiles({1000, 1000, 1000});
+        QVERIFY(choose(paths));
+        _state->setDeleteAfterSend(true);
+        _state->setManualIp(true);
+        _state->setIpText(QStringLiteral("127.0.0.1"));
+        SenderClock clock(*_app->engine);
+        _state->_startTransfer();
+        QObject::connect(_app->engine.get(), &TransferService::transferEvents, _state.get(),
+                         [this](const TransferEvent &event) {
+                             if (event.status == TransferStatus::completed) {
+                                 _state->_cancelTransfer();
+                             }
+                         });
+        QVERIFY(waitForEnd());
+        QTest::qWait(600);
+        QCOMPARE(clock.firstAt(TransferStatus::connecting, 2), -1);
+        QCOMPARE(clock.firstAt(TransferStatus::error, 1), -1);
+        QCOMPARE(receiver.stored().size(), 1);
+        QCOMPARE(_state->_getStatusText(), QStringLiteral("Error: Transfer canceled"));
+        QCOMPARE(marks(), (QStringList{"success", "pending", "pending"}));
+        QVERIFY(QFile::exists(paths[0]));
+    }
+
+    void closingMidRunTouchesNothing()
+    {
+        Receiver receiver(QStringLiteral("127.0.0.1"), _port, true);
+        QVERIFY(choose(writeFiles({3'000'000, 10})));
+        _state->setManualIp(true);
+        _state->setIpText(QStringLiteral("127.0.0.1"));
+        _state->_startTransfer();
+        QVERIFY(QTest::qWaitFor([&] { return _state->statusName() == "transferring"; }));
+        _state.reset();
+        // The run goes on by itself and ends without the screen.
+        QVERIFY(QTest::qWaitFor([&] { return receiver.stored().size() == 2; }, 30000));
+        QTest::qWait(300);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSendScreenState)
+#include "tst_send_screen_state.moc"
