@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qcoro-qt6-dev
+    qml6-module-qtquick-shapes libqrcodegencpp-dev zbar-tools
     iproute2 util-linux socat
 )
 
