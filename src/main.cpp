@@ -25,6 +25,6 @@ int main(int argc, char *argv[])
     QObject::connect(
         &qml, &QQmlApplicationEngine::objectCreationFailed, &app,
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    qml.load(QUrl(QStringLiteral("qrc:/Skimlane/qml/SkimlaneApp.qml")));
+    qml.load(QUrl(QStringLiteral("qrc:/Skimlane/SkimlaneApp.qml")));
     return QGuiApplication::exec();
 }

@@ -17,17 +17,22 @@ class ReceiveScreenWindow {
 public:
     ReceiveScreenWindow(int width = 480, int height = 860)
     {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
+        if (QQuickStyle::name().isEmpty()) {
+            QQuickStyle::setStyle(QStringLiteral("Material"));
+        }
         loadAppFonts();
-        _engine.load(QUrl(QStringLiteral("qrc:/Skimlane/qml/SkimlaneApp.qml")));
+        _engine.load(QUrl(QStringLiteral("qrc:/Skimlane/SkimlaneApp.qml")));
         if (_engine.rootObjects().isEmpty()) {
             return;
         }
         window = qobject_cast<QQuickWindow *>(_engine.rootObjects().first());
         window->resize(width, height);
-        stack = findStack(window->contentItem());
+        stack = findStack(window);
+        if (!stack) {
+            return;
+        }
         QQmlExpression push(qmlContext(stack), stack,
-                            QStringLiteral("push(\"qrc:/Skimlane/qml/ReceiveScreen.qml\")"));
+                            QStringLiteral("push(\"qrc:/Skimlane/ReceiveScreen.qml\")"));
         page = qvariant_cast<QQuickItem *>(push.evaluate());
         state = page ? page->findChild<ReceiveScreenState *>() : nullptr;
     }
@@ -49,17 +54,13 @@ public:
     ReceiveScreenState *state = nullptr;
 
 private:
-    static QQuickItem *findStack(QQuickItem *item)
+    static QQuickItem *findStack(QQuickWindow *window)
     {
-        if (QByteArray(item->metaObject()->className()).startsWith("QQuickStackView")) {
-            return item;
-        }
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = findStack(child)) {
-                return found;
-            }
-        }
-        return nullptr;
+        const auto items = window->findChildren<QQuickItem *>();
+        const auto found = std::find_if(items.begin(), items.end(), [](QQuickItem *item) {
+            return item->inherits("QQuickStackView");
+        });
+        return found == items.end() ? nullptr : *found;
     }
 
     QQmlApplicationEngine _engine;

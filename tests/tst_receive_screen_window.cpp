@@ -64,7 +64,7 @@ private Q_SLOTS:
     {
         // Any warning of the screen's own files is a fault (binding loops, missing properties).
         QTest::failOnWarning(QRegularExpression(
-            QStringLiteral("qrc:/Skimlane/qml/(Receive|Address|Radar|Progress|Result)")));
+            QStringLiteral("qrc:/Skimlane/(Receive|Address|Radar|Progress|Result)")));
     }
 
     // The symbol holds exactly the text, at level L, in the smallest version that fits.
@@ -75,7 +75,7 @@ private Q_SLOTS:
         QTest::newRow("short address") << QStringLiteral("10.0.0.7") << 1;
         QTest::newRow("long address") << QStringLiteral("192.168.100.200") << 1;
         // 26 alphanumeric characters no longer fit version 1 at level L (25 do).
-        QTest::newRow("beyond version 1") << QStringLiteral("12345678901234567890123456") << 2;
+        QTest::newRow("beyond version 1") << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ") << 2;
     }
     void qrSymbolIsLevelLAndSmallest()
     {
@@ -108,12 +108,11 @@ private Q_SLOTS:
             return frame.copy(area.toAlignedRect().adjusted(-20, -20, 20, 20));
         };
         QCOMPARE(decodeQr(qrPicture(), folder.path()), state.selectedIp());
-
         // A click on the other chip changes the large text and the QR code together.
         const QString other = state.ipAddresses().at(1);
         QQuickItem *const chip = findItem(screen.page, [&](QQuickItem *item) {
             return accessibleName(item) == other &&
-                   QAccessible::queryAccessibleInterface(item)->role() == QAccessible::RadioButton;
+                   QAccessible::queryAccessibleInterface(item)->role() == QAccessible::Button;
         });
         QVERIFY(chip);
         QTest::mouseClick(
@@ -144,7 +143,7 @@ private Q_SLOTS:
         QVERIFY(named(QStringLiteral("Back"), QAccessible::Button));
         QVERIFY(named(QStringLiteral("qr code"), QAccessible::Graphic));
         for (const QString &address : screen.state->ipAddresses()) {
-            QVERIFY2(named(address, QAccessible::RadioButton), qPrintable(address));
+            QVERIFY2(named(address, QAccessible::Button), qPrintable(address));
         }
         QVERIFY(named(QStringLiteral("How to receive files:"), QAccessible::StaticText));
     }

@@ -6,12 +6,10 @@ import QtQuick.Controls
 AbstractButton {
     id: chip
 
-    checkable: false
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     implicitHeight: 34
     implicitWidth: label.implicitWidth + 28
-    Accessible.role: Accessible.RadioButton
     Accessible.name: text
     Accessible.checkable: true
     Accessible.checked: checked
