@@ -5,8 +5,14 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qcoro-qt6-dev
+    libgl-dev qt6-qpa-plugins
+    qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
+    qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtqml-workerscript
+    qml6-module-qtquick-dialogs qml6-module-qttest
     qml6-module-qtquick-shapes libqrcodegencpp-dev zbar-tools
     iproute2 util-linux socat
+    # The window end to end: a display, the accessibility bus, real clicks
+    xvfb xauth dbus at-spi2-core python3-pyatspi xdotool
 )
 
 case "$(uname -s)" in

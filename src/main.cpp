@@ -6,13 +6,11 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
 
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Skimlane"));
-    QQuickStyle::setStyle(QStringLiteral("Material"));
     loadAppFonts();
 
     // The stored language is in place before anything is drawn.
@@ -22,6 +20,8 @@ int main(int argc, char *argv[])
     AppContext context(engine, language);
 
     QQmlApplicationEngine qml;
+    // The module is compiled in, under qrc:/Skimlane.
+    qml.addImportPath(QStringLiteral("qrc:/"));
     QObject::connect(
         &qml, &QQmlApplicationEngine::objectCreationFailed, &app,
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);

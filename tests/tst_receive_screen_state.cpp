@@ -1,9 +1,9 @@
+#include "app_fixture.h"
 #include "error_handler.h"
 #include "home_screen_state.h"
 #include "preferences.h"
 #include "receive_screen_flag.h"
 #include "receive_screen_state.h"
-#include "receiving_app.h"
 #include "wire_protocol.h"
 
 #include <QFile>
@@ -23,6 +23,24 @@ void answerRequestsWith(ReceiveScreenState &state, bool accept)
                      [&state, accept] { state.respondToHandshake(accept); });
 }
 
+// A second engine sending to the fixture's over loopback, with its events.
+struct LoopbackSender {
+    explicit LoopbackSender(const AppFixture &app)
+        : engine(app.makeSender())
+        , log(*engine)
+    {
+    }
+    bool send(const QString &path, int batchCount = 1, const QString &batchId = {},
+              int currentIndex = 1)
+    {
+        return engine->sendFile(path, QStringLiteral("127.0.0.1"), batchCount, batchId,
+                                currentIndex);
+    }
+
+    std::unique_ptr<TransferService> engine;
+    EventLog log;
+};
+
 QStringList recordNames(const ReceiveView &view)
 {
     QStringList names;
@@ -40,6 +58,13 @@ class TestReceiveScreenState : public QObject {
     std::unique_ptr<QTemporaryDir> _files;
 
     QDir files() const { return QDir(_files->path()); }
+    // A file of size random bytes; answers its path.
+    QString makeFile(const QString &name, qint64 size, quint32 seed) const
+    {
+        const QString path = files().filePath(name);
+        writeRandomFile(path, size, seed);
+        return path;
+    }
 
 private Q_SLOTS:
     void init()
@@ -52,7 +77,7 @@ private Q_SLOTS:
 
     void startsTheServerAndShowsTheDevice()
     {
-        ReceivingApp app;
+        AppFixture app;
         {
             ReceiveScreenState state(*app.context);
             QVERIFY(ReceiveScreen::isOpen());
@@ -92,10 +117,10 @@ private Q_SLOTS:
     {
         QFETCH(bool, portTaken);
         QFETCH(QString, expectedStatus);
-        ReceivingApp app;
+        AppFixture app;
         QTcpServer occupant;
         if (portTaken) {
-            QVERIFY(occupant.listen(QHostAddress::AnyIPv4, app.port()));
+            QVERIFY(occupant.listen(QHostAddress::AnyIPv4, app.config.transferPort));
         } else {
             QFile plain(app.homePath(QStringLiteral("plain")));
             QVERIFY(plain.open(QIODevice::WriteOnly));
@@ -124,7 +149,7 @@ private Q_SLOTS:
     void requestIsAnsweredThroughTheDialog()
     {
         QFETCH(bool, accept);
-        ReceivingApp app;
+        AppFixture app;
         HomeScreenState home(*app.context);
         home.start();
         ReceiveScreenState state(*app.context);
@@ -132,14 +157,13 @@ private Q_SLOTS:
         QSignalSpy requests(&state, &ReceiveScreenState::connectionRequested);
         answerRequestsWith(state, accept);
 
-        LoopbackSender sender(app.port());
-        const QString source =
-            LoopbackSender::makeFile(files(), QStringLiteral("photo.jpg"), 300'000, 3);
+        LoopbackSender sender(app);
+        const QString source = makeFile(QStringLiteral("photo.jpg"), 300'000, 3);
         QVERIFY(sender.send(source));
         QTRY_VERIFY(sender.log.has(TransferStatus::completed) ||
                     sender.log.has(TransferStatus::error));
         QCOMPARE(requests.size(), 1);
-        QCOMPARE(requests.first().first().toString(), sender.engine.getDeviceName());
+        QCOMPARE(requests.first().first().toString(), sender.engine->getDeviceName());
         QCOMPARE(homeRequests.size(), 0);
 
         if (accept) {
@@ -166,15 +190,16 @@ private Q_SLOTS:
 
     void autoAcceptedRequestShowsNoDialog()
     {
-        ReceivingApp app;
-        Preferences::open(app.settingsFile())->setValue(Preferences::alwaysAcceptTransfers, true);
+        AppFixture app;
+        Preferences::open(app.config.settingsFile)
+            ->setValue(Preferences::alwaysAcceptTransfers, true);
         ReceiveScreenState state(*app.context);
         QSignalSpy requests(&state, &ReceiveScreenState::connectionRequested);
         QStringList statusLines;
         connect(&state, &ReceiveScreenState::viewChanged, this,
                 [&] { statusLines.append(state.statusText()); });
-        LoopbackSender sender(app.port());
-        QVERIFY(sender.send(LoopbackSender::makeFile(files(), QStringLiteral("a.txt"), 10, 1)));
+        LoopbackSender sender(app);
+        QVERIFY(sender.send(makeFile(QStringLiteral("a.txt"), 10, 1)));
         QTRY_VERIFY(state.isCompleted());
         QCOMPARE(requests.size(), 0);
         QVERIFY(statusLines.contains(QStringLiteral("Sender connected, establishing stream...")));
@@ -182,15 +207,16 @@ private Q_SLOTS:
 
     void batchOfThreeEndsOnOneResultWithThreeRows()
     {
-        ReceivingApp app;
+        AppFixture app;
+        EventLog received(*app.engine);
         ReceiveScreenState state(*app.context);
         answerRequestsWith(state, true);
-        LoopbackSender sender(app.port());
+        LoopbackSender sender(app);
         const QStringList names{QStringLiteral("one.pdf"), QStringLiteral("two.APK"),
                                 QStringLiteral("three.txt")};
         QStringList sources;
         for (int i = 0; i < names.size(); ++i) {
-            sources.append(LoopbackSender::makeFile(files(), names[i], 50'000 * (i + 1), i));
+            sources.append(makeFile(names[i], 50'000 * (i + 1), i));
         }
 
         QVERIFY(sender.send(sources[0], 3, QStringLiteral("77-1"), 1));
@@ -218,14 +244,14 @@ private Q_SLOTS:
         }
 
         // The engine's last event delivered once more adds no row.
-        Q_EMIT app.engine->transferEvents(app.log->ofStatus(TransferStatus::completed).last());
+        Q_EMIT app.engine->transferEvents(received.ofStatus(TransferStatus::completed).last());
         QCOMPARE(state.view().batchFiles.size(), 3);
 
         // An error after the result card (a malformed request) leaves the card as it is.
         RawPeer malformed;
-        QVERIFY(malformed.connectTo(app.port()));
+        QVERIFY(malformed.connectTo(app.config.transferPort));
         malformed.send(encodeInt32(0));
-        QTRY_VERIFY(app.log->has(TransferStatus::error));
+        QTRY_VERIFY(received.has(TransferStatus::error));
         QTest::qWait(50);
         QVERIFY(state.isCompleted());
         QCOMPARE(state.view().batchFiles.size(), 3);
@@ -244,15 +270,14 @@ private Q_SLOTS:
 
     void unbatchedTransfersAccumulateUntilANewBatch()
     {
-        ReceivingApp app;
+        AppFixture app;
         ReceiveScreenState state(*app.context);
         answerRequestsWith(state, true);
-        LoopbackSender sender(app.port());
+        LoopbackSender sender(app);
         const auto sendAndWait = [&](const QString &name, int batchCount, const QString &batchId,
                                      int index) {
             const int before = sender.log.ofStatus(TransferStatus::completed).size();
-            QVERIFY(sender.send(LoopbackSender::makeFile(files(), name, 1000, 9), batchCount,
-                                batchId, index));
+            QVERIFY(sender.send(makeFile(name, 1000, 9), batchCount, batchId, index));
             QTRY_COMPARE(sender.log.ofStatus(TransferStatus::completed).size(), before + 1);
             QTRY_VERIFY(state.isCompleted());
         };
@@ -270,7 +295,7 @@ private Q_SLOTS:
     // The page goes while data flows: the transfer completes and the Home list shows the file.
     void closingTheScreenDoesNotStopTheTransfer()
     {
-        ReceivingApp app;
+        AppFixture app;
         HomeScreenState home(*app.context);
         home.start();
         QTRY_VERIFY(!home.isLoadingFiles());
@@ -279,7 +304,7 @@ private Q_SLOTS:
 
         const QByteArray data(200'000, 'x');
         RawPeer peer;
-        QVERIFY(peer.connectTo(app.port()));
+        QVERIFY(peer.connectTo(app.config.transferPort));
         peer.send(buildFirstFlight(QStringLiteral("peer")));
         QCOMPARE(peer.readBytes(1), QByteArray(1, 1));
         peer.send(buildFileDescriptor(QStringLiteral("movie.mkv"), data.size()) +
@@ -337,13 +362,14 @@ private Q_SLOTS:
             script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
         }
         qputenv("SKIMLANE_OPEN_COMMAND", opener.toUtf8());
-        ReceivingApp app;
+        AppFixture app;
         qunsetenv("SKIMLANE_OPEN_COMMAND");
-        Preferences::open(app.settingsFile())->setValue(Preferences::alwaysAcceptTransfers, true);
+        Preferences::open(app.config.settingsFile)
+            ->setValue(Preferences::alwaysAcceptTransfers, true);
         ReceiveScreenState state(*app.context);
         QSignalSpy snacks(&state, &ReceiveScreenState::snackBarRequested);
-        LoopbackSender sender(app.port());
-        QVERIFY(sender.send(LoopbackSender::makeFile(files(), QStringLiteral("game.Apk"), 100, 5)));
+        LoopbackSender sender(app);
+        QVERIFY(sender.send(makeFile(QStringLiteral("game.Apk"), 100, 5)));
         QTRY_VERIFY(state.isCompleted());
         QVERIFY(state.isPackage());
         const QString path = state.view().message;

@@ -1,6 +1,5 @@
 #include "qr_code_item.h"
-#include "receive_screen_window.h"
-#include "receiving_app.h"
+#include "receive_screen_page.h"
 
 #include "receive_screen_flag.h"
 
@@ -92,8 +91,7 @@ private Q_SLOTS:
 
     void qrCodeOnScreenDecodesToTheChosenAddress()
     {
-        ReceivingApp app;
-        ReceiveScreenWindow screen;
+        ReceiveScreenPage screen;
         QVERIFY(screen.isReady());
         ReceiveScreenState &state = *screen.state;
         QCOMPARE(state.ipAddresses().size(), 2);
@@ -128,8 +126,7 @@ private Q_SLOTS:
 
     void controlsAreNamedForScreenReaders()
     {
-        ReceivingApp app;
-        ReceiveScreenWindow screen;
+        ReceiveScreenPage screen;
         QVERIFY(screen.isReady());
         screen.grab();
         const auto named = [&](const QString &name, QAccessible::Role role) {
@@ -151,8 +148,7 @@ private Q_SLOTS:
     // Leaving by the back button ends the screen: the flag clears and the page is gone.
     void backButtonClosesTheScreen()
     {
-        ReceivingApp app;
-        ReceiveScreenWindow screen;
+        ReceiveScreenPage screen;
         QVERIFY(screen.isReady());
         screen.grab();
         QVERIFY(ReceiveScreen::isOpen());

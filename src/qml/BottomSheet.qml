@@ -15,10 +15,13 @@ Dialog {
 
     parent: Overlay.overlay
     modal: true
+    Overlay.modal: Rectangle { color: Qt.rgba(0.01, 0.02, 0.05, 0.6) }
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: Math.min(parent.width, Theme.contentMaxWidth + 32)
     x: (parent.width - width) / 2
-    y: parent.height - height
+    // How far the sheet has risen; animated, so y keeps following the sheet's height.
+    property real risen: 1
+    y: parent.height - height * risen
     height: Math.min(implicitHeight, parent.height * maxHeightFraction)
     padding: 0
     topPadding: 0
@@ -58,9 +61,9 @@ Dialog {
         }
     }
     enter: Transition {
-        NumberAnimation { property: "y"; from: sheet.parent.height; to: sheet.parent.height - sheet.height; duration: 220; easing.type: Easing.OutCubic }
+        NumberAnimation { property: "risen"; from: 0; to: 1; duration: 220; easing.type: Easing.OutCubic }
     }
     exit: Transition {
-        NumberAnimation { property: "y"; to: sheet.parent.height; duration: 180; easing.type: Easing.OutCubic }
+        NumberAnimation { property: "risen"; to: 0; duration: 180; easing.type: Easing.OutCubic }
     }
 }

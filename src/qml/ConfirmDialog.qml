@@ -1,7 +1,6 @@
 import QtQuick
 import Skimlane
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 
 // Asks before something is deleted for good: Cancel, or a red Delete that confirms. A click
@@ -16,6 +15,7 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent.width - 48, 420)
     modal: true
+    Overlay.modal: Rectangle { color: Qt.rgba(0.01, 0.02, 0.05, 0.6) }
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     focus: true
 
@@ -51,22 +51,20 @@ Dialog {
         RowLayout {
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             spacing: 8
-            Button {
+            TextButton {
+                objectName: "cancelButton"
                 text: I18n.tr("cancel")
-                flat: true
                 onClicked: dialog.close()
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
-            Button {
+            FilledButton {
+                objectName: "deleteButton"
                 text: I18n.tr("delete_confirm_action")
-                highlighted: true
-                Material.background: Theme.red
-                Material.foreground: "white"
+                fillColor: Theme.red
+                textColor: "white"
                 onClicked: {
                     dialog.close()
                     dialog.confirmed()
                 }
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }
     }

@@ -18,6 +18,7 @@ Page {
 
     HomeScreenState {
         id: home
+        objectName: "homeState"
         onConnectionRequested: sender => {
             requestDialog.sender = sender
             requestDialog.open()
@@ -79,6 +80,8 @@ Page {
 
         delegate: ReceivedFileRow {
             required property var modelData
+            required property int index
+            objectName: "fileRow-" + index
             x: list.columnX
             width: list.columnWidth
             file: modelData
@@ -137,30 +140,37 @@ Page {
 
     RequestDialog {
         id: requestDialog
+        objectName: "requestDialog"
         onAnswered: accept => home.answerRequest(accept)
     }
     ConfirmDialog {
         id: confirmDialog
+        objectName: "confirmDialog"
         property var action: null
         onConfirmed: action()
     }
     SnackBar {
         id: snackBar
+        objectName: "snackBar"
     }
     MenuSheet {
         id: menuSheet
+        objectName: "menuSheet"
         onLanguageChosen: languageSheet.open()
         onConnectionsChosen: connectionsSheet.open()
         onGuideChosen: guideSheet.openFresh()
     }
     LanguageSheet {
         id: languageSheet
+        objectName: "languageSheet"
     }
     SupportedConnectionsSheet {
         id: connectionsSheet
+        objectName: "connectionsSheet"
     }
     PermissionGuideSheet {
         id: guideSheet
+        objectName: "guideSheet"
         state: home
     }
 }

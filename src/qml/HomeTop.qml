@@ -26,6 +26,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: 8
         Label {
+            objectName: "appTitle"
             Layout.fillWidth: true
             text: I18n.tr("app_title")
             font.family: Theme.headingFont
@@ -36,20 +37,17 @@ ColumnLayout {
             maximumLineCount: 1
             horizontalAlignment: Text.AlignLeft
         }
-        RoundButton {
-            id: menuButton
+        CardButton {
+            objectName: "menuButton"
             implicitWidth: 52
             implicitHeight: 52
-            padding: 0
-            Material.background: Theme.surface
-            Material.elevation: 0
+            radius: 26
+            accessibleName: I18n.tr("menu")
             contentItem: AppIcon { name: "more_horiz" }
-            Accessible.name: I18n.tr("menu")
             ToolTip.visible: hovered
             ToolTip.text: I18n.tr("menu")
             ToolTip.delay: 600
             onClicked: top.menuClicked()
-            HoverHandler { cursorShape: Qt.PointingHandCursor }
         }
     }
 
@@ -118,12 +116,10 @@ ColumnLayout {
                     horizontalAlignment: Text.AlignLeft
                 }
             }
-            Switch {
+            AppSwitch {
                 checked: top.alwaysAccept
-                Material.accent: Theme.secondary
                 Accessible.name: I18n.tr("always_accept_transfers")
                 onToggled: top.alwaysAcceptToggled(checked)
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }
     }

@@ -15,6 +15,8 @@ BottomSheet {
         delegate: CardButton {
             id: languageRow
             required property var modelData
+            required property int index
+            objectName: "language-" + index
             readonly property bool current: AppContext.language.currentLanguage === modelData.language
 
             Layout.fillWidth: true

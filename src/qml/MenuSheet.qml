@@ -13,18 +13,21 @@ BottomSheet {
     title: I18n.tr("menu")
 
     MenuRow {
+        objectName: "languageRow"
         text: I18n.tr("language")
         iconName: "language"
         accent: Theme.lightGrey
         onClicked: { menu.close(); menu.languageChosen() }
     }
     MenuRow {
+        objectName: "connectionsRow"
         text: I18n.tr("supported_connections")
         iconName: "info"
         accent: Theme.indigo
         onClicked: { menu.close(); menu.connectionsChosen() }
     }
     MenuRow {
+        objectName: "guideRow"
         text: I18n.tr("lock_permission_guide")
         iconName: "shield"
         accent: Theme.cyan

@@ -1,7 +1,6 @@
 import QtQuick
 import Skimlane
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 
 // One permission of the guide: an "allow" button until granted, then a green mark.
@@ -28,15 +27,10 @@ InfoCard {
             color: Theme.green
         }
     }
-    Button {
+    FilledButton {
         visible: !card.granted
         text: I18n.tr("allow")
-        font.family: Theme.headingFont
-        font.bold: true
-        highlighted: true
-        Material.background: card.pendingAccent
-        Material.foreground: "black"
+        fillColor: card.pendingAccent
         onClicked: card.allowClicked()
-        HoverHandler { cursorShape: Qt.PointingHandCursor }
     }
 }

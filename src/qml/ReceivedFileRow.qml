@@ -83,17 +83,21 @@ CardButton {
         }
         IconButton {
             id: moreButton
+            objectName: "rowMoreButton"
             iconName: "more_vert"
             accessibleName: I18n.tr("more_options")
             onClicked: rowMenu.popup(moreButton, 0, moreButton.height)
 
             Menu {
                 id: rowMenu
+                objectName: "rowMenu"
                 MenuItem {
+                    objectName: "removeItem"
                     text: I18n.tr("remove_from_history")
                     onTriggered: row.removeClicked()
                 }
                 MenuItem {
+                    objectName: "deleteItem"
                     text: I18n.tr("delete_file_disk")
                     Material.foreground: Theme.red
                     onTriggered: row.deleteClicked()

@@ -1,7 +1,6 @@
 import QtQuick
 import Skimlane
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 
 // A sender asks to send files: Reject or Accept. Only an answer closes it.
@@ -15,6 +14,7 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent.width - 48, 420)
     modal: true
+    Overlay.modal: Rectangle { color: Qt.rgba(0.01, 0.02, 0.05, 0.6) }
     closePolicy: Popup.NoAutoClose
     focus: true
     title: I18n.tr("receive_request_title")
@@ -62,26 +62,20 @@ Dialog {
         RowLayout {
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             spacing: 8
-            Button {
+            TextButton {
                 text: I18n.tr("reject")
-                flat: true
-                Material.foreground: Theme.red
+                textColor: Theme.red
                 onClicked: {
                     dialog.close()
                     dialog.answered(false)
                 }
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
-            Button {
+            FilledButton {
                 text: I18n.tr("accept")
-                highlighted: true
-                Material.background: Theme.cyan
-                Material.foreground: "black"
                 onClicked: {
                     dialog.close()
                     dialog.answered(true)
                 }
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }
     }

@@ -1,6 +1,5 @@
 pragma Singleton
 import QtQuick
-import Skimlane
 
 // The one dark theme and the few sizes every screen shares.
 QtObject {

@@ -14,6 +14,11 @@ void loadAppFonts()
             qInfo().noquote() << QLatin1String("Failed to load font: ") + fonts.filePath();
         }
     }
+    // Inter and Outfit have no Arabic or Devanagari letters.
+    const QStringList scripts{QStringLiteral("Noto Sans Arabic"),
+                              QStringLiteral("Noto Sans Devanagari")};
+    QFont::insertSubstitutions(QStringLiteral("Inter"), scripts);
+    QFont::insertSubstitutions(QStringLiteral("Outfit"), scripts);
     QFont font(QStringLiteral("Inter"));
     font.setPixelSize(14);
     QGuiApplication::setFont(font);

@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls
+import Skimlane
+
+// A button filled with its colour, for the one action a dialog or card leads to.
+Button {
+    id: control
+
+    property color fillColor: Theme.cyan
+    property color textColor: "black"
+
+    font.family: Theme.headingFont
+    font.weight: Font.Bold
+    font.capitalization: Font.MixedCase
+    leftPadding: 18
+    rightPadding: 18
+    topInset: 0
+    bottomInset: 0
+    implicitHeight: 40
+
+    contentItem: Text {
+        text: control.text
+        font: control.font
+        color: control.enabled ? control.textColor : Theme.textDisabled
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+    background: Rectangle {
+        radius: Theme.controlRadius
+        color: control.enabled ? control.fillColor : Qt.rgba(1, 1, 1, 0.12)
+        border.width: control.visualFocus ? 2 : 0
+        border.color: "white"
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: "white"
+            opacity: control.pressed ? 0.2 : control.hovered ? 0.1 : 0
+            Behavior on opacity { NumberAnimation { duration: 150 } }
+        }
+    }
+    HoverHandler { cursorShape: Qt.PointingHandCursor }
+}

@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Controls
+import Skimlane
+
+// A quiet button: its text in a colour, no fill until hovered.
+Button {
+    id: control
+
+    property color textColor: Theme.textPrimary
+
+    flat: true
+    font.family: Theme.headingFont
+    font.weight: Font.DemiBold
+    font.capitalization: Font.MixedCase
+    leftPadding: 14
+    rightPadding: 14
+    topInset: 0
+    bottomInset: 0
+    implicitHeight: 40
+
+    contentItem: Text {
+        text: control.text
+        font: control.font
+        color: control.enabled ? control.textColor : Theme.textDisabled
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+    background: Rectangle {
+        radius: Theme.controlRadius
+        color: control.textColor
+        opacity: control.pressed ? 0.2 : control.hovered ? 0.1 : 0
+        border.width: control.visualFocus ? 2 : 0
+        border.color: control.textColor
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+    }
+    HoverHandler { cursorShape: Qt.PointingHandCursor }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app_context.h"
+#include "language_service.h"
+#include "test_support.h"
+#include "transfer_service.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// What the screens run on, made private for one test: a home folder (so the received-files
+// folder is inside it), a preferences file, an engine on free ports and the shared context.
+class AppFixture {
+public:
+    AppFixture()
+    {
+        qputenv("HOME", QFile::encodeName(_home.path()));
+        config.transferPort = freeTcpPort();
+        config.discoveryPort = freeUdpPort();
+        config.settingsFile = _home.filePath(QStringLiteral("settings.ini"));
+        engine = std::make_unique<TransferService>(config);
+        language = std::make_unique<LanguageController>(config.settingsFile);
+        context = std::make_unique<AppContext>(*engine, *language, config.settingsFile);
+    }
+
+    QString receivedFolder() const { return engine->getSaveDirectory(); }
+    QString homePath(const QString &name) const { return _home.filePath(name); }
+
+    // A second engine that sends to this one over loopback.
+    std::unique_ptr<TransferService> makeSender() const
+    {
+        TransferServiceConfig senderConfig = config;
+        senderConfig.discoveryPort = freeUdpPort();
+        senderConfig.settingsFile = _home.filePath(QStringLiteral("sender.ini"));
+        return std::make_unique<TransferService>(senderConfig);
+    }
+
+    TransferServiceConfig config;
+    std::unique_ptr<TransferService> engine;
+    std::unique_ptr<LanguageController> language;
+    std::unique_ptr<AppContext> context;
+
+private:
+    QTemporaryDir _home;
+};

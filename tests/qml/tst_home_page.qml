@@ -1,0 +1,123 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Skimlane
+
+// The Home screen as the window holds it, clicked through as a person would.
+Item {
+    id: root
+    width: 480
+    height: 860
+
+    StackView {
+        id: stack
+        anchors.fill: parent
+        LayoutMirroring.enabled: AppContext.rightToLeft
+        LayoutMirroring.childrenInherit: true
+        initialItem: HomeScreen {}
+    }
+
+    TestCase {
+        name: "HomePage"
+        when: windowShown
+
+        function init() {
+            failOnWarning(/qrc:|[Bb]inding loop|TypeError|ReferenceError/)
+        }
+
+        function find(name) {
+            const item = findChild(stack, name)
+            verify(item, name)
+            return item
+        }
+        function tryFind(name) {
+            tryVerify(() => findChild(stack, name) !== null, 5000, name)
+            return findChild(stack, name)
+        }
+        function opened(name) {
+            tryCompare(find(name), "opened", true)
+        }
+        function closed(name) {
+            tryCompare(find(name), "visible", false)
+        }
+        function sceneX(item) {
+            return item.mapToItem(null, 0, 0).x
+        }
+
+        function test_1_menuLeadsToOneSheetAtATime() {
+            mouseClick(find("menuButton"))
+            opened("menuSheet")
+            mouseClick(find("connectionsRow"))
+            closed("menuSheet")
+            opened("connectionsSheet")
+            find("connectionsSheet").close()
+            closed("connectionsSheet")
+
+            mouseClick(find("menuButton"))
+            opened("menuSheet")
+            mouseClick(find("guideRow"))
+            closed("menuSheet")
+            opened("guideSheet")
+            compare(find("guideSheet").batteryAllowed, true)
+            compare(find("guideSheet").notificationsAllowed, false)
+            find("guideSheet").close()
+            closed("guideSheet")
+        }
+
+        function test_2_arabicTurnsTheLayoutRightToLeftAtOnce() {
+            compare(AppContext.rightToLeft, false)
+            verify(sceneX(find("appTitle")) < sceneX(find("menuButton")))
+
+            mouseClick(find("menuButton"))
+            opened("menuSheet")
+            mouseClick(find("languageRow"))
+            opened("languageSheet")
+            const arabic = findChild(find("languageSheet").contentItem, "language-5")
+            compare(arabic.modelData.name, "العربية")
+            mouseClick(arabic)
+            closed("languageSheet")
+            compare(AppContext.rightToLeft, true)
+            verify(sceneX(find("appTitle")) > sceneX(find("menuButton")))
+            compare(find("appTitle").text, "Skimlane : نقل الملفات بسرعة")
+
+            mouseClick(find("menuButton"))
+            opened("menuSheet")
+            mouseClick(find("languageRow"))
+            opened("languageSheet")
+            mouseClick(findChild(find("languageSheet").contentItem, "language-0"))
+            closed("languageSheet")
+            compare(AppContext.rightToLeft, false)
+            verify(sceneX(find("appTitle")) < sceneX(find("menuButton")))
+        }
+
+        function deleteFirstRow(confirm) {
+            const row = tryFind("fileRow-0")
+            const name = row.file.name
+            mouseClick(findChild(row, "rowMoreButton"))
+            const menu = findChild(row, "rowMenu")
+            tryCompare(menu, "opened", true)
+            mouseClick(findChild(menu, "deleteItem"))
+            opened("confirmDialog")
+            compare(find("confirmDialog").message,
+                    "Are you sure you want to delete file \"" + name + "\" from device storage?")
+            mouseClick(find(confirm ? "deleteButton" : "cancelButton"))
+            closed("confirmDialog")
+            return name
+        }
+
+        function test_3_deleteAsksFirst() {
+            const home = find("homeState")
+            tryCompare(home, "isLoadingFiles", false)
+            compare(home.receivedFiles.length, 3)
+
+            deleteFirstRow(false)
+            compare(home.receivedFiles.length, 3)
+
+            const deleted = deleteFirstRow(true)
+            compare(home.receivedFiles.length, 2)
+            verify(home.receivedFiles.every(file => file.name !== deleted))
+            tryCompare(find("snackBar"), "opened", true)
+            compare(find("snackBar").text, "File \"" + deleted + "\" deleted from device")
+        }
+    }
+}

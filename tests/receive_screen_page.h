@@ -1,0 +1,44 @@
+#pragma once
+
+#include "receive_screen_state.h"
+#include "window_fixture.h"
+
+#include <QQmlExpression>
+#include <QQuickItem>
+
+#include <algorithm>
+
+// The application's window with a Receive screen pushed above the Home screen, as the user
+// opens it.
+class ReceiveScreenPage : public WindowFixture {
+public:
+    ReceiveScreenPage()
+    {
+        if (!window) {
+            return;
+        }
+        const auto items = window->findChildren<QQuickItem *>();
+        const auto stack = std::find_if(items.begin(), items.end(), [](QQuickItem *item) {
+            return item->inherits("QQuickStackView");
+        });
+        if (stack == items.end()) {
+            return;
+        }
+        QQmlExpression push(qmlContext(*stack), *stack,
+                            QStringLiteral("push(\"qrc:/Skimlane/ReceiveScreen.qml\")"));
+        page = qvariant_cast<QQuickItem *>(push.evaluate());
+        state = page ? page->findChild<ReceiveScreenState *>() : nullptr;
+    }
+
+    bool isReady() const { return state != nullptr; }
+
+    // The frame once the push has settled.
+    QImage grab() const
+    {
+        QTest::qWait(400);
+        return window->grabWindow();
+    }
+
+    QQuickItem *page = nullptr;
+    ReceiveScreenState *state = nullptr;
+};

@@ -1,0 +1,267 @@
+#include "app_fixture.h"
+#include "home_screen_state.h"
+#include "preferences.h"
+#include "receive_screen_flag.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Writes a file of size bytes and dates it minutesAgo minutes back.
+void writeFile(const QString &path, qint64 size, int minutesAgo)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(size, 'x'));
+    file.flush(); // a later write would date the file anew
+    file.setFileTime(QDateTime::currentDateTime().addSecs(-60 * minutesAgo),
+                     QFileDevice::FileModificationTime);
+}
+
+QStringList listedNames(const HomeScreenState &home)
+{
+    QStringList names;
+    for (const ReceivedFileEntry &file : home.receivedFileEntries()) {
+        names.append(fileNameOfPath(file.path));
+    }
+    return names;
+}
+
+} // namespace
+
+class TestHomeScreenState : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<AppFixture> _app;
+    std::unique_ptr<HomeScreenState> _home;
+
+    QString folder() const { return _app->receivedFolder(); }
+    QString inFolder(const QString &name) const { return folder() + QLatin1Char('/') + name; }
+    QStringList hiddenPaths() const
+    {
+        return QSettings(_app->config.settingsFile, QSettings::IniFormat)
+            .value(Preferences::hiddenReceivedFilePaths)
+            .toStringList();
+    }
+    void startHome()
+    {
+        _home = std::make_unique<HomeScreenState>(*_app->context);
+        _home->start();
+        QTRY_VERIFY(!_home->isLoadingFiles());
+    }
+    // Three files, newest first: c, b, a.
+    void startWithThreeFiles()
+    {
+        writeFile(inFolder(QStringLiteral("a.txt")), 10, 30);
+        writeFile(inFolder(QStringLiteral("b.jpg")), 20, 20);
+        writeFile(inFolder(QStringLiteral("c.pdf")), 30, 10);
+        startHome();
+        QCOMPARE(listedNames(*_home), QStringList({"c.pdf", "b.jpg", "a.txt"}));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        ReceiveScreen::setOpen(false);
+        _app = std::make_unique<AppFixture>();
+    }
+    void cleanup()
+    {
+        _home.reset();
+        _app.reset();
+    }
+
+    void requestShowsOneDialogAndTheAnswerReachesTheSender_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accept") << true;
+        QTest::newRow("reject") << false;
+    }
+    void requestShowsOneDialogAndTheAnswerReachesTheSender()
+    {
+        QFETCH(bool, accept);
+        startHome();
+        QSignalSpy dialogs(_home.get(), &HomeScreenState::connectionRequested);
+        QSignalSpy receiveScreens(_home.get(), &HomeScreenState::receiveScreenRequested);
+        const auto sender = _app->makeSender();
+        EventLog sent(*sender);
+        const QString source = _app->homePath(QStringLiteral("photo.png"));
+        const QByteArray hash = writeRandomFile(source, 300'000);
+
+        QVERIFY(sender->sendFile(source, QStringLiteral("127.0.0.1"), 1, {}, 1));
+        QTRY_COMPARE(dialogs.size(), 1);
+        QCOMPARE(dialogs[0][0].toString(), sender->getDeviceName());
+        _home->answerRequest(accept);
+
+        if (accept) {
+            QTRY_VERIFY(sent.has(TransferStatus::completed));
+            QCOMPARE(fileHash(inFolder(QStringLiteral("photo.png"))), hash);
+            // The new file tops the list without a refresh.
+            QTRY_COMPARE(listedNames(*_home).value(0), QStringLiteral("photo.png"));
+            QCOMPARE(receiveScreens.size(), 1);
+        } else {
+            QTRY_VERIFY(sent.has(TransferStatus::error));
+            QVERIFY(!QFile::exists(inFolder(QStringLiteral("photo.png"))));
+            QCOMPARE(receiveScreens.size(), 0);
+        }
+        QCOMPARE(dialogs.size(), 1);
+    }
+
+    void openReceiveScreenAnswersInsteadOfHome()
+    {
+        startHome();
+        ReceiveScreen::setOpen(true);
+        QSignalSpy dialogs(_home.get(), &HomeScreenState::connectionRequested);
+        const auto sender = _app->makeSender();
+        EventLog received(*_app->engine);
+        const QString source = _app->homePath(QStringLiteral("note.txt"));
+        writeRandomFile(source, 100);
+
+        QVERIFY(sender->sendFile(source, QStringLiteral("127.0.0.1"), 1, {}, 1));
+        QTRY_VERIFY(received.has(TransferStatus::connecting));
+        QTest::qWait(100);
+        QCOMPARE(dialogs.size(), 0);
+        _app->engine->respondToHandshake(false);
+    }
+
+    void alwaysAcceptOpensOneReceiveScreenWithoutDialog()
+    {
+        startHome();
+        QVERIFY(!_home->alwaysAccept());
+        _home->setAlwaysAccept(true);
+        QCOMPARE(QSettings(_app->config.settingsFile, QSettings::IniFormat)
+                     .value(Preferences::alwaysAcceptTransfers)
+                     .toBool(),
+                 true);
+        QSignalSpy dialogs(_home.get(), &HomeScreenState::connectionRequested);
+        QSignalSpy receiveScreens(_home.get(), &HomeScreenState::receiveScreenRequested);
+        const auto sender = _app->makeSender();
+        EventLog received(*_app->engine);
+        EventLog sent(*sender);
+        // Large enough for several progress events.
+        const QString source = _app->homePath(QStringLiteral("big.bin"));
+        writeRandomFile(source, 64 * 1024 * 1024);
+
+        QVERIFY(sender->sendFile(source, QStringLiteral("127.0.0.1"), 1, {}, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(sent.has(TransferStatus::completed), 30'000);
+        QTRY_VERIFY(received.has(TransferStatus::completed));
+        QVERIFY(received.ofStatus(TransferStatus::transferring).size() > 1);
+        QCOMPARE(dialogs.size(), 0);
+        QCOMPARE(receiveScreens.size(), 1);
+        QVERIFY(ReceiveScreen::isOpen());
+
+        // A new Home screen, as after a restart, shows the switch on.
+        HomeScreenState restarted(*_app->context);
+        restarted.start();
+        QVERIFY(restarted.alwaysAccept());
+    }
+
+    void listsTheFiftyNewestVisibleFiles()
+    {
+        for (int i = 0; i < 60; ++i) {
+            writeFile(inFolder(QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0'))), i, i);
+        }
+        // Neither a folder nor data still arriving is a received file.
+        QVERIFY(QDir(folder()).mkdir(QStringLiteral("sub")));
+        writeFile(inFolder(QStringLiteral("incoming.bin.part")), 5, 0);
+        startHome();
+        const QStringList names = listedNames(*_home);
+        QCOMPARE(names.size(), 50);
+        QCOMPARE(names.first(), QStringLiteral("f00.txt"));
+        QCOMPARE(names.last(), QStringLiteral("f49.txt"));
+
+        _home->clearReceivedHistory();
+        QCOMPARE(hiddenPaths().size(), 50);
+        QVERIFY(_home->receivedFileEntries().isEmpty());
+        _home->loadReceivedFiles();
+        QTRY_VERIFY(!_home->isLoadingFiles());
+        QCOMPARE(listedNames(*_home).size(), 10);
+        QCOMPARE(listedNames(*_home).first(), QStringLiteral("f50.txt"));
+        for (int i = 0; i < 60; ++i) {
+            QVERIFY(QFile::exists(inFolder(QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0')))));
+        }
+    }
+
+    void hideKeepsTheFileAndHidesItForGood()
+    {
+        startWithThreeFiles();
+        QSignalSpy snacks(_home.get(), &HomeScreenState::snackBarRequested);
+        _home->hideReceivedFile(inFolder(QStringLiteral("b.jpg")));
+        QCOMPARE(listedNames(*_home), QStringList({"c.pdf", "a.txt"}));
+        QVERIFY(QFile::exists(inFolder(QStringLiteral("b.jpg"))));
+        QCOMPARE(hiddenPaths(), QStringList{inFolder(QStringLiteral("b.jpg"))});
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks[0][0].toString(), QStringLiteral("Item \"b.jpg\" removed from history"));
+        QCOMPARE(snacks[0][1].toBool(), false);
+
+        // Hiding it twice stores it once; a reload keeps it hidden.
+        _home->hideReceivedFile(inFolder(QStringLiteral("b.jpg")));
+        QCOMPARE(hiddenPaths().size(), 1);
+        _home->loadReceivedFiles();
+        QTRY_VERIFY(!_home->isLoadingFiles());
+        QCOMPARE(listedNames(*_home), QStringList({"c.pdf", "a.txt"}));
+    }
+
+    void deleteRemovesFileButNotTheHiddenList()
+    {
+        startWithThreeFiles();
+        QSignalSpy snacks(_home.get(), &HomeScreenState::snackBarRequested);
+        _home->deleteReceivedFile(inFolder(QStringLiteral("c.pdf")));
+        QVERIFY(!QFile::exists(inFolder(QStringLiteral("c.pdf"))));
+        QCOMPARE(listedNames(*_home), QStringList({"b.jpg", "a.txt"}));
+        QVERIFY(hiddenPaths().isEmpty());
+        QCOMPARE(snacks[0][0].toString(), QStringLiteral("File \"c.pdf\" deleted from device"));
+        QCOMPARE(snacks[0][1].toBool(), true);
+
+        // Gone already: the row still goes and the message still shows.
+        QVERIFY(QFile::remove(inFolder(QStringLiteral("a.txt"))));
+        _home->deleteReceivedFile(inFolder(QStringLiteral("a.txt")));
+        QCOMPARE(listedNames(*_home), QStringList({"b.jpg"}));
+        QCOMPARE(snacks.size(), 2);
+    }
+
+    void deleteAllRemovesOnlyListedFiles()
+    {
+        for (int i = 0; i < 52; ++i) {
+            writeFile(inFolder(QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0'))), 1, i);
+        }
+        startHome();
+        QSignalSpy snacks(_home.get(), &HomeScreenState::snackBarRequested);
+        _home->deleteAllReceivedFiles();
+        QVERIFY(_home->receivedFileEntries().isEmpty());
+        QCOMPARE(QDir(folder()).entryList(QDir::Files),
+                 QStringList({"f50.txt", "f51.txt"}));
+        QVERIFY(hiddenPaths().isEmpty());
+        QCOMPARE(snacks[0][0].toString(),
+                 QStringLiteral("All received files have been deleted from device"));
+
+        // Nothing listed: nothing happens.
+        _home->deleteAllReceivedFiles();
+        _home->clearReceivedHistory();
+        QCOMPARE(snacks.size(), 1);
+    }
+
+    void aLargeFolderIsReadWithoutHoldingTheEventLoop()
+    {
+        for (int i = 0; i < 3000; ++i) {
+            QFile file(inFolder(QStringLiteral("n%1").arg(i)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        _home = std::make_unique<HomeScreenState>(*_app->context);
+        _home->start();
+        // Still reading when start() returns: the rest comes in later turns of the loop.
+        QVERIFY(_home->isLoadingFiles());
+        QTRY_VERIFY(!_home->isLoadingFiles());
+        QCOMPARE(_home->receivedFileEntries().size(), 50);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHomeScreenState)
+#include "tst_home_screen_state.moc"
