@@ -77,6 +77,7 @@ Page {
 
     RequestDialog {
         id: requestDialog
+        objectName: "receiveRequestDialog"
         onAnswered: accept => screenState.respondToHandshake(accept)
     }
     SnackBar {
