@@ -9,6 +9,7 @@
 #include "wire_protocol.h"
 
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -24,6 +25,10 @@ constexpr qint64 dataReadSize = 65536;
 // read wait for the network.
 constexpr qint64 socketReadBuffer = 256 * 1024;
 constexpr qint64 progressIntervalMs = 100;
+// Reads that find data waiting complete without suspending, so a fast sender could keep the
+// event loop to this connection for the whole file: the window would not draw meanwhile. After
+// this long without a wait, the loop gets a turn (well within a 16 ms frame).
+constexpr qint64 maxBusyMs = 4;
 
 QString decodeText(const QByteArray &bytes)
 {
@@ -170,7 +175,13 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
         // connection into the file's buffer instead of through Qt's.
         connection->setReadBufferSize(1);
 #endif
+        QElapsedTimer busy;
+        busy.start();
         while (received < size) {
+            if (busy.elapsed() >= maxBusyMs) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                busy.restart();
+            }
 #if defined(Q_OS_LINUX)
             const std::span<char> room = file.room(std::min(size - received, dataReadSize));
             // What arrived reaches the file before any wait for more.
