@@ -7,6 +7,7 @@
 #include <QQuickItem>
 
 #include <algorithm>
+#include <functional>
 
 // The application's window with a Receive screen pushed above the Home screen, as the user
 // opens it.
@@ -37,6 +38,32 @@ public:
     {
         QTest::qWait(400);
         return window->grabWindow();
+    }
+
+    // The first shown item under root that matches, in the order of the item tree.
+    static QQuickItem *findVisible(QQuickItem *root,
+                                   const std::function<bool(QQuickItem *)> &matches)
+    {
+        if (!root->isVisible()) {
+            return nullptr;
+        }
+        if (matches(root)) {
+            return root;
+        }
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = findVisible(child, matches)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
+    // A mouse click in the middle of the item, as a user makes it.
+    void click(QQuickItem *item) const
+    {
+        QTest::mouseClick(
+            window, Qt::LeftButton, {},
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
 
     QQuickItem *page = nullptr;

@@ -8,26 +8,6 @@
 
 using namespace WireProtocol;
 
-namespace {
-
-QQuickItem *findVisible(QQuickItem *root, const std::function<bool(QQuickItem *)> &matches)
-{
-    if (!root->isVisible()) {
-        return nullptr;
-    }
-    if (matches(root)) {
-        return root;
-    }
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findVisible(child, matches)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
-
 // Renders the Receive screen through a real transfer's states; with SKIMLANE_GALLERY_DIR set,
 // the pictures are kept there. Senders are real: another engine, or a raw peer where a picture
 // needs a transfer held half-way.
@@ -43,16 +23,15 @@ class TestReceiveScreenGallery : public QObject {
     void click(QQuickItem *item)
     {
         QVERIFY(item);
-        QTest::mouseClick(
-            _screen->window, Qt::LeftButton, {},
-            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        _screen->click(item);
     }
     QQuickItem *withText(const QString &text) const
     {
-        return findVisible(_screen->window->contentItem(), [&](QQuickItem *item) {
-            return item->property("text").toString() == text &&
-                   item->inherits("QQuickAbstractButton");
-        });
+        return ReceiveScreenPage::findVisible(
+            _screen->window->contentItem(), [&](QQuickItem *item) {
+                return item->property("text").toString() == text &&
+                       item->inherits("QQuickAbstractButton");
+            });
     }
 
     // A raw sender that has been accepted and has sent part of one file's data.

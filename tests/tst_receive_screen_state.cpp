@@ -355,7 +355,9 @@ private Q_SLOTS:
         {
             QFile script(opener);
             QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
+            // Written whole, then moved into place, so that the test never reads it half-made.
+            script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1.new'\n"
+                                        "mv '%1.new' '%1'\nexit %2\n")
                              .arg(opened)
                              .arg(exitCode)
                              .toUtf8());

@@ -28,19 +28,6 @@ QString decodeQr(const QImage &picture, const QString &folder)
     return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
 }
 
-QQuickItem *findItem(QQuickItem *root, const std::function<bool(QQuickItem *)> &matches)
-{
-    if (root->isVisible() && matches(root)) {
-        return root;
-    }
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, matches)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 QString accessibleName(QQuickItem *item)
 {
     QAccessibleInterface *const interface = QAccessible::queryAccessibleInterface(item);
@@ -108,16 +95,14 @@ private Q_SLOTS:
         QCOMPARE(decodeQr(qrPicture(), folder.path()), state.selectedIp());
         // A click on the other chip changes the large text and the QR code together.
         const QString other = state.ipAddresses().at(1);
-        QQuickItem *const chip = findItem(screen.page, [&](QQuickItem *item) {
+        QQuickItem *const chip = ReceiveScreenPage::findVisible(screen.page, [&](QQuickItem *item) {
             return accessibleName(item) == other &&
                    QAccessible::queryAccessibleInterface(item)->role() == QAccessible::Button;
         });
         QVERIFY(chip);
-        QTest::mouseClick(
-            screen.window, Qt::LeftButton, {},
-            chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint());
+        screen.click(chip);
         QCOMPARE(state.selectedIp(), other);
-        QVERIFY(findItem(screen.page, [&](QQuickItem *item) {
+        QVERIFY(ReceiveScreenPage::findVisible(screen.page, [&](QQuickItem *item) {
             return item->property("text").toString() == other &&
                    item->property("font").value<QFont>().pixelSize() == 30;
         }));
@@ -130,12 +115,13 @@ private Q_SLOTS:
         QVERIFY(screen.isReady());
         screen.grab();
         const auto named = [&](const QString &name, QAccessible::Role role) {
-            return findItem(screen.window->contentItem(), [&](QQuickItem *item) {
-                       QAccessibleInterface *const interface =
-                           QAccessible::queryAccessibleInterface(item);
-                       return interface && interface->role() == role &&
-                              interface->text(QAccessible::Name) == name;
-                   }) != nullptr;
+            return ReceiveScreenPage::findVisible(
+                       screen.window->contentItem(), [&](QQuickItem *item) {
+                           QAccessibleInterface *const interface =
+                               QAccessible::queryAccessibleInterface(item);
+                           return interface && interface->role() == role &&
+                                  interface->text(QAccessible::Name) == name;
+                       }) != nullptr;
         };
         QVERIFY(named(QStringLiteral("Back"), QAccessible::Button));
         QVERIFY(named(QStringLiteral("qr code"), QAccessible::Graphic));
@@ -153,13 +139,11 @@ private Q_SLOTS:
         screen.grab();
         QVERIFY(ReceiveScreen::isOpen());
         const QPointer<ReceiveScreenState> state(screen.state);
-        QQuickItem *const back = findItem(screen.page, [](QQuickItem *item) {
+        QQuickItem *const back = ReceiveScreenPage::findVisible(screen.page, [](QQuickItem *item) {
             return accessibleName(item) == QLatin1String("Back");
         });
         QVERIFY(back);
-        QTest::mouseClick(
-            screen.window, Qt::LeftButton, {},
-            back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
+        screen.click(back);
         QTRY_VERIFY(state.isNull());
         QVERIFY(!ReceiveScreen::isOpen());
     }
