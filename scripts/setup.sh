@@ -14,6 +14,8 @@ packages=(
     # The window end to end: a display, the accessibility bus, real clicks
     xvfb xauth dbus at-spi2-core python3-pyatspi xdotool
 )
+# The sanitizer pass (gcc's runtimes come with build-essential) and the fuzzers (clang's).
+linux_packages=(clang libclang-rt-14-dev)
 
 case "$(uname -s)" in
 Linux)
@@ -22,7 +24,7 @@ Linux)
         exit 0
     fi
     missing=()
-    for package in "${packages[@]}"; do
+    for package in "${packages[@]}" "${linux_packages[@]}"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$' ||
             missing+=("$package")
     done

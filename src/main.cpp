@@ -2,6 +2,7 @@
 #include "app_fonts.h"
 #include "engine_environment.h"
 #include "language_service.h"
+#include "startup_report.h"
 #include "transfer_service.h"
 
 #include <QGuiApplication>
@@ -26,5 +27,6 @@ int main(int argc, char *argv[])
         &qml, &QQmlApplicationEngine::objectCreationFailed, &app,
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     qml.load(QUrl(QStringLiteral("qrc:/Skimlane/SkimlaneApp.qml")));
+    reportFirstFrame(qml);
     return QGuiApplication::exec();
 }

@@ -53,6 +53,12 @@ inline QByteArray writeRandomFile(const QString &path, qint64 size, quint32 seed
     return hash.result();
 }
 
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
 inline QByteArray fileHash(const QString &path)
 {
     QFile file(path);

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QNetworkInterface>
+#include <QSet>
 #include <QUdpSocket>
 
 namespace {
@@ -97,6 +98,42 @@ private Q_SLOTS:
             << QByteArrayList{"Lumenrift:pc:10.0.0.8", "Lumenrift:pc:10.0.0.8",
                               "Lumenrift:pc:10.0.0.9"}
             << Peers{{"pc", "10.0.0.8"}, {"pc", "10.0.0.8"}, {"pc", "10.0.0.9"}};
+        QTest::newRow("oversized and address-less datagrams skipped")
+            << QByteArrayList{"Lumenrift:" + QByteArray(32000, 'n') + ":10.0.0.1",
+                              "Lumenrift:pc:not-an-address", "Lumenrift:ok:10.0.0.3"}
+            << Peers{{"ok", "10.0.0.3"}};
+    }
+
+    void forgedFloodFillsTheTableOnlyToItsBound()
+    {
+        TransferService service(discoveryOn(_port));
+        EventLog log(service);
+        ConsoleCapture console;
+        QVERIFY(service.startDiscovery());
+        QVERIFY(QTest::qWaitFor([&] { return log.has(TransferStatus::discoveryStarted); }));
+        LoopbackPeer peer(_port);
+        constexpr int forged = 400;
+        for (int i = 0; i < forged; ++i) {
+            peer.send("Lumenrift:forged" + QByteArray::number(i) + ":10.1.1.1");
+            if (i % 50 == 49) {
+                QTest::qWait(20); // within what the socket buffers
+            }
+        }
+        // A peer already known is still heard while the table is full.
+        peer.send("Lumenrift:forged0:10.1.1.1");
+        QVERIFY(QTest::qWaitFor([&] {
+            const auto heard = log.ofStatus(TransferStatus::deviceDiscovered);
+            return heard.size() > 1 && heard.last().fileName == QLatin1String("forged0");
+        }));
+        QSet<QString> names;
+        for (const TransferEvent &event : log.ofStatus(TransferStatus::deviceDiscovered)) {
+            names.insert(event.fileName);
+        }
+        QCOMPARE(names.size(), int(DeviceTable::maxDevices));
+        QVERIFY(names.contains(QStringLiteral("forged255")));
+        QVERIFY(!names.contains(QStringLiteral("forged256")));
+        QCOMPARE(console.lines.size(), 1);
+        QVERIFY(console.lines.first().contains(QStringLiteral("256")));
     }
     void readsPresenceDatagrams()
     {

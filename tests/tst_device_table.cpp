@@ -91,6 +91,23 @@ private Q_SLOTS:
         QCOMPARE(table.size(), qsizetype(1));
     }
 
+    void holdsAtMostMaxDevices()
+    {
+        DeviceTable table;
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int i = 0; i < DeviceTable::maxDevices; ++i) {
+            QVERIFY(table.record({QStringLiteral("pc%1").arg(i), QStringLiteral("10.0.0.1")}, now,
+                                 start));
+        }
+        // Full: a new peer is dropped, a known one is still refreshed.
+        QVERIFY(!table.record(peer("newcomer", "10.0.0.2"), now, start + 3s));
+        QVERIFY(table.record(peer("pc0", "10.0.0.1"), now, start + 3s));
+        QCOMPARE(table.size(), DeviceTable::maxDevices);
+        QCOMPARE(table.takeExpired(start + 4s).size(), DeviceTable::maxDevices - 1);
+        QVERIFY(table.record(peer("newcomer", "10.0.0.2"), now, start + 4s));
+        QCOMPARE(table.size(), qsizetype(2));
+    }
+
     void clearForgetsEverything()
     {
         DeviceTable table;

@@ -52,6 +52,41 @@ private Q_SLOTS:
                              .message = "CONNECT_REQUEST"}
             << AppLanguage::de << "connecting studio: CONNECT_REQUEST";
     }
+    void networkTextIsShownEscaped_data()
+    {
+        QTest::addColumn<TransferEvent>("event");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("forged line in a sender name")
+            << TransferEvent{.status = TransferStatus::connecting,
+                             .fileName = "pc\ncompleted /home/a/x.txt",
+                             .message = "CONNECT_REQUEST"}
+            << "connecting pc\\x0Acompleted /home/a/x.txt: CONNECT_REQUEST";
+        QTest::newRow("terminal escape in a batch id")
+            << TransferEvent{.status = TransferStatus::completed,
+                             .fileName = "a",
+                             .batchId = "\x1b[2J\x1b]0;owned\x07"}
+            << "completed a [batch \\x1B[2J\\x1B]0;owned\\x07, file 1 of 1]";
+        QTest::newRow("C1 and DEL in a device name")
+            << TransferEvent{.status = TransferStatus::deviceDiscovered,
+                             .fileName = QStringLiteral("a\u009bb\u007fc"),
+                             .message = "10.0.0.5"}
+            << "deviceDiscovered a\\x9Bb\\x7Fc: 10.0.0.5";
+        QTest::newRow("bidirectional override in a stored path")
+            << TransferEvent{.status = TransferStatus::completed,
+                             .fileName = QStringLiteral("invoice\u202etxt.exe"),
+                             .message = QStringLiteral("/in/invoice\u2066txt.exe")}
+            << "completed invoice\\u202Etxt.exe: /in/invoice\\u2066txt.exe";
+        QTest::newRow("error text")
+            << TransferEvent{.status = TransferStatus::error, .message = "Exception: \r\x1b[1A"}
+            << "error: Exception: \\x0D\\x1B[1A";
+    }
+    void networkTextIsShownEscaped()
+    {
+        QFETCH(TransferEvent, event);
+        QFETCH(QString, line);
+        QCOMPARE(eventReadableLine(event, AppLanguage::enUS), line);
+    }
+
     void readableLine()
     {
         QFETCH(TransferEvent, event);

@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSet>
@@ -171,6 +172,20 @@ class TestFileSender : public QObject {
             return nullptr;
         }
         return peer;
+    }
+
+    // Starts sending size random bytes to the scripted receiver; answers the receiver's side
+    // of the connection once the request has arrived, its own reading held to 64 KiB.
+    QTcpSocket *startBigSend(ScriptedReceiver &receiver, TransferService &sender, qint64 size)
+    {
+        writeRandomFile(path(QStringLiteral("big.bin")), size);
+        sender.sendFile(path(QStringLiteral("big.bin")), QLatin1String(loopback), 1, QString(), 1);
+        QTcpSocket *peer = receiver.connection(0);
+        if (!peer) {
+            return nullptr;
+        }
+        peer->setReadBufferSize(64 * 1024);
+        return receiver.readFirstFlight(peer).isEmpty() ? nullptr : peer;
     }
 
     // Waits for the send's end and checks it is one error event with exactly this message.
@@ -574,6 +589,98 @@ private Q_SLOTS:
 
     // A receiver that stops reading: the sender's queue stays bounded, and the stall limit
     // ends the send.
+    void receiverThatNeverAnswersTimesOut()
+    {
+        ScriptedReceiver receiver;
+        TransferServiceConfig config = senderConfig(receiver.port());
+        config.answerTimeout = 500ms;
+        TransferService sender(config);
+        EventLog log(sender);
+        ConsoleCapture console;
+        QFile file(path(QStringLiteral("a.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("a");
+        file.close();
+        sender.sendFile(file.fileName(), QLatin1String(loopback), 1, QString(), 1);
+        QTcpSocket *peer = receiver.connection(0);
+        QVERIFY(peer);
+        QVERIFY(!receiver.readFirstFlight(peer).isEmpty());
+        expectOneError(
+            log, console,
+            QStringLiteral("Exception: Connection timed out: no answer to the request within 0.5 "
+                           "seconds"));
+    }
+
+    void stallIsCountedFromTheLastByteThatMoved()
+    {
+        ScriptedReceiver receiver;
+        TransferServiceConfig config = senderConfig(receiver.port());
+        config.stallTimeout = 3s;
+        TransferService sender(config);
+        EventLog log(sender);
+        QTcpSocket *peer = startBigSend(receiver, sender, 256 * 1024 * 1024);
+        QVERIFY(peer);
+        receiver.reply(peer, 1);
+        QVERIFY(receiver.readDescriptor(peer).size > 0);
+        // From here on the receiver takes nothing; its kernel still takes in a little now and
+        // then, never enough to count as the receiver reading.
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_VERIFY_WITH_TIMEOUT(ended(log), 20000);
+        QVERIFY(log.has(TransferStatus::error));
+        // Twice the limit would mean the wait began again after it had already run out.
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void unaskedBytesFromTheReceiverAreNotTakenIn()
+    {
+        ScriptedReceiver receiver;
+        TransferServiceConfig config = senderConfig(receiver.port());
+        config.stallTimeout = 1s;
+        TransferService sender(config);
+        EventLog log(sender);
+        QTcpSocket *peer = startBigSend(receiver, sender, 64 * 1024 * 1024);
+        QVERIFY(peer);
+        // The answer, then a flood nobody asked for, and no more reading.
+        constexpr qint64 flood = 128 * 1024 * 1024;
+        peer->write(QByteArray(1, 1) + QByteArray(flood, 'x'));
+        qint64 leastQueued = flood;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (peer->state() == QAbstractSocket::ConnectedState) {
+                    leastQueued = std::min(leastQueued, peer->bytesToWrite());
+                }
+                return ended(log);
+            },
+            20000));
+        // Only what the kernels hold between them ever left the receiver's queue.
+        QVERIFY2(leastQueued > flood - 32 * 1024 * 1024, qPrintable(QString::number(leastQueued)));
+    }
+
+    void destroyedEngineEndsItsSends_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("waiting for the answer") << false;
+        QTest::newRow("waiting for room to send") << true;
+    }
+    void destroyedEngineEndsItsSends()
+    {
+        QFETCH(bool, answered);
+        ScriptedReceiver receiver;
+        auto sender = std::make_unique<TransferService>(senderConfig(receiver.port()));
+        QTcpSocket *peer = startBigSend(receiver, *sender, 64 * 1024 * 1024);
+        QVERIFY(peer);
+        if (answered) {
+            receiver.reply(peer, 1);
+            QVERIFY(receiver.readDescriptor(peer).size > 0);
+            QTest::qWait(100);
+        }
+        sender.reset();
+        peer->setReadBufferSize(0);
+        receiver.readUntilClosed(peer);
+        QCOMPARE(peer->state(), QAbstractSocket::UnconnectedState);
+    }
+
     void stalledReceiverKeepsTheQueueBounded()
     {
         ScriptedReceiver receiver;
@@ -583,12 +690,8 @@ private Q_SLOTS:
         EventLog log(sender);
         ConsoleCapture console;
         const qint64 size = 96 * 1024 * 1024;
-        writeRandomFile(path(QStringLiteral("big.bin")), size);
-        sender.sendFile(path(QStringLiteral("big.bin")), QLatin1String(loopback), 1, QString(), 1);
-        QTcpSocket *peer = receiver.connection(0);
+        QTcpSocket *peer = startBigSend(receiver, sender, size);
         QVERIFY(peer);
-        peer->setReadBufferSize(64 * 1024);
-        QVERIFY(!receiver.readFirstFlight(peer).isEmpty());
         receiver.reply(peer, 1);
         QCOMPARE(receiver.readDescriptor(peer).size, size);
         // From here on the receiver reads nothing more.

@@ -54,8 +54,35 @@ private Q_SLOTS:
         QTest::newRow("extra fields ignored")
             << QByteArray("Lumenrift:pc:10.0.0.8:extra:more") << "" << true << "pc"
             << "10.0.0.8";
-        QTest::newRow("empty name and address") << QByteArray("Lumenrift::") << "" << true << ""
-                                                << "";
+        QTest::newRow("empty name") << QByteArray("Lumenrift::10.0.0.9") << "" << true << ""
+                                    << "10.0.0.9";
+        // The announced address is dotted IPv4 text or the datagram is foreign, whatever the
+        // source address.
+        const auto refused = [](const char *payload) {
+            QTest::newRow(payload) << QByteArray(payload) << "10.0.0.5" << false << ""
+                                   << "";
+        };
+        refused("Lumenrift::");
+        refused("Lumenrift:pc:host.example");
+        refused("Lumenrift:pc:10.0.0.256");
+        refused("Lumenrift:pc:10.0.0");
+        refused("Lumenrift:pc:10.0.0.1.2");
+        refused("Lumenrift:pc: 10.0.0.1");
+        refused("Lumenrift:pc:10.0.0.1x");
+        refused("Lumenrift:pc:+1.0.0.1");
+        refused("Lumenrift:pc:1..0.1");
+        refused("Lumenrift:pc:0001.0.0.1");
+        // Nothing longer than an announcement can be is held, not even briefly as a name.
+        const QByteArray longest = "Lumenrift:" + QByteArray(512 - 19, 'n') + ":10.0.0.8";
+        QTest::newRow("longest datagram")
+            << longest << "" << true << QString(512 - 19, QLatin1Char('n')) << "10.0.0.8";
+        QTest::newRow("one byte longer")
+            << QByteArray("Lumenrift:" + QByteArray(512 - 18, 'n') + ":10.0.0.8") << "" << false
+            << ""
+            << "";
+        QTest::newRow("32 KB name")
+            << QByteArray("Lumenrift:" + QByteArray(32000, 'n') + ":10.0.0.8") << "" << false << ""
+            << "";
         QTest::newRow("wrong prefix")
             << QByteArray("Lumenriff:pc:10.0.0.8") << "10.0.0.5" << false << ""
             << "";

@@ -1,3 +1,4 @@
+#include "read_only_mount.h"
 #include "test_support.h"
 #include "utils/preferences.h"
 #include "wire_protocol.h"
@@ -6,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 
@@ -27,12 +29,6 @@ QByteArray legacyRequest(const QByteArray &name, const QByteArray &data)
 QByteArray secondFlight(const QByteArray &name, const QByteArray &data)
 {
     return encodeInt32(static_cast<qint32>(name.size())) + name + encodeInt64(data.size()) + data;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace
@@ -382,44 +378,48 @@ private Q_SLOTS:
         QCOMPARE(readFile(QDir(saveDir()).filePath(QStringLiteral("after.txt"))), QByteArray("ok"));
     }
 
-    void interruptedDataStaysAsPartFile_data()
+    void interruptedTransferLeavesNoPartFile_data()
     {
+        QTest::addColumn<int>("dataSent");
         QTest::addColumn<bool>("pauseBeforeClose");
         // The receiver waits for more with the data in hand, or meets the end right after it.
-        QTest::newRow("pause, then close") << true;
-        QTest::newRow("close at once") << false;
+        QTest::newRow("pause, then close") << 70000 << true;
+        QTest::newRow("close at once") << 70000 << false;
+        QTest::newRow("close right after the size") << 0 << false;
     }
-
-    void interruptedDataStaysAsPartFile()
+    void interruptedTransferLeavesNoPartFile()
     {
+        QFETCH(int, dataSent);
         QFETCH(bool, pauseBeforeClose);
         startEngine();
+        const QDir dir(saveDir());
+        // Somebody else's file of the ".part" name is never ours to remove.
+        {
+            QFile foreign(dir.filePath(QStringLiteral("photo.jpg.part")));
+            QVERIFY(foreign.open(QIODevice::WriteOnly));
+            foreign.write("foreign");
+        }
         {
             RawPeer peer;
             QVERIFY(peer.connectTo(_port));
             peer.send(handshake(QStringLiteral("pc")));
             QCOMPARE(peer.readBytes(1), QByteArray::fromHex("01"));
-            peer.send(secondFlight("photo.jpg", QByteArray(100000, 'p')).left(4 + 9 + 8 + 70000));
+            peer.send(
+                secondFlight("photo.jpg", QByteArray(100000, 'p')).left(4 + 9 + 8 + dataSent));
             QVERIFY(peer.socket.flush());
+            QTRY_VERIFY(dir.exists(QStringLiteral("photo (1).jpg.part")));
             if (pauseBeforeClose) {
-                QTRY_VERIFY(QFileInfo(QDir(saveDir()).filePath("photo.jpg.part")).size() > 0);
+                QTRY_VERIFY(QFileInfo(dir.filePath("photo (1).jpg.part")).size() > 0);
             }
         }
         QTRY_VERIFY(_log->has(TransferStatus::error));
         QCOMPARE(_log->ofStatus(TransferStatus::error).first().message,
                  QStringLiteral("error_unexpected_eof"));
-        QVERIFY(!QFile::exists(QDir(saveDir()).filePath(QStringLiteral("photo.jpg"))));
-        // What arrived is kept: every byte where reads take what is there, else whole reads.
-#if defined(Q_OS_LINUX)
-        constexpr qint64 keptBytes = 70000;
-#else
-        constexpr qint64 keptBytes = 65536;
-#endif
-        QCOMPARE(QFileInfo(QDir(saveDir()).filePath("photo.jpg.part")).size(), keptBytes);
-        // The next file of that name does not touch the partial one.
+        QCOMPARE(dir.entryList(QDir::Files), QStringList{QStringLiteral("photo.jpg.part")});
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("photo.jpg.part"))), QByteArray("foreign"));
+        // Nothing shifts the name of the next file.
         QCOMPARE(sendAccepted("photo.jpg", "whole"), QByteArray::fromHex("0101"));
-        QCOMPARE(readFile(QDir(saveDir()).filePath(QStringLiteral("photo (1).jpg"))),
-                 QByteArray("whole"));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("photo (1).jpg"))), QByteArray("whole"));
     }
 
     void silentSenderTimesOut_data()
@@ -552,6 +552,144 @@ private Q_SLOTS:
         first.send(secondFlight("first.txt", "1"));
         QCOMPARE(first.readUntilClosed(), QByteArray::fromHex("01"));
         QCOMPARE(sendAccepted("second.txt", "2"), QByteArray::fromHex("0101"));
+    }
+
+    void tricklingSenderTimesOut_data()
+    {
+        QTest::addColumn<QByteArray>("whole");
+        QTest::addColumn<QByteArray>("trickled");
+        const QString longName(200, QLatin1Char('n'));
+        QTest::newRow("request header") << QByteArray() << handshake(longName);
+        QTest::newRow("legacy name")
+            << QByteArray() << legacyRequest(longName.toUtf8(), QByteArray(10, 'd'));
+        QTest::newRow("file data")
+            << handshake(QStringLiteral("pc")) << secondFlight("t.bin", QByteArray(1 << 20, 't'));
+    }
+    void tricklingSenderTimesOut()
+    {
+        QFETCH(QByteArray, whole);
+        QFETCH(QByteArray, trickled);
+        TransferServiceConfig config;
+        // One byte every 50 ms never stalls, but never brings a request or 64 KiB in time.
+        config.stallTimeout = 10s;
+        config.requestTimeout = 800ms;
+        config.dataFloorWindow = 800ms;
+        startEngine(config);
+        RawPeer peer;
+        QVERIFY(peer.connectTo(_port));
+        peer.send(whole);
+        if (!whole.isEmpty()) {
+            QCOMPARE(peer.readBytes(1), QByteArray::fromHex("01"));
+        }
+        QTimer drip;
+        qsizetype next = 0;
+        connect(&drip, &QTimer::timeout, &peer.socket, [&] { peer.send(trickled.mid(next++, 1)); });
+        drip.start(50);
+        QTRY_VERIFY_WITH_TIMEOUT(_log->has(TransferStatus::error), 6000);
+        QVERIFY2(_log->ofStatus(TransferStatus::error)
+                     .first()
+                     .message.contains(QStringLiteral("timed out")),
+                 qPrintable(_log->ofStatus(TransferStatus::error).first().message));
+        QTRY_VERIFY(peer.isClosed());
+        drip.stop();
+        // The trickling connection no longer holds the receiver.
+        QCOMPARE(sendAccepted("next.txt", "n"), QByteArray::fromHex("0101"));
+    }
+
+    void busyCountsEveryAcceptedTransfer()
+    {
+        setAlwaysAccept(false);
+        startEngine();
+        RawPeer asked;
+        QVERIFY(asked.connectTo(_port));
+        asked.send(handshake(QStringLiteral("asked")));
+        QTRY_VERIFY(!_log->ofStatus(TransferStatus::connecting).isEmpty() &&
+                    _log->ofStatus(TransferStatus::connecting).last().message ==
+                        QLatin1String("CONNECT_REQUEST"));
+        // Switched on while the first request waits for the user.
+        setAlwaysAccept(true);
+        RawPeer automatic;
+        QVERIFY(automatic.connectTo(_port));
+        automatic.send(handshake(QStringLiteral("automatic")));
+        QCOMPARE(automatic.readBytes(1), QByteArray::fromHex("01"));
+        _service->respondToHandshake(true);
+        QCOMPARE(asked.readBytes(1), QByteArray::fromHex("01"));
+
+        automatic.send(secondFlight("automatic.txt", "a"));
+        QCOMPARE(automatic.readUntilClosed(), QByteArray::fromHex("01"));
+        // The first accepted transfer still runs.
+        RawPeer third;
+        QVERIFY(third.connectTo(_port));
+        third.send(handshake(QStringLiteral("third")));
+        QCOMPARE(third.readBytes(1), QByteArray::fromHex("03"));
+
+        asked.send(secondFlight("asked.txt", "b"));
+        QCOMPARE(asked.readUntilClosed(), QByteArray::fromHex("01"));
+        QCOMPARE(sendAccepted("fourth.txt", "4"), QByteArray::fromHex("0101"));
+    }
+
+    void unwritableFolderIsRefusedBeforeAnyQuestion_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("handshake form")
+            << handshake(QStringLiteral("pc")) << QByteArray::fromHex("02");
+        QTest::newRow("legacy form") << legacyRequest("a.txt", "abc") << QByteArray();
+    }
+    void unwritableFolderIsRefusedBeforeAnyQuestion()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, reply);
+        setAlwaysAccept(false);
+        startEngine();
+        // Permissions would not stop a test that runs as root: a read-only file system does.
+        const ReadOnlyMount readOnly(saveDir());
+        if (!readOnly.isActive()) {
+            QSKIP("no mount namespace here for a read-only folder");
+        }
+        RawPeer peer;
+        QVERIFY(peer.connectTo(_port));
+        peer.send(request);
+        QCOMPARE(peer.readUntilClosed(), reply);
+        QTRY_VERIFY(_log->has(TransferStatus::error));
+        const QString message = _log->ofStatus(TransferStatus::error).first().message;
+        QVERIFY2(message.contains(saveDir()), qPrintable(message));
+        for (const TransferEvent &event : _log->ofStatus(TransferStatus::connecting)) {
+            QVERIFY(event.message.isEmpty());
+        }
+    }
+
+    void destroyedEngineEndsItsConnections_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("idle connection") << "idle";
+        QTest::newRow("waiting for the user") << "asking";
+        QTest::newRow("in the middle of the data") << "data";
+    }
+    void destroyedEngineEndsItsConnections()
+    {
+        QFETCH(QString, stage);
+        setAlwaysAccept(stage != QLatin1String("asking"));
+        startEngine();
+        RawPeer peer;
+        QVERIFY(peer.connectTo(_port));
+        if (stage == QLatin1String("asking")) {
+            peer.send(handshake(QStringLiteral("pc")));
+            QTRY_VERIFY(!_log->ofStatus(TransferStatus::connecting).isEmpty() &&
+                        _log->ofStatus(TransferStatus::connecting).last().message ==
+                            QLatin1String("CONNECT_REQUEST"));
+        } else if (stage == QLatin1String("data")) {
+            peer.send(handshake(QStringLiteral("pc")));
+            QCOMPARE(peer.readBytes(1), QByteArray::fromHex("01"));
+            peer.send(secondFlight("half.bin", QByteArray(100000, 'h')).left(50000));
+            QTRY_VERIFY(QFileInfo(QDir(saveDir()).filePath("half.bin.part")).size() > 0);
+        } else {
+            QTest::qWait(50);
+        }
+        _log.reset();
+        _service.reset();
+        QTRY_VERIFY(peer.isClosed());
+        QCOMPARE(QDir(saveDir()).entryList(QDir::Files), QStringList());
     }
 
     void legacyRequestIsDecidedWithTheSenderAddress()

@@ -55,6 +55,29 @@ private Q_SLOTS:
                                  QStringLiteral("10.0.0.2"), 8888),
                  expected + QStringLiteral(", address = 10.0.0.2, port = 8888"));
     }
+
+    // Failures of sends straight to the socket name the error that happened.
+    void errorNumbers_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("broken pipe")
+            << EPIPE << "SocketException: Broken pipe (OS Error: Broken pipe, errno = 32)";
+        QTest::newRow("reset") << ECONNRESET
+                               << "SocketException: Connection reset by peer (OS Error: "
+                                  "Connection reset by peer, errno = 104)";
+        QTest::newRow("unreachable") << ENETUNREACH
+                                     << "SocketException: Network is unreachable (OS Error: "
+                                        "Network is unreachable, errno = 101)";
+    }
+    void errorNumbers()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, expected);
+        QCOMPARE(systemSocketErrorText(number), expected);
+        QCOMPARE(systemSocketErrorText(number, QStringLiteral("10.0.0.2"), 8888),
+                 expected + QStringLiteral(", address = 10.0.0.2, port = 8888"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSocketErrorText)

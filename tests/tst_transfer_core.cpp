@@ -35,6 +35,11 @@ private Q_SLOTS:
             << "TransferEvent(status: TransferStatus.transferring, direction: "
                "TransferDirection.send, progress: 0.25, speed: 1536.5, fileName: 100%1.txt, "
                "fileSize: 4, message: %2, batchId: 9-1, batchCount: 3, currentIndex: 2)";
+        QTest::newRow("large values in decimal form")
+            << TransferEvent{.status = TransferStatus::transferring, .progress = 1, .speed = 200000}
+            << "TransferEvent(status: TransferStatus.transferring, direction: "
+               "TransferDirection.send, progress: 1.0, speed: 200000.0, fileName: , fileSize: 0, "
+               "message: , batchId: , batchCount: 1, currentIndex: 1)";
         QTest::newRow("shortest round trip")
             << TransferEvent{.status = TransferStatus::deviceLost, .progress = 0.1}
             << "TransferEvent(status: TransferStatus.deviceLost, direction: "
@@ -120,7 +125,14 @@ private Q_SLOTS:
         file.close();
         QVERIFY(service.deleteFile(path));
         QVERIFY(!QFile::exists(path));
-        QVERIFY(console.lines.isEmpty());
+        // A folder is not a file, empty or not.
+        const QString emptyFolder = folder.filePath(QStringLiteral("empty"));
+        const QString fullFolder = folder.filePath(QStringLiteral("full"));
+        QVERIFY(QDir().mkpath(emptyFolder) && QDir().mkpath(fullFolder + QStringLiteral("/x")));
+        QVERIFY(!service.deleteFile(emptyFolder));
+        QVERIFY(!service.deleteFile(fullFolder));
+        QVERIFY(QFileInfo(emptyFolder).isDir() && QFileInfo(fullFolder).isDir());
+        QVERIFY2(console.lines.isEmpty(), qPrintable(console.lines.join(QLatin1Char('\n'))));
     }
 
     void desktopConstantAnswers()
@@ -155,6 +167,16 @@ private Q_SLOTS:
         QTest::newRow("three dots is a name") << "..."
                                               << "...";
         QTest::newRow("control characters") << QString::fromUtf8("a\0b\tc\x7f", 6) << "a_b_c_";
+        QTest::newRow("C1 controls") << QStringLiteral("a\u0085b\u009bc") << "a_b_c";
+        QTest::newRow("right-to-left override")
+            << QStringLiteral("invoice\u202etxt.exe") << "invoice_txt.exe";
+        QTest::newRow("bidirectional embeddings and isolates")
+            << QStringLiteral("\u202aa\u202bb\u202cc\u202dd\u2066e\u2067f\u2068g\u2069")
+            << "_a_b_c_d_e_f_g_";
+        QTest::newRow("two tabs") << "\t\t"
+                                  << "received_file";
+        QTest::newRow("white space of other kinds")
+            << QStringLiteral(" \u00a0\u3000\n") << "received_file";
         QTest::newRow("unicode kept")
             << QString::fromUtf8("résumé 📄.pdf") << QString::fromUtf8("résumé 📄.pdf");
     }

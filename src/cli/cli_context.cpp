@@ -24,6 +24,9 @@ TransferServiceConfig cliEngineConfig(const CliOptions &options)
     overrideFromEnvironment("SKIMLANE_DECISION_TIMEOUT_MS", config.decisionTimeout);
     overrideFromEnvironment("SKIMLANE_STALL_TIMEOUT_MS", config.stallTimeout);
     overrideFromEnvironment("SKIMLANE_CONFIRM_TIMEOUT_MS", config.confirmTimeout);
+    overrideFromEnvironment("SKIMLANE_REQUEST_TIMEOUT_MS", config.requestTimeout);
+    overrideFromEnvironment("SKIMLANE_DATA_FLOOR_WINDOW_MS", config.dataFloorWindow);
+    overrideFromEnvironment("SKIMLANE_ANSWER_TIMEOUT_MS", config.answerTimeout);
     return config;
 }
 

@@ -1,5 +1,6 @@
 #include "event_output.h"
 
+#include "control_characters.h"
 #include "error_handler.h"
 #include "formatters.h"
 
@@ -25,9 +26,11 @@ QByteArray eventJsonLine(const TransferEvent &event)
 
 QString eventReadableLine(const TransferEvent &event, AppLanguage language)
 {
+    // Names, batch ids and messages come from the network: shown, never obeyed by the terminal.
+    using ControlCharacters::escaped;
     QString line = statusName(event.status);
     if (!event.fileName.isEmpty()) {
-        line += QLatin1Char(' ') + event.fileName;
+        line += QLatin1Char(' ') + escaped(event.fileName);
     }
     if (event.fileSize > 0) {
         line += QStringLiteral(" (%1)").arg(formatBytes(event.fileSize));
@@ -40,7 +43,7 @@ QString eventReadableLine(const TransferEvent &event, AppLanguage language)
     }
     if (!event.batchId.isEmpty()) {
         line += QStringLiteral(" [batch %1, file %2 of %3]")
-                    .arg(event.batchId)
+                    .arg(escaped(event.batchId))
                     .arg(event.currentIndex)
                     .arg(event.batchCount);
     }
@@ -48,9 +51,9 @@ QString eventReadableLine(const TransferEvent &event, AppLanguage language)
     const bool stoppedByFailure =
         event.status == TransferStatus::serverStopped && !event.message.isEmpty();
     if (event.status == TransferStatus::error || stoppedByFailure) {
-        line += QLatin1String(": ") + getCleanErrorMessage(language, event.message);
+        line += QLatin1String(": ") + escaped(getCleanErrorMessage(language, event.message));
     } else if (!event.message.isEmpty()) {
-        line += QLatin1String(": ") + event.message;
+        line += QLatin1String(": ") + escaped(event.message);
     }
     return line;
 }

@@ -2,6 +2,7 @@
 
 #include "cli_context.h"
 #include "cli_language.h"
+#include "control_characters.h"
 #include "error_handler.h"
 #include "event_output.h"
 #include "localization.h"
@@ -49,9 +50,10 @@ public:
             _service.respondToHandshake(false);
             return;
         }
-        printErr(AppTranslations::tr(_language, QStringLiteral("receive_request_message"),
-                                     {{QStringLiteral("sender"), sender}}) +
-                 QStringLiteral(" [y/N]"));
+        printErr(
+            AppTranslations::tr(_language, QStringLiteral("receive_request_message"),
+                                {{QStringLiteral("sender"), ControlCharacters::escaped(sender)}}) +
+            QStringLiteral(" [y/N]"));
         _waiting = true;
     }
 

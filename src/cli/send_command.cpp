@@ -2,6 +2,7 @@
 
 #include "cli_context.h"
 #include "cli_language.h"
+#include "control_characters.h"
 #include "error_handler.h"
 #include "event_output.h"
 #include "localization.h"
@@ -173,8 +174,9 @@ public:
                         {{QStringLiteral("count"), QString::number(_files.size())}}));
             co_return ExitCode::success;
         }
+        // Failure texts may carry what a receiver sent.
         for (const QString &failure : std::as_const(_failures)) {
-            printErr(failure);
+            printErr(ControlCharacters::escaped(failure));
         }
         co_return ExitCode::failure;
     }

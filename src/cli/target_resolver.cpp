@@ -1,6 +1,7 @@
 #include "target_resolver.h"
 
 #include "cli_context.h"
+#include "control_characters.h"
 #include "transfer_service.h"
 
 #include <QEventLoop>
@@ -122,8 +123,9 @@ TargetResolution resolveTargets(TransferService &service, const QStringList &val
     QObject::disconnect(events);
     service.stopDiscovery();
 
+    // The names in them come from the network.
     for (const QString &line : sightings.alternatives()) {
-        printErr(line);
+        printErr(ControlCharacters::escaped(line));
     }
     return sightings.resolution();
 }

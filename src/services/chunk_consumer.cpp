@@ -28,6 +28,24 @@ ChunkConsumer::ChunkConsumer(QAbstractSocket *source, std::chrono::milliseconds 
 {
 }
 
+void ChunkConsumer::setDeadline(QDeadlineTimer deadline, QString expiredMessage)
+{
+    _deadline = deadline;
+    _expiredMessage = std::move(expiredMessage);
+}
+
+std::chrono::milliseconds ChunkConsumer::nextWait() const
+{
+    if (_deadline.isForever()) {
+        return _stallTimeout;
+    }
+    if (_deadline.hasExpired()) {
+        throw TransferError::engine(_expiredMessage);
+    }
+    const std::chrono::milliseconds left(_deadline.remainingTime());
+    return _stallTimeout.count() < 0 ? left : std::min(left, _stallTimeout);
+}
+
 QCoro::Task<QByteArray> ChunkConsumer::readExactBytes(qint64 n)
 {
     if (n <= 0) {
@@ -38,8 +56,11 @@ QCoro::Task<QByteArray> ChunkConsumer::readExactBytes(qint64 n)
             throw EOFException();
         }
         const qint64 before = _source->bytesAvailable();
-        const WaitOutcome outcome = co_await IoActivity(_source, _stallTimeout);
-        if (outcome == WaitOutcome::TimedOut && _source->bytesAvailable() == before) {
+        const std::chrono::milliseconds wait = nextWait();
+        const WaitOutcome outcome = co_await IoActivity(_source, wait);
+        // A wait cut short by the deadline ends in nextWait() instead.
+        if (outcome == WaitOutcome::TimedOut && _source->bytesAvailable() == before &&
+            wait == _stallTimeout) {
             throw stallError(_stallTimeout);
         }
     }
@@ -80,14 +101,15 @@ QCoro::Task<qint64> ChunkConsumer::readSomeInto(char *buffer, qint64 max,
             throw EOFException();
         }
         if (error != EAGAIN && error != EWOULDBLOCK) {
-            throw TransferError(
-                socketErrorText(QAbstractSocket::UnknownSocketError, qt_error_string(error)));
+            throw TransferError(systemSocketErrorText(error));
         }
         if (timedOut) {
             throw stallError(_stallTimeout);
         }
         beforeWait();
-        timedOut = co_await IoActivity(_source, _stallTimeout) == WaitOutcome::TimedOut;
+        const std::chrono::milliseconds wait = nextWait();
+        timedOut =
+            co_await IoActivity(_source, wait) == WaitOutcome::TimedOut && wait == _stallTimeout;
     }
 }
 #endif

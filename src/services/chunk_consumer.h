@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QDeadlineTimer>
+#include <QString>
 #include <QtGlobal>
 
 #include <chrono>
@@ -13,8 +15,13 @@ class QAbstractSocket;
 // Reads are sequential: one read at a time per consumer.
 class ChunkConsumer {
 public:
-    // A read that sees no new byte for stallTimeout fails with a "timed out" error.
+    // A read that sees no new byte for stallTimeout fails with a "timed out" error; a negative
+    // stallTimeout waits as long as the connection lasts.
     ChunkConsumer(QAbstractSocket *source, std::chrono::milliseconds stallTimeout);
+
+    // From now on a read that has to wait past the deadline fails with TransferError::engine of
+    // expiredMessage, however steadily bytes trickle in.
+    void setDeadline(QDeadlineTimer deadline, QString expiredMessage);
 
     // Exactly n bytes (empty when n <= 0); throws EOFException when the connection ends first.
     // n must not exceed the socket's read buffer limit.
@@ -28,6 +35,11 @@ public:
 #endif
 
 private:
+    // How long the next wait may last; throws once the deadline has passed.
+    std::chrono::milliseconds nextWait() const;
+
     QAbstractSocket *_source;
     std::chrono::milliseconds _stallTimeout;
+    QDeadlineTimer _deadline{QDeadlineTimer::Forever};
+    QString _expiredMessage;
 };

@@ -109,20 +109,31 @@ void TransferService::_stopDesktopUdpDiscovery()
         _discoverySocket = nullptr;
     }
     _discoveredDevices.clear();
+    _deviceTableFull = false;
     emitEvent({.status = TransferStatus::discoveryStopped, .direction = TransferDirection::send});
 }
 
 void TransferService::readDiscoveryDatagrams()
 {
     while (_discoverySocket && _discoverySocket->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = _discoverySocket->receiveDatagram();
+        // Read one byte beyond the longest announcement, so that longer ones are seen and dropped
+        // without being held.
+        const QNetworkDatagram datagram =
+            _discoverySocket->receiveDatagram(Presence::maxDatagramBytes + 1);
         const std::optional<Presence::Announcement> announcement =
             Presence::parseDatagram(datagram.data(), datagram.senderAddress().toString());
         if (!announcement) {
             continue;
         }
-        _discoveredDevices.record(*announcement, QDateTime::currentDateTime(),
-                                  DeviceTable::Clock::now());
+        if (!_discoveredDevices.record(*announcement, QDateTime::currentDateTime(),
+                                       DeviceTable::Clock::now())) {
+            if (!std::exchange(_deviceTableFull, true)) {
+                qInfo().noquote() << QStringLiteral("Discovery: %1 devices known; newer ones are "
+                                                    "ignored until some are lost")
+                                         .arg(DeviceTable::maxDevices);
+            }
+            continue;
+        }
         emitEvent({.status = TransferStatus::deviceDiscovered,
                    .direction = TransferDirection::send,
                    .fileName = announcement->displayName,
@@ -138,4 +149,5 @@ void TransferService::sweepExpiredDevices()
                    .fileName = lost.name,
                    .message = lost.ip});
     }
+    _deviceTableFull = _discoveredDevices.size() >= DeviceTable::maxDevices;
 }

@@ -1,11 +1,16 @@
 #include "device_table.h"
 
-void DeviceTable::record(const Presence::Announcement &announcement, const QDateTime &wallClock,
+bool DeviceTable::record(const Presence::Announcement &announcement, const QDateTime &wallClock,
                          Clock::time_point heardAt)
 {
+    QString key = Presence::deviceKey(announcement);
+    if (size() >= maxDevices && !_entries.contains(key)) {
+        return false;
+    }
     _entries.insert_or_assign(
-        Presence::deviceKey(announcement),
+        std::move(key),
         Entry{{announcement.address, wallClock, announcement.displayName}, heardAt});
+    return true;
 }
 
 QList<DiscoveredDevice> DeviceTable::takeExpired(Clock::time_point now)

@@ -163,7 +163,11 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
     const Target target{targetAddress, _config.transferPort};
     // Owned by the engine, so that a waiting send never outlives it.
     QTcpSocket *const socket = new QTcpSocket(this);
+    // Qt reads ahead whatever the peer sends; only two single bytes are ever expected.
+    socket->setReadBufferSize(1);
+    _openConnections.append(socket);
     const auto release = qScopeGuard([this, socket] {
+        _openConnections.removeAll(socket);
         _activeSendSockets.removeAll(socket);
         socket->abort();
         socket->deleteLater();
@@ -183,9 +187,15 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
 
         queue(*socket, buildFirstFlight(buildSenderHeader(getDeviceName(), batch)), target);
         co_await flush(socket, 0, _config.stallTimeout, target);
-        // The receiver answers within its own decision limit unless the connection breaks.
+        // The receiver decides within its own limit; a receiver that never answers must not hold
+        // the send for ever.
         ChunkConsumer replies(socket, noTimeLimit);
+        replies.setDeadline(QDeadlineTimer(_config.answerTimeout),
+                            QStringLiteral("Connection timed out: no answer to the request "
+                                           "within %1 seconds")
+                                .arg(std::chrono::duration<double>(_config.answerTimeout).count()));
         const char answer = (co_await replies.readExactBytes(1)).at(0);
+        replies.setDeadline(QDeadlineTimer(QDeadlineTimer::Forever), {});
         if (answer != Answer::accepted) {
             throw answerError(answer);
         }

@@ -22,8 +22,9 @@
 
 namespace {
 
-// co_await Writable(socket, room, timeout): resumes when the socket has room again, changes
-// state or the timeout passes. Like IoActivity, tied to the socket: never resumed once it is gone.
+// co_await Writable(socket, room, timeout): resumes when the socket has room again or changes
+// state (false), or when the timeout passes (true). Like IoActivity, tied to the socket: never
+// resumed once it is gone.
 class Writable {
 public:
     Writable(QAbstractSocket *socket, QSocketNotifier *room, std::chrono::milliseconds timeout)
@@ -42,7 +43,7 @@ public:
     {
         _handle = handle;
         const auto wake = [this] {
-            finish();
+            finish(false);
         };
         _connections = {
             QObject::connect(_room, &QSocketNotifier::activated, _socket, wake),
@@ -52,15 +53,17 @@ public:
         if (_timeout.count() >= 0) {
             _timer = std::make_unique<QTimer>();
             _timer->setSingleShot(true);
-            _connections.push_back(QObject::connect(_timer.get(), &QTimer::timeout, _socket, wake));
+            _connections.push_back(QObject::connect(_timer.get(), &QTimer::timeout, _socket,
+                                                    [this] { finish(true); }));
             _timer->start(_timeout);
         }
     }
-    void await_resume() const noexcept {}
+    bool await_resume() const noexcept { return _timedOut; }
 
 private:
-    void finish()
+    void finish(bool timedOut)
     {
+        _timedOut = timedOut;
         disconnectAll();
         // Level-triggered: left enabled it would fire on every turn of the loop.
         _room->setEnabled(false);
@@ -83,14 +86,8 @@ private:
     std::unique_ptr<QTimer> _timer;
     std::vector<QMetaObject::Connection> _connections;
     std::coroutine_handle<> _handle;
+    bool _timedOut = false;
 };
-
-// The code Qt's own write gives the same failure, so that the texts match.
-QAbstractSocket::SocketError socketErrorOf(int error)
-{
-    return error == EPIPE || error == ECONNRESET ? QAbstractSocket::RemoteHostClosedError
-                                                 : QAbstractSocket::UnknownSocketError;
-}
 
 } // namespace
 
@@ -136,15 +133,18 @@ QCoro::Task<qint64> streamFile(QTcpSocket *socket, QFile &file, qint64 size,
             stall.setRemainingTime(stallTimeout);
             progress(sent);
         } else if (errno == EAGAIN) {
-            if (stall.hasExpired()) {
+            // The room notice comes once the receiver has taken a good part of the queue. A
+            // wait that ends without it fails even if a few bytes would now fit: they left at
+            // some unknown time during the wait, and counting them as moving now would let a
+            // receiver that takes nothing hold the send for twice the limit.
+            if (stall.hasExpired() ||
+                co_await Writable(socket, room, std::chrono::milliseconds(stall.remainingTime()))) {
                 throw TransferError::engine(
                     QStringLiteral("Write timed out: the peer took no data"));
             }
-            co_await Writable(socket, room, std::chrono::milliseconds(stall.remainingTime()));
         } else if (errno != EINTR) {
             const int error = errno;
-            throw TransferError(socketErrorText(socketErrorOf(error), qt_error_string(error),
-                                                peerAddress, peerPort));
+            throw TransferError(systemSocketErrorText(error, peerAddress, peerPort));
         }
     }
     co_return sent;

@@ -31,14 +31,39 @@ bool _isUsablePeerIp(const QString &address)
            !address.startsWith(QLatin1String("127."));
 }
 
+bool isDottedIpv4(QStringView text)
+{
+    const QList<QStringView> parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4) {
+        return false;
+    }
+    for (const QStringView part : parts) {
+        if (part.isEmpty() || part.size() > 3) {
+            return false;
+        }
+        for (const QChar c : part) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+                return false;
+            }
+        }
+        if (part.toInt() > 255) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::optional<Announcement> parseDatagram(QByteArrayView payload, const QString &sourceAddress)
 {
+    if (payload.size() > maxDatagramBytes) {
+        return std::nullopt;
+    }
     const std::optional<QString> text = WireProtocol::decodeUtf8(payload);
     if (!text || !text->startsWith(prefix + QLatin1Char(':'))) {
         return std::nullopt;
     }
     const QStringList fields = text->split(QLatin1Char(':'));
-    if (fields.size() < 3) {
+    if (fields.size() < 3 || !isDottedIpv4(fields[2])) {
         return std::nullopt;
     }
     QString displayName = fields[1];

@@ -1,7 +1,10 @@
 // The receiving side of the transfer protocol: listening, deciding, storing.
 #include "chunk_consumer.h"
+#include "control_characters.h"
 #include "handshake_decision.h"
+#include "io_wait.h"
 #include "received_file.h"
+#include "request_reading.h"
 #include "socket_flush.h"
 #include "transfer_errors.h"
 #include "transfer_service.h"
@@ -9,12 +12,19 @@
 #include "wire_protocol.h"
 
 #include <QCoroSignal>
-#include <QCoroTimer>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#if defined(Q_OS_UNIX)
+#include <sys/resource.h>
+#endif
 
 using namespace WireProtocol;
+using namespace RequestReading;
 
 namespace {
 
@@ -29,18 +39,34 @@ constexpr qint64 progressIntervalMs = 100;
 // event loop to this connection for the whole file: the window would not draw meanwhile. After
 // this long without a wait, the loop gets a turn (well within a 16 ms frame).
 constexpr qint64 maxBusyMs = 4;
+// After accepting failed for lack of descriptors, trying again at once would only fail again.
+constexpr std::chrono::milliseconds acceptPause{200};
 
-QString decodeText(const QByteArray &bytes)
+QString seconds(std::chrono::milliseconds duration)
 {
-    if (auto text = decodeUtf8(bytes)) {
-        return *std::move(text);
-    }
-    throw TransferError(QStringLiteral("FormatException: Invalid UTF-8 in received text"));
+    return QString::number(std::chrono::duration<double>(duration).count());
 }
 
-QCoro::Task<qint32> readInt32(ChunkConsumer &consumer)
+// Every connection holds a descriptor: use all the system lets this process have. Answers the
+// limit now in force, or -1 when unknown.
+qint64 raiseDescriptorLimit()
 {
-    co_return decodeInt32(co_await consumer.readExactBytes(4));
+#if defined(Q_OS_UNIX)
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return -1;
+    }
+    if (limit.rlim_cur < limit.rlim_max) {
+        const rlim_t before = limit.rlim_cur;
+        limit.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+            limit.rlim_cur = before;
+        }
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? -1 : static_cast<qint64>(limit.rlim_cur);
+#else
+    return -1;
+#endif
 }
 
 } // namespace
@@ -50,6 +76,8 @@ bool TransferService::startServer(const QString &saveDirectory)
     if (_serverSocket) {
         return true;
     }
+    _pendingConnections =
+        PendingConnections(PendingConnections::totalBoundFor(raiseDescriptorLimit()));
     auto server = std::make_unique<QTcpServer>(this);
     if (!server->listen(QHostAddress::AnyIPv4, _config.transferPort)) {
         const QString error = server->errorString();
@@ -64,12 +92,40 @@ bool TransferService::startServer(const QString &saveDirectory)
                .direction = TransferDirection::receive,
                .message = QStringLiteral("Listening on port %1").arg(_config.transferPort)});
     _startDesktopUdpBroadcast();
-    connect(_serverSocket, &QTcpServer::newConnection, this, [this, saveDirectory] {
-        while (QTcpSocket *connection = _serverSocket->nextPendingConnection()) {
-            _handleDesktopIncomingConnection(connection, saveDirectory);
-        }
+    connect(_serverSocket, &QTcpServer::newConnection, this,
+            [this, saveDirectory] { acceptConnections(saveDirectory); });
+    connect(_serverSocket, &QTcpServer::acceptError, this, [this] {
+        // Out of descriptors, most likely: pause instead of failing again on every turn of the
+        // loop, then take up the queue where it stopped.
+        _serverSocket->pauseAccepting();
+        QTimer::singleShot(acceptPause, _serverSocket,
+                           [server = _serverSocket.data()] { server->resumeAccepting(); });
     });
     return true;
+}
+
+void TransferService::acceptConnections(const QString &saveDirectory)
+{
+    while (QTcpSocket *connection = _serverSocket->nextPendingConnection()) {
+        const quint64 id = _nextConnectionId++;
+        const PendingConnections::Admission admission =
+            _pendingConnections.admit(id, connection->peerAddress().toIPv4Address());
+        if (!admission.admitted) {
+            // Closed at once, so that its descriptor is free again.
+            connection->abort();
+            connection->deleteLater();
+            continue;
+        }
+        if (admission.evicted) {
+            // Its handler wakes to a closed connection and ends as after any early end.
+            if (const QPointer<QTcpSocket> oldest =
+                    _undecidedConnections.take(*admission.evicted)) {
+                oldest->abort();
+            }
+        }
+        _undecidedConnections.insert(id, connection);
+        _handleDesktopIncomingConnection(connection, saveDirectory, id);
+    }
 }
 
 void TransferService::respondToHandshake(bool accept)
@@ -79,79 +135,86 @@ void TransferService::respondToHandshake(bool accept)
     }
 }
 
-void TransferService::releaseBusy(quint64 connectionId)
-{
-    if (_busyConnection == connectionId) {
-        _busyConnection = 0;
-    }
-}
-
 QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *connection,
-                                                                QString saveDirectory)
+                                                                QString saveDirectory,
+                                                                quint64 connectionId)
 {
-    const quint64 connectionId = _nextConnectionId++;
+    const quint32 peer = connection->peerAddress().toIPv4Address();
+    bool holdsBusy = false;
+    _openConnections.append(connection);
+    const auto release = qScopeGuard([&] {
+        _pendingConnections.release(connectionId);
+        _undecidedConnections.remove(connectionId);
+        if (holdsBusy) {
+            --_busyTransfers;
+        }
+        _openConnections.removeAll(connection);
+    });
+    // The answer is known; once the sender has heard it the connection is no longer pending.
+    const auto decided = [&](int answer) {
+        _pendingConnections.release(connectionId);
+        _undecidedConnections.remove(connectionId);
+        if (answer != Answer::accepted) {
+            throw TransferError::engine(
+                QStringLiteral("Connection request handshake status: %1").arg(answer));
+        }
+    };
     connection->setReadBufferSize(socketReadBuffer);
     ChunkConsumer consumer(connection, _config.stallTimeout);
+    consumer.setDeadline(
+        QDeadlineTimer(_config.requestTimeout),
+        QStringLiteral("Connection timed out: the request did not arrive within %1 seconds")
+            .arg(seconds(_config.requestTimeout)));
+    // From the decision on, a sender that trickles its data cannot hold the receiver either.
+    const auto restartDataFloor = [&] {
+        consumer.setDeadline(QDeadlineTimer(_config.dataFloorWindow),
+                             QStringLiteral("Connection timed out: less than %1 KiB arrived in "
+                                            "%2 seconds")
+                                 .arg(TransferServiceConfig::dataFloorBytes / 1024)
+                                 .arg(seconds(_config.dataFloorWindow)));
+    };
     ReceivedFile file;
     bool completed = false;
     BatchInfo batch;
     try {
-        const qint32 firstWord = co_await readInt32(consumer);
+        const FirstFlight request = co_await readFirstFlight(consumer);
+        // Refused before anybody is asked: the data could never be stored.
+        const QString folderProblem = ReceivedFile::creationProblem(saveDirectory);
         QString receivedName;
-        if (firstWord == handshakeMarker) {
-            const qint32 commandType = co_await readInt32(consumer);
-            if (commandType != commandTypeSendFile) {
-                throw TransferError::engine(
-                    QStringLiteral("Invalid handshake command type: %1").arg(commandType));
-            }
-            const qint32 headerLength = co_await readInt32(consumer);
-            if (headerLength > maxHeaderLength) {
-                throw TransferError::engine(
-                    QStringLiteral("Invalid header length: %1").arg(headerLength));
-            }
-            const SenderHeader header =
-                parseSenderHeader(decodeText(co_await consumer.readExactBytes(headerLength)));
-            batch = header.batch;
+        if (!request.legacy) {
+            batch = request.header.batch;
             emitEvent({.status = TransferStatus::connecting,
                        .direction = TransferDirection::receive,
                        .batchId = batch.batchId,
                        .batchCount = batch.batchCount,
                        .currentIndex = batch.currentIndex});
             const int answer =
-                co_await _performDesktopHandshake(header.senderName, batch.batchCount,
-                                                  batch.batchId, batch.currentIndex, connectionId);
+                folderProblem.isEmpty()
+                    ? co_await _performDesktopHandshake(request.header.senderName, batch.batchCount,
+                                                        batch.batchId, batch.currentIndex)
+                    : int(Answer::rejected);
+            holdsBusy = answer == Answer::accepted;
             connection->write(QByteArray(1, static_cast<char>(answer)));
             co_await drainSocket(connection, 0, _config.stallTimeout);
-            if (answer != Answer::accepted) {
-                throw TransferError::engine(
-                    QStringLiteral("Connection request handshake status: %1").arg(answer));
+            if (!folderProblem.isEmpty()) {
+                throw TransferError::engine(folderProblem);
             }
-            const qint32 nameLength = co_await readInt32(consumer);
-            if (nameLength > maxNameLength) {
-                throw TransferError::engine(
-                    QStringLiteral("Invalid filename length: %1").arg(nameLength));
-            }
-            receivedName = decodeText(co_await consumer.readExactBytes(nameLength));
+            decided(answer);
+            restartDataFloor();
+            receivedName = co_await readName(consumer);
         } else {
-            if (firstWord <= 0 || firstWord > maxLegacyNameLength) {
-                throw TransferError::engine(
-                    QStringLiteral("Invalid filename length: %1").arg(firstWord));
+            receivedName = request.legacyName;
+            if (!folderProblem.isEmpty()) {
+                throw TransferError::engine(folderProblem);
             }
-            receivedName = decodeText(co_await consumer.readExactBytes(firstWord));
-            const QString senderAddress =
-                QHostAddress(connection->peerAddress().toIPv4Address()).toString();
             const int answer =
-                co_await _performDesktopHandshake(senderAddress, 1, QString(), 1, connectionId);
-            if (answer != Answer::accepted) {
-                throw TransferError::engine(
-                    QStringLiteral("Connection request handshake status: %1").arg(answer));
-            }
+                co_await _performDesktopHandshake(QHostAddress(peer).toString(), 1, QString(), 1);
+            holdsBusy = answer == Answer::accepted;
+            decided(answer);
+            restartDataFloor();
         }
 
-        const qint64 size = decodeInt64(co_await consumer.readExactBytes(8));
-        if (size < 0) {
-            throw TransferError::engine(QStringLiteral("Invalid file size: %1").arg(size));
-        }
+        const qint64 size = co_await readSize(consumer);
         file.open(saveDirectory, FileNames::cleanReceivedName(receivedName));
         const auto progressEvent = [&](double progress, double speed) {
             return TransferEvent{.status = TransferStatus::transferring,
@@ -170,6 +233,7 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
         clock.start();
         qint64 lastProgressMs = 0;
         qint64 received = 0;
+        qint64 floorMark = 0;
 #if defined(Q_OS_LINUX)
         // Qt then takes in a single byte when data arrives, and the rest goes straight from the
         // connection into the file's buffer instead of through Qt's.
@@ -179,7 +243,9 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
         busy.start();
         while (received < size) {
             if (busy.elapsed() >= maxBusyMs) {
-                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                // Tied to the connection like every other wait here: a shutdown that drops it
+                // wakes this too.
+                co_await IoActivity(connection, std::chrono::milliseconds(0));
                 busy.restart();
             }
 #if defined(Q_OS_LINUX)
@@ -195,6 +261,10 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
             const qint64 got = chunk.size();
 #endif
             received += got;
+            if (received - floorMark >= TransferServiceConfig::dataFloorBytes) {
+                floorMark = received;
+                restartDataFloor();
+            }
             const qint64 nowMs = clock.elapsed();
             if (nowMs - lastProgressMs > progressIntervalMs || received == size) {
                 const double elapsed = static_cast<double>(nowMs) / 1000.0;
@@ -220,7 +290,8 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                    .batchCount = batch.batchCount,
                    .currentIndex = batch.currentIndex});
     } catch (const TransferError &error) {
-        qInfo().noquote() << QLatin1String("Desktop receive error: ") + error.text();
+        qInfo().noquote() << QLatin1String("Desktop receive error: ") +
+                                 ControlCharacters::escaped(error.text());
         if (!completed && isServerRunning()) {
             const bool endOfData = dynamic_cast<const EOFException *>(&error) != nullptr;
             emitEvent(
@@ -229,14 +300,12 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                  .message = endOfData ? QStringLiteral("error_unexpected_eof") : error.text()});
         }
     }
-    releaseBusy(connectionId);
     connection->close();
     connection->deleteLater();
 }
 
 QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, int batchCount,
-                                                           QString batchId, int currentIndex,
-                                                           quint64 connectionId)
+                                                           QString batchId, int currentIndex)
 {
     const auto connectingEvent = [&](const QString &message) {
         return TransferEvent{.status = TransferStatus::connecting,
@@ -247,11 +316,12 @@ QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, i
                              .batchCount = batchCount,
                              .currentIndex = currentIndex};
     };
-    if (_busyConnection != 0) {
+    if (_busyTransfers > 0) {
         co_return Answer::busy;
     }
+    // Counted busy here, where the answer is given: the request after it must hear so at once.
     if (alwaysAcceptTransfers()) {
-        _busyConnection = connectionId;
+        ++_busyTransfers;
         emitEvent(connectingEvent(QStringLiteral("AUTO_ACCEPTED")));
         co_return Answer::accepted;
     }
@@ -267,9 +337,9 @@ QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, i
         _pendingHandshake.clear();
     }
     decision->deleteLater();
-    // Another request may have been accepted meanwhile; the first accepted one holds the receiver.
-    if (answer == Answer::accepted && _busyConnection == 0) {
-        _busyConnection = connectionId;
+    // Another request may have been accepted meanwhile: each accepted transfer counts.
+    if (answer == Answer::accepted) {
+        ++_busyTransfers;
     }
     co_return answer;
 }

@@ -5,11 +5,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,18 +33,34 @@ bool nameTaken(const QDir &directory, const QString &name)
     return taken(name) || taken(name + FileNames::partSuffix);
 }
 
-// Renames without ever replacing an existing entry.
-int renameNoReplace(const QByteArray &from, const QByteArray &to)
+// A second name for the file, then the first one gone: never replaces an existing entry, on
+// any file system with links.
+int linkThenUnlink(const QByteArray &from, const QByteArray &to)
 {
-#if defined(Q_OS_LINUX)
-    return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-#elif defined(Q_OS_MACOS)
-    return ::renamex_np(from.constData(), to.constData(), RENAME_EXCL);
-#else
     if (::link(from.constData(), to.constData()) != 0) {
         return -1;
     }
     return ::unlink(from.constData());
+}
+
+// Renames without ever replacing an existing entry; errno EEXIST when the name is taken.
+int renameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+#if defined(Q_OS_LINUX) || defined(Q_OS_MACOS)
+#if defined(Q_OS_LINUX)
+    const int result =
+        ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+#else
+    const int result = ::renamex_np(from.constData(), to.constData(), RENAME_EXCL);
+#endif
+    // Network mounts, some FUSE file systems and older volumes refuse this kind of rename.
+    if (result != 0 &&
+        (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP || errno == EOPNOTSUPP)) {
+        return linkThenUnlink(from, to);
+    }
+    return result;
+#else
+    return linkThenUnlink(from, to);
 #endif
 }
 
@@ -85,11 +103,35 @@ void ReceivedFile::open(const QString &directory, const QString &cleanName)
     }
 }
 
+QString ReceivedFile::creationProblem(const QString &directory)
+{
+    QTemporaryFile probe(QDir(directory).filePath(QStringLiteral(".write-check-XXXXXX")));
+    if (probe.open()) {
+        return {};
+    }
+    return QStringLiteral("Cannot create files in folder %1 (%2)")
+        .arg(QDir::toNativeSeparators(directory), probe.errorString());
+}
+
 ReceivedFile::~ReceivedFile()
 {
-    // An interrupted file keeps every byte that arrived.
-    if (_part.isOpen() && _buffered > _bufferWritten) {
-        _part.write(_buffer.data() + _bufferWritten, _buffered - _bufferWritten);
+    if (!_committed && !_part.fileName().isEmpty()) {
+        removePart();
+    }
+}
+
+void ReceivedFile::removePart()
+{
+    const QByteArray path = QFile::encodeName(_part.fileName());
+    // Only the file this transfer created: whatever took its name since is left alone.
+    struct stat ours {};
+    struct stat there {};
+    const bool same = _part.isOpen() && ::fstat(_part.handle(), &ours) == 0 &&
+                      ::lstat(path.constData(), &there) == 0 && ours.st_dev == there.st_dev &&
+                      ours.st_ino == there.st_ino;
+    _part.close();
+    if (same) {
+        ::unlink(path.constData());
     }
 }
 
@@ -150,12 +192,16 @@ void ReceivedFile::startWriteback()
 QString ReceivedFile::commit()
 {
     writeBuffered();
-    if (!_part.flush() || syncFile(_part.handle()) != 0) {
+    if (!_part.flush()) {
         fail();
     }
-    _part.close();
+    if (syncFile(_part.handle()) != 0) {
+        // QFile knows nothing of the failed sync: the system's reason is in errno.
+        throw TransferError(errnoText(errno));
+    }
     const QDir dir(_directory);
     const QByteArray from = QFile::encodeName(_part.fileName());
+    // Open until renamed, so that a failure can still tell the file as ours and remove it.
     for (;; ++_candidate) {
         const QString target = dir.filePath(FileNames::candidateName(_cleanName, _candidate));
         if (renameNoReplace(from, QFile::encodeName(target)) == 0) {
@@ -166,6 +212,8 @@ QString ReceivedFile::commit()
             throw TransferError(errnoText(errno));
         }
     }
+    _committed = true;
+    _part.close();
     // The rename itself must survive a crash too.
     const int dirFd = ::open(QFile::encodeName(_directory).constData(), O_RDONLY);
     if (dirFd >= 0) {

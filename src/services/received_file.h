@@ -9,13 +9,18 @@
 
 // A file being received: written to "<name>.part" beside its final name and moved there only
 // once it is whole and on disk. Names already taken in the folder are never overwritten.
-// Destroying an uncommitted file leaves the ".part" file with whatever arrived.
+// Destroying an uncommitted file removes the ".part" file it created: nothing resumes from one,
+// and left behind they would fill the disk and shift the names of later files.
 class ReceivedFile {
 public:
     ReceivedFile() = default;
     ~ReceivedFile();
     ReceivedFile(const ReceivedFile &) = delete;
     ReceivedFile &operator=(const ReceivedFile &) = delete;
+
+    // Why no file can be created in directory right now (the system's reason, naming the
+    // folder), or nothing when one can.
+    static QString creationProblem(const QString &directory);
 
     // Creates the ".part" file under the first free form of cleanName. Throws TransferError.
     void open(const QString &directory, const QString &cleanName);
@@ -37,6 +42,7 @@ public:
 
 private:
     [[noreturn]] void fail() const;
+    void removePart();
     void writeOut(const char *data, qint64 size);
     void startWriteback();
 
@@ -45,6 +51,7 @@ private:
     QString _storedName;
     int _candidate = 0;
     QFile _part;
+    bool _committed = false;
     qint64 _written = 0;
     qint64 _writebackStart = 0;
     std::vector<char> _buffer;

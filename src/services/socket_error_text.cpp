@@ -38,22 +38,60 @@ std::optional<OsError> osErrorOf(QAbstractSocket::SocketError error, const QStri
     }
 }
 
-} // namespace
-
-QString socketErrorText(QAbstractSocket::SocketError error, const QString &qtText,
-                        const QString &address, quint16 port)
+QString withPeer(QString text, const QString &address, quint16 port)
 {
-    QString text;
-    if (const auto os = osErrorOf(error, qtText)) {
-        const QString wording = QLatin1String(os->wording);
-        text = QStringLiteral("SocketException: %1 (OS Error: %1, errno = %2)")
-                   .arg(wording)
-                   .arg(os->number);
-    } else {
-        text = QStringLiteral("SocketException: %1 (OS Error: %1)").arg(qtText);
-    }
     if (!address.isEmpty()) {
         text += QStringLiteral(", address = %1, port = %2").arg(address).arg(port);
     }
     return text;
+}
+
+QString osText(const QString &wording, int number)
+{
+    return QStringLiteral("SocketException: %1 (OS Error: %1, errno = %2)")
+        .arg(wording)
+        .arg(number);
+}
+
+// The wordings screens look for, fixed whatever the locale.
+const char *englishWording(int errorNumber)
+{
+    switch (errorNumber) {
+    case EPIPE:
+        return "Broken pipe";
+    case ECONNRESET:
+        return "Connection reset by peer";
+    case ECONNREFUSED:
+        return "Connection refused";
+    case ETIMEDOUT:
+        return "Connection timed out";
+    case ENETUNREACH:
+        return "Network is unreachable";
+    case EHOSTUNREACH:
+        return "No route to host";
+    case EACCES:
+        return "Permission denied";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+QString systemSocketErrorText(int errorNumber, const QString &address, quint16 port)
+{
+    const char *wording = englishWording(errorNumber);
+    return withPeer(
+        osText(wording ? QLatin1String(wording) : qt_error_string(errorNumber), errorNumber),
+        address, port);
+}
+
+QString socketErrorText(QAbstractSocket::SocketError error, const QString &qtText,
+                        const QString &address, quint16 port)
+{
+    if (const auto os = osErrorOf(error, qtText)) {
+        return withPeer(osText(QLatin1String(os->wording), os->number), address, port);
+    }
+    return withPeer(QStringLiteral("SocketException: %1 (OS Error: %1)").arg(qtText), address,
+                    port);
 }

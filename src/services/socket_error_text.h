@@ -10,3 +10,7 @@
 // out the address and port.
 QString socketErrorText(QAbstractSocket::SocketError error, const QString &qtText,
                         const QString &address = {}, quint16 port = 0);
+
+// The same text for a failure the system reported by its error number (a send straight to the
+// socket): "SocketException: Broken pipe (OS Error: Broken pipe, errno = 32)".
+QString systemSocketErrorText(int errorNumber, const QString &address = {}, quint16 port = 0);

@@ -11,14 +11,17 @@ template<typename Enum> QString enumKey(Enum value)
     return QString::fromLatin1(QMetaEnum::fromType<Enum>().valueToKey(static_cast<int>(value)));
 }
 
-// Shortest round-trip form that always shows a fractional part: 1.0, 0.25, 1e+20 stays as is.
+// Shortest round-trip decimal form, never an exponent, always a digit after the point:
+// 1.0, 0.25, 200000.0.
 QString doubleText(double value)
 {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    // Room for the longest fixed form a double has (about 330 digits).
+    char buffer[400];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     QString text = QString::fromLatin1(buffer, result.ptr - buffer);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) &&
-        !text.contains(QLatin1String("inf")) && !text.contains(QLatin1String("nan"))) {
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1String("inf")) &&
+        !text.contains(QLatin1String("nan"))) {
         text += QLatin1String(".0");
     }
     return text;

@@ -2,13 +2,16 @@
 
 #include "handshake_decision.h"
 #include "utils/preferences.h"
+#include "wire_protocol.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUdpSocket>
 
 #include <stdexcept>
@@ -22,10 +25,37 @@ TransferService::TransferService(TransferServiceConfig config, QObject *parent)
 
 TransferService::~TransferService()
 {
-    // Coroutines suspended on our sockets, timers and decisions must never resume into a
-    // destroyed engine: silence every child before the children are deleted.
+    endOpenConnections();
+    // Nothing waits on them any more; quiet children cannot call back while they go.
     for (QObject *child : children()) {
         child->blockSignals(true);
+    }
+}
+
+void TransferService::endOpenConnections()
+{
+    // A coroutine still suspended here would either leak or resume into a destroyed engine
+    // (sockets signal from their own destructors). Refusing open decisions and dropping every
+    // connection wakes each one now, and it unwinds as after any failed transfer. A refused
+    // handler writes its answer and waits again, hence the rounds.
+    while (true) {
+        for (HandshakeDecision *decision :
+             findChildren<HandshakeDecision *>(Qt::FindDirectChildrenOnly)) {
+            decision->complete(WireProtocol::Answer::rejected);
+        }
+        const QList<QPointer<QTcpSocket>> open = _openConnections;
+        if (open.isEmpty()) {
+            return;
+        }
+        for (const QPointer<QTcpSocket> &connection : open) {
+            if (connection) {
+                connection->abort();
+            }
+        }
+        _openConnections.removeAll(nullptr);
+        if (_openConnections == open) {
+            return; // nothing moved; never spin in a destructor
+        }
     }
 }
 
@@ -72,7 +102,8 @@ QString TransferService::getSaveDirectory() const
 bool TransferService::deleteFile(const QString &path)
 {
     QFile file(path);
-    if (!file.exists()) {
+    // A folder is not a file: nothing to delete, nothing to report.
+    if (!file.exists() || QFileInfo(path).isDir()) {
         return false;
     }
     if (!file.remove()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device_table.h"
+#include "pending_connections.h"
 #include "transfer_event.h"
 #include "transfer_service_config.h"
 
@@ -69,10 +70,14 @@ private:
     void emitEvent(TransferEvent event);
     bool alwaysAcceptTransfers() const;
 
-    QCoro::Task<> _handleDesktopIncomingConnection(QTcpSocket *connection, QString saveDirectory);
+    QCoro::Task<> _handleDesktopIncomingConnection(QTcpSocket *connection, QString saveDirectory,
+                                                   quint64 connectionId);
+    // Answers 1, 2 or 3; on 1 the caller's transfer counts in _busyTransfers until it ends.
     QCoro::Task<int> _performDesktopHandshake(QString senderName, int batchCount, QString batchId,
-                                              int currentIndex, quint64 connectionId);
-    void releaseBusy(quint64 connectionId);
+                                              int currentIndex);
+    void acceptConnections(const QString &saveDirectory);
+    // Ends every handler and send still running, while the engine is whole.
+    void endOpenConnections();
 
     QCoro::Task<> _sendDesktopFile(QString filePath, QString targetAddress, int batchCount,
                                    QString batchId, int currentIndex);
@@ -95,10 +100,16 @@ private:
     QUdpSocket *_discoverySocket = nullptr;
     QTimer *_discoveryTimer = nullptr;
     DeviceTable _discoveredDevices;
+    // Said once on the console each time the table fills up.
+    bool _deviceTableFull = false;
 
-    // The connection whose accepted transfer holds the receiver busy; 0 when idle.
-    quint64 _busyConnection = 0;
+    // Accepted transfers still running: the receiver is busy while any runs.
+    int _busyTransfers = 0;
+    PendingConnections _pendingConnections;
+    QHash<quint64, QPointer<QTcpSocket>> _undecidedConnections;
     quint64 _nextConnectionId = 1;
+    // Every connection a handler or a send still works on, for the shutdown.
+    QList<QPointer<QTcpSocket>> _openConnections;
     QList<QPointer<QTcpSocket>> _activeSendSockets;
     QPointer<HandshakeDecision> _pendingHandshake;
 };

@@ -16,4 +16,14 @@ struct TransferServiceConfig {
     std::chrono::milliseconds decisionTimeout{30'000};
     std::chrono::milliseconds stallTimeout{60'000};
     std::chrono::milliseconds confirmTimeout{60'000};
+    // The whole request up to the decision (marker and header, or the legacy name): a request
+    // trickled in byte by byte must not hold a connection for ever.
+    std::chrono::milliseconds requestTimeout{30'000};
+    // During the file data every further dataFloorBytes must arrive within this, so that a
+    // trickling sender cannot keep the receiver busy.
+    std::chrono::milliseconds dataFloorWindow{60'000};
+    static constexpr qint64 dataFloorBytes = 64 * 1024;
+    // The sender's wait for the answer byte, from the request going out; the receiver decides
+    // within its own 30 s.
+    std::chrono::milliseconds answerTimeout{45'000};
 };

@@ -1,5 +1,7 @@
 #include "file_names.h"
 
+#include "control_characters.h"
+
 #include <QStringList>
 
 namespace FileNames {
@@ -39,15 +41,14 @@ QString cleanReceivedName(const QString &receivedName)
     const qsizetype cut = std::max(receivedName.lastIndexOf(QLatin1Char('/')),
                                    receivedName.lastIndexOf(QLatin1Char('\\')));
     QString name = receivedName.mid(cut + 1);
+    // Judged before the replacement below turns white space such as tabs into visible "_".
+    if (name.trimmed().isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+        return fallbackName;
+    }
     for (QChar &c : name) {
-        if (QStringLiteral("<>:\"/\\|?*").contains(c) || c.unicode() < 0x20 ||
-            c.unicode() == 0x7f) {
+        if (QStringLiteral("<>:\"/\\|?*").contains(c) || ControlCharacters::isDeceptive(c)) {
             c = QLatin1Char('_');
         }
-    }
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
-        return fallbackName;
     }
     return name;
 }

@@ -10,7 +10,8 @@ constexpr int maxNameBytes = 255;
 inline const QString partSuffix = QStringLiteral(".part");
 
 // Turns a name received from a peer into a plain file name for the received-files folder:
-// only the last path component, no reserved or control characters, never empty, "." or "..".
+// only the last path component, no reserved, control or bidirectional-override characters,
+// never empty, white space only, "." or "..".
 QString cleanReceivedName(const QString &receivedName);
 
 // The n-th choice for storing cleanName: n = 0 is the name itself, then "stem (n).ext".

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Start-up figures of the skimlane window under a virtual X display, in a private network
+# namespace: the time from starting the process to its first frame (RUNS runs, default 7), and
+# the memory in use after 5 s idle with the Home screen open. Once with OpenGL (Mesa's software
+# rasteriser here, as on a machine without a GPU driver) and once with Qt Quick's own software
+# renderer.
+#   scripts/build.sh && bench/startup_benchmark.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ -z "${SKIMLANE_IN_PRIVATE_NETWORK:-}" ]; then
+    SKIMLANE_IN_PRIVATE_NETWORK=1 exec scripts/private-network.sh xvfb-run -a -s "-screen 0 1280x1000x24" "$0" "$@"
+fi
+
+app=${SKIMLANE_APP:-build/src/skimlane}
+runs=${RUNS:-7}
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export HOME=$home XDG_CONFIG_HOME=$home/.config SKIMLANE_REPORT_STARTUP=1 QT_QPA_PLATFORM=xcb
+
+measure() {
+    local times=() rss=0
+    for run in $(seq 0 "$runs"); do
+        local log=$home/log start shown pid
+        start=$(date +%s%3N)
+        "$app" 2>"$log" &
+        pid=$!
+        for _ in $(seq 100); do
+            grep -q '^first frame at' "$log" && break
+            sleep 0.1
+        done
+        shown=$(sed -n 's/^first frame at //p' "$log")
+        [ -n "$shown" ] || { echo "no frame within 10 s" >&2; cat "$log" >&2; kill "$pid"; exit 1; }
+        if [ "$run" -eq "$runs" ]; then
+            sleep 5
+            rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
+        fi
+        kill "$pid"
+        wait "$pid" 2>/dev/null || true
+        # The first run warms the caches and is not counted.
+        [ "$run" -gt 0 ] && times+=($((shown - start)))
+    done
+    local sorted
+    sorted=$(printf '%s\n' "${times[@]}" | sort -n)
+    echo "$1: start to first frame over ${#times[@]} runs: median $(echo "$sorted" | sed -n "$(( (${#times[@]} + 1) / 2 ))p") ms, best $(echo "$sorted" | head -1) ms, worst $(echo "$sorted" | tail -1) ms; after 5 s idle $((rss / 1024)) MiB resident"
+}
+
+measure "OpenGL (llvmpipe)"
+QT_QUICK_BACKEND=software measure "software renderer"

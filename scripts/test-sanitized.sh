@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the whole suite with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/
+# and runs it inside a private network namespace. Any report, leaks included, fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# Line tables only and no optimisation: the build takes half the time, and reports still name
+# the lines.
+cmake -S . -B build-asan -G Ninja -DSKIMLANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
+cmake --build build-asan --parallel
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
+exec scripts/private-network.sh ctest --test-dir build-asan --output-on-failure --timeout 600 "$@"

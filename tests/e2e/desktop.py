@@ -1,0 +1,140 @@
+"""Drives the real skimlane window as a person would: an X display, the accessibility bus,
+controls found by their accessible names and clicked with the real mouse.
+
+Run inside a private network namespace and a D-Bus session of its own
+(dbus-run-session), as the test suite does."""
+
+import os
+import shutil
+import socket
+import subprocess
+import tempfile
+import time
+
+import pyatspi
+
+
+def free_port(kind):
+    with socket.socket(socket.AF_INET, kind) as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def wait_for(what, predicate, timeout=20.0, interval=0.2):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(interval)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+class Desktop:
+    """An Xvfb display and the accessibility bus, for as long as the with-block lasts."""
+
+    def __enter__(self):
+        # Xvfb picks a free display itself and writes its number once it accepts clients.
+        read_end, write_end = os.pipe()
+        self._xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1000x24",
+             "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = f":{number}"
+        os.environ["DISPLAY"] = self.display
+        self._bus = subprocess.Popen(
+            ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1.0)
+        return self
+
+    def __exit__(self, *exc):
+        for process in (self._bus, self._xvfb):
+            process.terminate()
+            process.wait(timeout=10)
+
+    def click(self, accessible):
+        box = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        x, y = box.x + box.width // 2, box.y + box.height // 2
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"],
+                       check=True, env=os.environ)
+
+    def screenshot(self, path):
+        if path and shutil.which("import"):
+            subprocess.run(["import", "-display", self.display, "-window", "root", path],
+                           check=False)
+
+
+class App:
+    """One run of the skimlane window with its own home folder."""
+
+    def __init__(self, binary, home, ports):
+        self.binary = binary
+        self.home = home
+        self.ports = ports
+        self.process = None
+
+    def environment(self):
+        env = dict(os.environ)
+        env.update({
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "QT_QPA_PLATFORM": "xcb",
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            "SKIMLANE_TRANSFER_PORT": str(self.ports[0]),
+            "SKIMLANE_DISCOVERY_PORT": str(self.ports[1]),
+            "SKIMLANE_OPEN_COMMAND": "/bin/true",
+        })
+        return env
+
+    def start(self):
+        self.process = subprocess.Popen([self.binary], env=self.environment())
+        return wait_for("the skimlane window", self.window, timeout=30)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+    def application(self):
+        pyatspi.clearCache()
+        desktop = pyatspi.Registry.getDesktop(0)
+        for index in range(desktop.childCount):
+            app = desktop.getChildAtIndex(index)
+            try:
+                if app is not None and app.get_process_id() == self.process.pid:
+                    return app
+            except Exception:
+                continue
+        return None
+
+    def window(self):
+        app = self.application()
+        if app is None:
+            return None
+        return self.find(app, "Skimlane : Fast Files Share", roles=("frame", "window"))
+
+    def find(self, root, name, roles=None):
+        def matches(node):
+            return node is not None and node.name == name and (
+                roles is None or node.getRoleName() in roles)
+        return pyatspi.findDescendant(root, matches, breadth_first=True) if root else None
+
+    def wait_for_control(self, name, roles=None, timeout=20.0):
+        return wait_for(f"'{name}'", lambda: self.find(self.application(), name, roles), timeout)
+
+    @staticmethod
+    def is_checked(accessible):
+        return accessible.getState().contains(pyatspi.STATE_CHECKED)
+
+
+def new_home():
+    return tempfile.mkdtemp(prefix="skimlane-e2e-")
+
+
+def ports():
+    return free_port(socket.SOCK_STREAM), free_port(socket.SOCK_DGRAM)

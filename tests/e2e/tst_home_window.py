@@ -1,0 +1,58 @@
+"""The Home screen end to end: a sender on loopback gets the dialog, a click on "Accept"
+stores the file and the list shows it; the always-accept switch survives a restart."""
+
+import filecmp
+import os
+import subprocess
+import sys
+
+from desktop import App, Desktop, new_home, ports, wait_for
+
+
+def main(app_binary, cli_binary):
+    home = new_home()
+    app_ports = ports()
+    source = os.path.join(home, "holiday photo.jpg")
+    with open(source, "wb") as file:
+        file.write(os.urandom(200_000))
+
+    with Desktop() as desktop:
+        app = App(app_binary, home, app_ports)
+        app.start()
+        sender_env = dict(os.environ, HOME=os.path.join(home, "sender"),
+                          SKIMLANE_TRANSFER_PORT=str(app_ports[0]))
+        sender = subprocess.Popen([cli_binary, "send", "--to", "127.0.0.1", source],
+                                  env=sender_env, stdout=subprocess.DEVNULL)
+
+        dialog = app.wait_for_control("Connection Request", roles=("dialog",))
+        accept = app.find(dialog, "Accept", roles=("push button",))
+        assert accept is not None, "no Accept button in the dialog"
+        desktop.click(accept)
+        assert sender.wait(timeout=30) == 0, "the sender did not finish"
+        stored = os.path.join(home, "Downloads", "ShareFiles", "holiday photo.jpg")
+        assert filecmp.cmp(source, stored, shallow=False), "the stored file differs"
+
+        # Back on the Home screen the new file is listed.
+        back = app.wait_for_control("Back", roles=("push button",))
+        desktop.click(back)
+        app.wait_for_control("holiday photo.jpg", roles=("push button",))
+        desktop.screenshot(os.environ.get("SKIMLANE_E2E_SHOT"))
+
+        switch = app.wait_for_control("Always Accept Transfers", roles=("check box",))
+        assert not app.is_checked(switch)
+        desktop.click(switch)
+        wait_for("the switch to turn on",
+                 lambda: app.is_checked(app.wait_for_control("Always Accept Transfers",
+                                                             roles=("check box",))))
+        app.stop()
+
+        app.start()
+        switch = app.wait_for_control("Always Accept Transfers", roles=("check box",))
+        wait_for("the stored switch", lambda: app.is_checked(
+            app.wait_for_control("Always Accept Transfers", roles=("check box",))))
+        app.stop()
+    print("1 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
