@@ -10,6 +10,7 @@ packages=(
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
     qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtqml-workerscript
     qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qttest
+    qml6-module-qtquick-shapes libqrcodegencpp-dev zbar-tools
     iproute2 util-linux socat
     # The window end to end: a display, the accessibility bus, real clicks
     xvfb xauth dbus at-spi2-core python3-pyatspi xdotool

@@ -1,14 +1,86 @@
 import QtQuick
 import Skimlane
 import QtQuick.Controls
+import QtQuick.Layouts
 
+// Where the user receives: the status, the address as text and QR code, the request dialog,
+// the live progress and the result from which the files open.
 Page {
     id: page
+
     signal closed()
     StackView.onRemoved: closed()
+
     background: Rectangle { color: Theme.background }
     header: ScreenTitleBar {
         title: I18n.tr("receive_file")
         onBackClicked: page.StackView.view.pop()
+    }
+
+    ReceiveScreenState {
+        id: screenState
+        onConnectionRequested: sender => {
+            requestDialog.sender = sender
+            requestDialog.open()
+        }
+        onSnackBarRequested: (text, error) => snackBar.show(text, error)
+    }
+
+    Flickable {
+        id: flick
+
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 48
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+
+            // The column keeps a readable width on a wide window.
+            width: Math.min(flick.width - 32, Theme.contentMaxWidth)
+            x: (flick.width - width) / 2
+            y: 16
+            spacing: 16
+
+            ReceiveStatusCard {
+                Layout.fillWidth: true
+                serverRunning: screenState.isServerRunning
+                text: screenState.statusText
+            }
+            ReceiveCenter {
+                Layout.alignment: Qt.AlignHCenter
+                receive: screenState
+            }
+            AddressBlock {
+                Layout.fillWidth: true
+                visible: screenState.isWaiting
+                receive: screenState
+            }
+            ReceiveInstructions {
+                Layout.fillWidth: true
+                visible: screenState.isWaiting
+            }
+            ReceivingFileCard {
+                Layout.fillWidth: true
+                visible: screenState.isTransferring
+                receive: screenState
+            }
+            ReceiveResultCard {
+                Layout.fillWidth: true
+                visible: screenState.isCompleted
+                receive: screenState
+            }
+        }
+    }
+
+    RequestDialog {
+        id: requestDialog
+        objectName: "receiveRequestDialog"
+        onAnswered: accept => screenState.respondToHandshake(accept)
+    }
+    SnackBar {
+        id: snackBar
     }
 }

@@ -2,6 +2,7 @@
 #include "chunk_consumer.h"
 #include "control_characters.h"
 #include "handshake_decision.h"
+#include "io_wait.h"
 #include "received_file.h"
 #include "request_reading.h"
 #include "socket_flush.h"
@@ -33,6 +34,10 @@ constexpr qint64 dataReadSize = 65536;
 // read wait for the network.
 constexpr qint64 socketReadBuffer = 256 * 1024;
 constexpr qint64 progressIntervalMs = 100;
+// Reads that find data waiting complete without suspending, so a fast sender could keep the
+// event loop to this connection for the whole file: the window would not draw meanwhile. After
+// this long without a wait, the loop gets a turn (well within a 16 ms frame).
+constexpr qint64 maxBusyMs = 4;
 // After accepting failed for lack of descriptors, trying again at once would only fail again.
 constexpr std::chrono::milliseconds acceptPause{200};
 
@@ -236,7 +241,15 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
         // connection into the file's buffer instead of through Qt's.
         connection->setReadBufferSize(1);
 #endif
+        QElapsedTimer busy;
+        busy.start();
         while (received < size) {
+            if (busy.elapsed() >= maxBusyMs) {
+                // Tied to the connection like every other wait here: a shutdown that drops it
+                // wakes this too.
+                co_await IoActivity(connection, std::chrono::milliseconds(0));
+                busy.restart();
+            }
 #if defined(Q_OS_LINUX)
             const std::span<char> room = file.room(std::min(size - received, dataReadSize));
             // What arrived reaches the file before any wait for more.

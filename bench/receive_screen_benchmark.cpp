@@ -1,0 +1,201 @@
+// Receives a large file on loopback with the Receive screen open (offscreen) and measures how
+// late the window's event loop runs meanwhile, and the transfer's speed beside that of
+// `skimlane-cli receive` for the same file. Run it through bench/receive_screen_benchmark.sh,
+// which puts it in a private network namespace.
+//   receive_screen_benchmark [ROUNDS] [MIB]
+#include "preferences.h"
+#include "receive_screen_page.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int tickMs = 5;
+
+// A 5 ms timer that records how much later than due each of its ticks came.
+class LatenessProbe : public QObject {
+public:
+    LatenessProbe()
+    {
+        _timer.setTimerType(Qt::PreciseTimer);
+        _timer.setInterval(tickMs);
+        connect(&_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = _clock.nsecsElapsed();
+            samplesMs.append(std::max<double>(0.0, (now - _last) / 1e6 - tickMs));
+            _last = now;
+        });
+    }
+    void start()
+    {
+        samplesMs.clear();
+        _clock.start();
+        _last = 0;
+        _timer.start();
+    }
+    void stop() { _timer.stop(); }
+    double quantile(double q) const
+    {
+        if (samplesMs.isEmpty()) {
+            return 0.0;
+        }
+        QList<double> sorted = samplesMs;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.at(std::min<qsizetype>(sorted.size() - 1, q * sorted.size()));
+    }
+
+    QList<double> samplesMs;
+
+private:
+    QTimer _timer;
+    QElapsedTimer _clock;
+    qint64 _last = 0;
+};
+
+QProcessEnvironment cliEnvironment(quint16 port)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SKIMLANE_TRANSFER_PORT"), QString::number(port));
+    environment.insert(QStringLiteral("SKIMLANE_DISCOVERY_PORT"), QString::number(freeUdpPort()));
+    return environment;
+}
+
+// Runs the event loop until done() holds after one of the signals, or the time is up.
+// (QTest::qWaitFor would sleep between turns and block the very loop being measured.)
+template<typename... Signals>
+bool runUntil(const std::function<bool()> &done, int timeoutMs, Signals... triggers)
+{
+    QEventLoop loop;
+    const auto check = [&] {
+        if (done()) {
+            loop.quit();
+        }
+    };
+    (QObject::connect(triggers.first, triggers.second, &loop, check), ...);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!done()) {
+        loop.exec();
+    }
+    return done();
+}
+
+// Seconds from the start of `skimlane-cli send` until it exits with done() holding (or -1).
+template<typename Sender, typename Signal>
+double timedSend(const QString &file, quint16 port, const std::function<bool()> &done,
+                 Sender *notifier, Signal signal)
+{
+    QProcess sender;
+    sender.setProcessEnvironment(cliEnvironment(port));
+    sender.setStandardOutputFile(QProcess::nullDevice());
+    sender.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    sender.start(QStringLiteral(SKIMLANE_CLI), {QStringLiteral("send"), QStringLiteral("--to"),
+                                                QStringLiteral("127.0.0.1"), file});
+    const bool finished =
+        runUntil([&] { return done() && sender.state() == QProcess::NotRunning; }, 600'000,
+                 std::pair(&sender, &QProcess::finished), std::pair(notifier, signal));
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    return finished && sender.exitCode() == 0 ? seconds : -1.0;
+}
+
+// One transfer into the Receive screen; the probe runs for its whole length.
+double screenRound(ReceiveScreenPage &screen, LatenessProbe &probe, const QString &file)
+{
+    screen.state->receiveMore();
+    probe.start();
+    const double seconds = timedSend(
+        file, screen.config.transferPort, [&] { return screen.state->isCompleted(); }, screen.state,
+        &ReceiveScreenState::viewChanged);
+    probe.stop();
+    QFile::remove(screen.state->view().message);
+    return seconds;
+}
+
+// One transfer into `skimlane-cli receive --yes`.
+double cliRound(const QString &file, const QString &folder)
+{
+    const quint16 port = freeTcpPort();
+    QProcess receiver;
+    receiver.setProcessEnvironment(cliEnvironment(port));
+    receiver.setStandardErrorFile(QProcess::nullDevice());
+    receiver.start(QStringLiteral(SKIMLANE_CLI),
+                   {QStringLiteral("receive"), QStringLiteral("--yes"), QStringLiteral("--dir"),
+                    folder, QStringLiteral("--json")});
+    QByteArray output;
+    const auto saw = [&](const char *text) {
+        output += receiver.readAllStandardOutput();
+        return output.contains(text);
+    };
+    if (!runUntil([&] { return saw("serverStarted"); }, 10'000,
+                  std::pair(&receiver, &QProcess::readyReadStandardOutput))) {
+        return -1.0;
+    }
+    const double seconds = timedSend(
+        file, port, [&] { return saw("\"completed\""); }, &receiver,
+        &QProcess::readyReadStandardOutput);
+    receiver.terminate();
+    receiver.waitForFinished();
+    QDir(folder).removeRecursively();
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const int rounds = arguments.value(1, QStringLiteral("3")).toInt();
+    const qint64 mib = arguments.value(2, QStringLiteral("1024")).toLongLong();
+
+    ReceiveScreenPage screen;
+    if (!screen.isReady()) {
+        std::fprintf(stderr, "benchmark: the Receive screen did not open\n");
+        return 1;
+    }
+    Preferences::open(screen.config.settingsFile)
+        ->setValue(Preferences::alwaysAcceptTransfers, true);
+    screen.grab();
+    const QString file = screen.homePath(QStringLiteral("payload.bin"));
+    writeRandomFile(file, mib * 1024 * 1024);
+    const QString cliFolder = screen.homePath(QStringLiteral("cli"));
+
+    LatenessProbe probe;
+    double bestScreen = 1e9;
+    double bestCli = 1e9;
+    double worstLateness = 0.0;
+    double worstP99 = 0.0;
+    std::printf("round  screen s  cli s  loop worst ms  loop p99 ms  ticks\n");
+    for (int round = 1; round <= rounds; ++round) {
+        const double screenSeconds = screenRound(screen, probe, file);
+        const double worst = probe.quantile(1.0);
+        const double p99 = probe.quantile(0.99);
+        const double cliSeconds = cliRound(file, cliFolder);
+        if (screenSeconds < 0 || cliSeconds < 0) {
+            std::fprintf(stderr, "benchmark: a transfer failed\n");
+            return 1;
+        }
+        std::printf("%5d  %8.3f  %5.3f  %13.2f  %11.2f  %5lld\n", round, screenSeconds, cliSeconds,
+                    worst, p99, static_cast<long long>(probe.samplesMs.size()));
+        bestScreen = std::min(bestScreen, screenSeconds);
+        bestCli = std::min(bestCli, cliSeconds);
+        worstLateness = std::max(worstLateness, worst);
+        worstP99 = std::max(worstP99, p99);
+    }
+    const double megabytes = mib * 1024.0 * 1024.0 / 1e6;
+    std::printf("\n%lld MiB, best of %d rounds\n", static_cast<long long>(mib), rounds);
+    std::printf("Receive screen: %.0f MB/s   skimlane-cli receive: %.0f MB/s   ratio %.2f\n",
+                megabytes / bestScreen, megabytes / bestCli, bestCli / bestScreen);
+    std::printf("event loop lateness over all rounds: worst %.2f ms, p99 %.2f ms "
+                "(targets: worst < 16 ms, ratio >= 0.9)\n",
+                worstLateness, worstP99);
+    return 0;
+}

@@ -1,0 +1,67 @@
+import QtQuick
+import Skimlane
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// The address shown large, and a chip per address when there are several.
+ColumnLayout {
+    id: block
+
+    required property ReceiveScreenState receive
+
+    spacing: 6
+
+    Label {
+        Layout.fillWidth: true
+        text: block.receive.selectedIp.length > 0 ? block.receive.selectedIp : I18n.tr("loading_ip")
+        horizontalAlignment: Text.AlignHCenter
+        font.family: Theme.headingFont
+        font.pixelSize: 30
+        font.weight: Font.Bold
+        color: Theme.textPrimary
+        elide: Text.ElideRight
+    }
+    Label {
+        Layout.fillWidth: true
+        text: I18n.tr("receiver_ip_address")
+        horizontalAlignment: Text.AlignHCenter
+        font.pixelSize: 13
+        color: Theme.textSecondary
+    }
+    Label {
+        Layout.fillWidth: true
+        Layout.topMargin: 10
+        visible: block.receive.ipAddresses.length > 1
+        text: I18n.tr("choose_reachable_ip")
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        font.pixelSize: 12
+        color: Theme.textSecondary
+    }
+    Flow {
+        Layout.fillWidth: true
+        visible: block.receive.ipAddresses.length > 1
+        spacing: 8
+        // Centres the chips as a group.
+        leftPadding: Math.max(0, (width - chipsWidth()) / 2)
+
+        function chipsWidth(): real {
+            let total = 0
+            for (let i = 0; i < chips.count; ++i)
+                total += chips.itemAt(i).width + (i > 0 ? spacing : 0)
+            return Math.min(total, width)
+        }
+
+        Repeater {
+            id: chips
+            model: block.receive.ipAddresses
+            delegate: AddressChip {
+                required property string modelData
+                text: modelData
+                checked: modelData === block.receive.selectedIp
+                onClicked: block.receive.selectedIp = modelData
+            }
+        }
+    }
+}

@@ -1,0 +1,34 @@
+import QtQuick
+import Skimlane
+import QtQuick.Controls
+
+// A choice chip: outlined, filled in cyan when chosen; screen readers hear its text.
+AbstractButton {
+    id: chip
+
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    implicitHeight: 34
+    implicitWidth: label.implicitWidth + 28
+    Accessible.name: text
+    Accessible.checkable: true
+    Accessible.checked: checked
+
+    background: Rectangle {
+        radius: 17
+        color: chip.checked ? Qt.alpha(Theme.cyan, 0.22) : chip.hovered ? Qt.alpha("white", 0.05) : "transparent"
+        border.width: chip.visualFocus ? 2 : 1
+        border.color: chip.checked || chip.visualFocus ? Theme.cyan : Qt.alpha("white", 0.2)
+    }
+    contentItem: Label {
+        id: label
+        text: chip.text
+        font.pixelSize: 13
+        font.weight: chip.checked ? Font.DemiBold : Font.Normal
+        color: chip.checked ? Theme.cyan : Theme.textSecondary
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    HoverHandler { cursorShape: Qt.PointingHandCursor }
+}

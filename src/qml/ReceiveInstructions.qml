@@ -1,0 +1,56 @@
+import QtQuick
+import Skimlane
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// "How to receive files:" and the three numbered steps for the sender.
+Card {
+    implicitHeight: steps.implicitHeight + 40
+
+    ColumnLayout {
+        id: steps
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 20 }
+        spacing: 12
+        Label {
+            Layout.fillWidth: true
+            text: I18n.tr("how_receive")
+            font.family: Theme.headingFont
+            font.pixelSize: 16
+            font.weight: Font.DemiBold
+            color: Theme.textPrimary
+            horizontalAlignment: Text.AlignLeft
+        }
+        Repeater {
+            model: ["step_same_wifi", "step_sender_choose", "step_select_device"]
+            delegate: RowLayout {
+                id: step
+                required property int index
+                required property string modelData
+                Layout.fillWidth: true
+                spacing: 12
+                Rectangle {
+                    Layout.alignment: Qt.AlignTop
+                    implicitWidth: 24
+                    implicitHeight: 24
+                    radius: 12
+                    color: Theme.cyan
+                    Label {
+                        anchors.centerIn: parent
+                        text: step.index + 1
+                        font.pixelSize: 12
+                        font.weight: Font.Bold
+                        color: Theme.background
+                    }
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: I18n.tr(step.modelData)
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 14
+                    color: Theme.textSecondary
+                    horizontalAlignment: Text.AlignLeft
+                }
+            }
+        }
+    }
+}

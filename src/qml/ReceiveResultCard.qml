@@ -1,0 +1,102 @@
+import QtQuick
+import Skimlane
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// What arrived: one file with its buttons, or a batch as a list with a button per row; then
+// the way back to waiting.
+Card {
+    id: card
+
+    required property ReceiveScreenState receive
+    readonly property bool isBatch: receive.batchFiles.length > 1
+
+    implicitHeight: content.implicitHeight + 40
+
+    ColumnLayout {
+        id: content
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 20 }
+        spacing: 12
+
+        Label {
+            Layout.fillWidth: true
+            text: card.receive.resultHeading
+            horizontalAlignment: Text.AlignHCenter
+            font.family: Theme.headingFont
+            font.pixelSize: 22
+            font.weight: Font.DemiBold
+            color: Theme.green
+        }
+
+        ListView {
+            id: list
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(contentHeight, 250)
+            visible: card.isBatch
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: contentHeight > height
+            model: card.isBatch ? card.receive.batchFiles : []
+            ScrollBar.vertical: ScrollBar {}
+            delegate: ResultFileRow {
+                required property var modelData
+                required property int index
+                width: list.width
+                file: modelData
+                divider: index > 0
+                onActivated: modelData.isPackage ? card.receive.installFile(modelData.path)
+                                                 : card.receive.openFile(modelData.path)
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            visible: !card.isBatch
+            spacing: 8
+            Label {
+                Layout.fillWidth: true
+                text: card.receive.fileName
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: 15
+                font.weight: Font.Medium
+                color: Theme.textPrimary
+                wrapMode: Text.WrapAnywhere
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+            Label {
+                Layout.fillWidth: true
+                text: card.receive.fileSizeText
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: 13
+                color: Theme.textSecondary
+            }
+            ResultButton {
+                Layout.fillWidth: true
+                visible: card.receive.isPackage
+                text: I18n.tr("install_application")
+                iconName: "android"
+                color: Theme.cyan
+                onClicked: card.receive.installApp()
+            }
+            ResultButton {
+                Layout.fillWidth: true
+                text: I18n.tr("open_file")
+                iconName: "open_in_new"
+                color: Theme.green
+                onClicked: card.receive.openReceivedFile()
+            }
+        }
+
+        ResultButton {
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            outlined: true
+            text: I18n.tr("show_qr_receive_more")
+            iconName: "qr_code"
+            color: Theme.cyan
+            onClicked: card.receive.receiveMore()
+        }
+    }
+}

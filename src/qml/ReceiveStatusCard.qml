@@ -1,0 +1,33 @@
+import QtQuick
+import Skimlane
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// Whether the server listens (tethering icon, cyan) and the status line.
+Card {
+    id: card
+
+    property bool serverRunning
+    property string text
+
+    implicitHeight: row.implicitHeight + 32
+
+    RowLayout {
+        id: row
+        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 16 }
+        spacing: 12
+        AppIcon {
+            name: card.serverRunning ? "wifi_tethering" : "portable_wifi_off"
+            color: card.serverRunning ? Theme.cyan : Theme.textDisabled
+        }
+        Label {
+            Layout.fillWidth: true
+            text: card.text
+            color: Theme.textPrimary
+            font.pixelSize: 15
+            font.weight: Font.Medium
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
+        }
+    }
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import Skimlane
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The file arriving: its name, "{sent} of {total}" and the speed in cyan.
+Card {
+    id: card
+
+    required property ReceiveScreenState receive
+
+    implicitHeight: content.implicitHeight + 40
+
+    ColumnLayout {
+        id: content
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 20 }
+        spacing: 10
+        Label {
+            Layout.fillWidth: true
+            text: card.receive.fileName
+            font.family: Theme.headingFont
+            font.pixelSize: 16
+            font.weight: Font.DemiBold
+            color: Theme.textPrimary
+            wrapMode: Text.WrapAnywhere
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignLeft
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                Layout.fillWidth: true
+                text: card.receive.bytesOfTotalText
+                font.pixelSize: 13
+                color: Theme.textSecondary
+                horizontalAlignment: Text.AlignLeft
+            }
+            Label {
+                text: card.receive.speedText
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: Theme.cyan
+            }
+        }
+    }
+}

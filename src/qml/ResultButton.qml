@@ -1,0 +1,58 @@
+import QtQuick
+import Skimlane
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// A wide button with an icon: filled in its colour, or outlined; screen readers hear its text.
+AbstractButton {
+    id: button
+
+    property string iconName
+    property color color: Theme.cyan
+    property bool outlined: false
+
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    implicitHeight: 44
+    implicitWidth: row.implicitWidth + 32
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+
+    background: Rectangle {
+        radius: Theme.controlRadius
+        color: button.outlined ? "transparent" : button.color
+        border.width: button.outlined || button.visualFocus ? (button.visualFocus ? 2 : 1) : 0
+        border.color: button.visualFocus ? "white" : button.color
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: button.outlined ? button.color : "white"
+            opacity: button.pressed ? 0.16 : button.hovered ? 0.08 : 0
+            Behavior on opacity { NumberAnimation { duration: 150 } }
+        }
+    }
+    contentItem: Item {
+        implicitHeight: row.implicitHeight
+        RowLayout {
+            id: row
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width)
+            spacing: 8
+            AppIcon {
+                name: button.iconName
+                size: 20
+                color: button.outlined ? button.color : Theme.background
+            }
+            Label {
+                Layout.fillWidth: true
+                text: button.text
+                elide: Text.ElideRight
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                color: button.outlined ? button.color : Theme.background
+            }
+        }
+    }
+
+    HoverHandler { cursorShape: Qt.PointingHandCursor }
+}

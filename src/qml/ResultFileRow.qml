@@ -1,0 +1,57 @@
+import QtQuick
+import Skimlane
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// One file of a received batch: name, size, and Open File (or Install Application for a
+// package), with a thin divider above every row but the first.
+Item {
+    id: row
+
+    // name, size (text), path, isPackage
+    property var file
+    property bool divider
+
+    signal activated()
+
+    implicitHeight: 60
+
+    Rectangle {
+        visible: row.divider
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: 1
+        color: Theme.border
+    }
+    RowLayout {
+        anchors { fill: parent; topMargin: 6; bottomMargin: 6 }
+        spacing: 10
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                Layout.fillWidth: true
+                text: row.file.name
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                color: Theme.textPrimary
+                horizontalAlignment: Text.AlignLeft
+            }
+            Label {
+                Layout.fillWidth: true
+                text: row.file.size
+                font.pixelSize: 12
+                color: Theme.textSecondary
+                horizontalAlignment: Text.AlignLeft
+            }
+        }
+        ResultButton {
+            implicitHeight: 36
+            text: row.file.isPackage ? I18n.tr("install_application") : I18n.tr("open_file")
+            iconName: row.file.isPackage ? "android" : "open_in_new"
+            color: row.file.isPackage ? Theme.cyan : Theme.green
+            onClicked: row.activated()
+        }
+    }
+}

@@ -1,0 +1,95 @@
+#include "receive_view.h"
+
+#include "error_handler.h"
+#include "localization.h"
+
+namespace {
+
+const QString connectRequest = QStringLiteral("CONNECT_REQUEST");
+
+bool matchesRecord(const ReceivedRecord &record, const TransferEvent &event)
+{
+    if (!event.message.isEmpty() && !record.path.isEmpty()) {
+        return record.path == event.message;
+    }
+    return record.name == event.fileName && record.size == event.fileSize;
+}
+
+} // namespace
+
+ReceiveEventEffect applyReceiveEvent(ReceiveView &view, const TransferEvent &event)
+{
+    if (event.direction != TransferDirection::receive) {
+        return ReceiveEventEffect::ignored;
+    }
+    if (event.status == TransferStatus::connecting && event.message == connectRequest) {
+        return ReceiveEventEffect::connectionRequest;
+    }
+    if (view.status == TransferStatus::completed && event.status == TransferStatus::error) {
+        return ReceiveEventEffect::ignored;
+    }
+    if (!event.batchId.isEmpty()) {
+        if (event.batchId != view.currentBatchId) {
+            view.currentBatchId = event.batchId;
+            view.batchFiles.clear();
+        }
+        view.batchCount = event.batchCount;
+        view.currentIndex = event.currentIndex;
+    }
+    if (event.status == TransferStatus::completed) {
+        const bool listed =
+            std::any_of(view.batchFiles.cbegin(), view.batchFiles.cend(),
+                        [&](const ReceivedRecord &record) { return matchesRecord(record, event); });
+        if (!listed) {
+            view.batchFiles.append({event.fileName, event.fileSize, event.message});
+        }
+        if (view.currentIndex < view.batchCount) {
+            view.status = TransferStatus::transferring;
+            view.progress = 1.0;
+            return ReceiveEventEffect::applied;
+        }
+    }
+    view.status = event.status;
+    view.progress = event.progress;
+    view.speed = event.speed;
+    view.fileName = event.fileName;
+    view.fileSize = event.fileSize;
+    view.message = event.message;
+    return ReceiveEventEffect::applied;
+}
+
+void resetForNextTransfer(ReceiveView &view)
+{
+    view = ReceiveView{};
+    view.status = TransferStatus::serverStarted;
+}
+
+QString receiveStatusText(AppLanguage language, const ReceiveView &view, const QString &deviceName)
+{
+    const auto tr = [language](const char *key, const TranslationParams &params = {}) {
+        return AppTranslations::tr(language, QLatin1String(key), params);
+    };
+    switch (view.status) {
+    case TransferStatus::serverStarted:
+        return deviceName.isEmpty() ? tr("waiting_sender")
+                                    : tr("discoverable_as", {{"device", deviceName}});
+    case TransferStatus::connecting:
+        return tr("sender_connected");
+    case TransferStatus::transferring:
+        return view.batchCount > 1
+                   ? tr("receiving_file") +
+                         QStringLiteral(" (%1/%2)").arg(view.currentIndex).arg(view.batchCount)
+                   : tr("receiving_file");
+    case TransferStatus::completed:
+        return tr("file_received_success");
+    case TransferStatus::error:
+        return tr("error_message", {{"message", getCleanErrorMessage(language, view.message)}});
+    default:
+        return tr("initializing_server");
+    }
+}
+
+bool isPackageFileName(const QString &name)
+{
+    return name.endsWith(QLatin1String(".apk"), Qt::CaseInsensitive);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "language_service.h"
+#include "transfer_event.h"
+
+#include <QList>
+#include <QString>
+
+// One file stored during the current batch, as the result card lists it.
+struct ReceivedRecord {
+    QString name;
+    qint64 size = 0;
+    QString path;
+
+    bool operator==(const ReceivedRecord &) const = default;
+};
+
+// What the Receive screen shows of the transfers it follows. Pure data: the rules below change
+// it, the screen's state object only holds it and tells the page.
+struct ReceiveView {
+    TransferStatus status = TransferStatus::idle;
+    double progress = 0.0;
+    double speed = 0.0;
+    QString fileName;
+    qint64 fileSize = 0;
+    // The error text while status is error, the stored file's path after completed.
+    QString message;
+    QString currentBatchId;
+    int batchCount = 1;
+    int currentIndex = 1;
+    // Files completed in the current batch (or in unbatched transfers since the last reset).
+    QList<ReceivedRecord> batchFiles;
+
+    bool operator==(const ReceiveView &) const = default;
+};
+
+enum class ReceiveEventEffect {
+    ignored,
+    // A sender waits for the user's answer; the view is unchanged.
+    connectionRequest,
+    applied,
+};
+
+// Applies one engine event to the view, in the screen's order of rules: receive events only,
+// requests go to the user, errors do not replace a result, batch bookkeeping, one record per
+// stored file, and a finished file that is not the batch's last keeps the ring at 100 %.
+ReceiveEventEffect applyReceiveEvent(ReceiveView &view, const TransferEvent &event);
+
+// "Show QR Code & Receive More": waiting again, nothing kept of the last transfer.
+void resetForNextTransfer(ReceiveView &view);
+
+// The status line; deviceName empty means the name is unknown.
+QString receiveStatusText(AppLanguage language, const ReceiveView &view, const QString &deviceName);
+
+// Whether the name ends in ".apk", in any case: such files get "Install Application".
+bool isPackageFileName(const QString &name);

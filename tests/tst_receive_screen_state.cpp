@@ -1,0 +1,405 @@
+#include "app_fixture.h"
+#include "error_handler.h"
+#include "home_screen_state.h"
+#include "preferences.h"
+#include "receive_screen_flag.h"
+#include "receive_screen_state.h"
+#include "wire_protocol.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+
+#include <memory>
+
+using namespace WireProtocol;
+
+namespace {
+
+// Answers every request that reaches the screen's dialog the same way.
+void answerRequestsWith(ReceiveScreenState &state, bool accept)
+{
+    QObject::connect(&state, &ReceiveScreenState::connectionRequested, &state,
+                     [&state, accept] { state.respondToHandshake(accept); });
+}
+
+// A second engine sending to the fixture's over loopback, with its events.
+struct LoopbackSender {
+    explicit LoopbackSender(const AppFixture &app)
+        : engine(app.makeSender())
+        , log(*engine)
+    {
+    }
+    bool send(const QString &path, int batchCount = 1, const QString &batchId = {},
+              int currentIndex = 1)
+    {
+        return engine->sendFile(path, QStringLiteral("127.0.0.1"), batchCount, batchId,
+                                currentIndex);
+    }
+
+    std::unique_ptr<TransferService> engine;
+    EventLog log;
+};
+
+QStringList recordNames(const ReceiveView &view)
+{
+    QStringList names;
+    for (const ReceivedRecord &record : view.batchFiles) {
+        names.append(record.name);
+    }
+    return names;
+}
+
+} // namespace
+
+class TestReceiveScreenState : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> _files;
+
+    QDir files() const { return QDir(_files->path()); }
+    // A file of size random bytes; answers its path.
+    QString makeFile(const QString &name, qint64 size, quint32 seed) const
+    {
+        const QString path = files().filePath(name);
+        writeRandomFile(path, size, seed);
+        return path;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        _files = std::make_unique<QTemporaryDir>();
+        QVERIFY(!ReceiveScreen::isOpen());
+    }
+    // A Home screen may have asked for a Receive page that no test pushes.
+    void cleanup() { ReceiveScreen::setOpen(false); }
+
+    void startsTheServerAndShowsTheDevice()
+    {
+        AppFixture app;
+        {
+            ReceiveScreenState state(*app.context);
+            QVERIFY(ReceiveScreen::isOpen());
+            QVERIFY(state.isServerRunning());
+            QVERIFY(app.engine->isServerRunning());
+            QCOMPARE(state.view().status, TransferStatus::serverStarted);
+            QVERIFY(state.isWaiting());
+            QCOMPARE(state.savePath(), app.receivedFolder());
+            QVERIFY(QFileInfo(app.receivedFolder()).isDir());
+            QCOMPARE(state.ipAddresses(), app.engine->getIpAddresses());
+            QCOMPARE(state.selectedIp(), state.ipAddresses().value(0));
+            QCOMPARE(state.deviceName(), app.engine->getDeviceName());
+            QCOMPARE(state.statusText(),
+                     QStringLiteral("Discoverable as '%1'...").arg(state.deviceName()));
+
+            // The status line follows the language.
+            QSignalSpy changed(&state, &ReceiveScreenState::viewChanged);
+            app.language->setLanguage(AppLanguage::ar);
+            QCOMPARE(changed.size(), 1);
+            QCOMPARE(state.statusText(),
+                     AppTranslations::tr(AppLanguage::ar, QStringLiteral("discoverable_as"),
+                                         {{"device", state.deviceName()}}));
+        }
+        QVERIFY(!ReceiveScreen::isOpen());
+    }
+
+    void serverThatCannotStartShowsAnError_data()
+    {
+        QTest::addColumn<bool>("portTaken");
+        QTest::addColumn<QString>("expectedStatus");
+        QTest::newRow("port taken")
+            << true << QStringLiteral("Error: Failed to start socket server on port 8888.");
+        // HOME under a plain file: the received-files folder cannot be made.
+        QTest::newRow("folder impossible") << false << QString();
+    }
+    void serverThatCannotStartShowsAnError()
+    {
+        QFETCH(bool, portTaken);
+        QFETCH(QString, expectedStatus);
+        AppFixture app;
+        QTcpServer occupant;
+        if (portTaken) {
+            QVERIFY(occupant.listen(QHostAddress::AnyIPv4, app.config.transferPort));
+        } else {
+            QFile plain(app.homePath(QStringLiteral("plain")));
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+            qputenv("HOME", plain.fileName().toUtf8());
+        }
+        ReceiveScreenState state(*app.context);
+        QCOMPARE(state.view().status, TransferStatus::error);
+        QVERIFY(!state.isServerRunning());
+        QVERIFY(!state.view().message.isEmpty());
+        if (!expectedStatus.isEmpty()) {
+            QCOMPARE(state.statusText(), expectedStatus);
+        } else {
+            QCOMPARE(state.statusText(),
+                     QStringLiteral("Error: ") +
+                         getCleanErrorMessage(AppLanguage::enUS, state.view().message));
+        }
+    }
+
+    // The dialog's answer goes to the engine; only this screen asks, not the Home screen.
+    void requestIsAnsweredThroughTheDialog_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accept") << true;
+        QTest::newRow("reject") << false;
+    }
+    void requestIsAnsweredThroughTheDialog()
+    {
+        QFETCH(bool, accept);
+        AppFixture app;
+        HomeScreenState home(*app.context);
+        home.start();
+        ReceiveScreenState state(*app.context);
+        QSignalSpy homeRequests(&home, &HomeScreenState::connectionRequested);
+        QSignalSpy requests(&state, &ReceiveScreenState::connectionRequested);
+        answerRequestsWith(state, accept);
+
+        LoopbackSender sender(app);
+        const QString source = makeFile(QStringLiteral("photo.jpg"), 300'000, 3);
+        QVERIFY(sender.send(source));
+        QTRY_VERIFY(sender.log.has(TransferStatus::completed) ||
+                    sender.log.has(TransferStatus::error));
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().first().toString(), sender.engine->getDeviceName());
+        QCOMPARE(homeRequests.size(), 0);
+
+        if (accept) {
+            QTRY_VERIFY(state.isCompleted());
+            QCOMPARE(state.statusText(), QStringLiteral("File received successfully!"));
+            QCOMPARE(state.resultHeading(), QStringLiteral("File Received!"));
+            QCOMPARE(state.fileName(), QStringLiteral("photo.jpg"));
+            QCOMPARE(state.fileSizeText(), QStringLiteral("293.0 KB"));
+            QCOMPARE(state.view().progress, 1.0);
+            QCOMPARE(state.view().message, app.receivedFolder() + QStringLiteral("/photo.jpg"));
+            QCOMPARE(fileHash(state.view().message), fileHash(source));
+            QCOMPARE(state.view().batchFiles.size(), 1);
+        } else {
+            QTRY_COMPARE(state.view().status, TransferStatus::error);
+            QCOMPARE(state.view().message,
+                     QStringLiteral("Exception: Connection request handshake status: 2"));
+            QCOMPARE(state.statusText(),
+                     QStringLiteral("Error: ") +
+                         getCleanErrorMessage(AppLanguage::enUS, state.view().message));
+            QVERIFY(state.view().batchFiles.isEmpty());
+            QVERIFY(!QFileInfo::exists(app.receivedFolder() + QStringLiteral("/photo.jpg")));
+        }
+    }
+
+    void autoAcceptedRequestShowsNoDialog()
+    {
+        AppFixture app;
+        Preferences::open(app.config.settingsFile)
+            ->setValue(Preferences::alwaysAcceptTransfers, true);
+        ReceiveScreenState state(*app.context);
+        QSignalSpy requests(&state, &ReceiveScreenState::connectionRequested);
+        QStringList statusLines;
+        connect(&state, &ReceiveScreenState::viewChanged, this,
+                [&] { statusLines.append(state.statusText()); });
+        LoopbackSender sender(app);
+        QVERIFY(sender.send(makeFile(QStringLiteral("a.txt"), 10, 1)));
+        QTRY_VERIFY(state.isCompleted());
+        QCOMPARE(requests.size(), 0);
+        QVERIFY(statusLines.contains(QStringLiteral("Sender connected, establishing stream...")));
+    }
+
+    void batchOfThreeEndsOnOneResultWithThreeRows()
+    {
+        AppFixture app;
+        EventLog received(*app.engine);
+        ReceiveScreenState state(*app.context);
+        answerRequestsWith(state, true);
+        LoopbackSender sender(app);
+        const QStringList names{QStringLiteral("one.pdf"), QStringLiteral("two.APK"),
+                                QStringLiteral("three.txt")};
+        QStringList sources;
+        for (int i = 0; i < names.size(); ++i) {
+            sources.append(makeFile(names[i], 50'000 * (i + 1), i));
+        }
+
+        QVERIFY(sender.send(sources[0], 3, QStringLiteral("77-1"), 1));
+        QTRY_COMPARE(state.view().batchFiles.size(), 1);
+        QVERIFY(state.isTransferring());
+        QCOMPARE(state.progress(), 1.0);
+        QCOMPARE(state.statusText(), QStringLiteral("Receiving file... (1/3)"));
+        QTRY_VERIFY(sender.log.has(TransferStatus::completed));
+
+        for (int i = 1; i < 3; ++i) {
+            QVERIFY(sender.send(sources[i], 3, QStringLiteral("77-1"), i + 1));
+            QTRY_COMPARE(state.view().batchFiles.size(), i + 1);
+            QTRY_COMPARE(sender.log.ofStatus(TransferStatus::completed).size(), i + 1);
+        }
+        QVERIFY(state.isCompleted());
+        QCOMPARE(state.resultHeading(), QStringLiteral("3 Files Received!"));
+        QCOMPARE(recordNames(state.view()), names);
+        const QVariantList rows = state.batchFileRows();
+        QCOMPARE(rows.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const QVariantMap row = rows[i].toMap();
+            QCOMPARE(row[QStringLiteral("name")].toString(), names[i]);
+            QCOMPARE(row[QStringLiteral("isPackage")].toBool(), i == 1);
+            QCOMPARE(fileHash(row[QStringLiteral("path")].toString()), fileHash(sources[i]));
+        }
+
+        // The engine's last event delivered once more adds no row.
+        Q_EMIT app.engine->transferEvents(received.ofStatus(TransferStatus::completed).last());
+        QCOMPARE(state.view().batchFiles.size(), 3);
+
+        // An error after the result card (a malformed request) leaves the card as it is.
+        RawPeer malformed;
+        QVERIFY(malformed.connectTo(app.config.transferPort));
+        malformed.send(encodeInt32(0));
+        QTRY_VERIFY(received.has(TransferStatus::error));
+        QTest::qWait(50);
+        QVERIFY(state.isCompleted());
+        QCOMPARE(state.view().batchFiles.size(), 3);
+
+        // Back to waiting, with nothing of the batch kept.
+        const QString address = state.selectedIp();
+        state.receiveMore();
+        QVERIFY(state.isWaiting());
+        QCOMPARE(state.view().status, TransferStatus::serverStarted);
+        ReceiveView waiting;
+        waiting.status = TransferStatus::serverStarted;
+        QCOMPARE(state.view(), waiting);
+        QCOMPARE(state.selectedIp(), address);
+        QVERIFY(state.isServerRunning());
+    }
+
+    void unbatchedTransfersAccumulateUntilANewBatch()
+    {
+        AppFixture app;
+        ReceiveScreenState state(*app.context);
+        answerRequestsWith(state, true);
+        LoopbackSender sender(app);
+        const auto sendAndWait = [&](const QString &name, int batchCount, const QString &batchId,
+                                     int index) {
+            const int before = sender.log.ofStatus(TransferStatus::completed).size();
+            QVERIFY(sender.send(makeFile(name, 1000, 9), batchCount, batchId, index));
+            QTRY_COMPARE(sender.log.ofStatus(TransferStatus::completed).size(), before + 1);
+            QTRY_VERIFY(state.isCompleted());
+        };
+        sendAndWait(QStringLiteral("first.txt"), 1, {}, 1);
+        sendAndWait(QStringLiteral("second.txt"), 1, {}, 1);
+        QCOMPARE(recordNames(state.view()),
+                 (QStringList{QStringLiteral("first.txt"), QStringLiteral("second.txt")}));
+        QCOMPARE(state.resultHeading(), QStringLiteral("2 Files Received!"));
+
+        sendAndWait(QStringLiteral("third.txt"), 1, QStringLiteral("new-batch"), 1);
+        QCOMPARE(recordNames(state.view()), QStringList{QStringLiteral("third.txt")});
+        QCOMPARE(state.resultHeading(), QStringLiteral("File Received!"));
+    }
+
+    // The page goes while data flows: the transfer completes and the Home list shows the file.
+    void closingTheScreenDoesNotStopTheTransfer()
+    {
+        AppFixture app;
+        HomeScreenState home(*app.context);
+        home.start();
+        QTRY_VERIFY(!home.isLoadingFiles());
+        auto state = std::make_unique<ReceiveScreenState>(*app.context);
+        answerRequestsWith(*state, true);
+
+        const QByteArray data(200'000, 'x');
+        RawPeer peer;
+        QVERIFY(peer.connectTo(app.config.transferPort));
+        peer.send(buildFirstFlight(QStringLiteral("peer")));
+        QCOMPARE(peer.readBytes(1), QByteArray(1, 1));
+        peer.send(buildFileDescriptor(QStringLiteral("movie.mkv"), data.size()) +
+                  data.first(50'000));
+        QTRY_VERIFY(state->isTransferring());
+        QCOMPARE(state->fileName(), QStringLiteral("movie.mkv"));
+
+        state.reset();
+        QVERIFY(!ReceiveScreen::isOpen());
+        QSignalSpy reopened(&home, &HomeScreenState::receiveScreenRequested);
+        peer.send(data.sliced(50'000));
+        QCOMPARE(peer.readBytes(1), QByteArray(1, 1));
+        const QString stored = app.receivedFolder() + QStringLiteral("/movie.mkv");
+        QTRY_VERIFY(!home.isLoadingFiles() && !home.receivedFileEntries().isEmpty());
+        QCOMPARE(home.receivedFileEntries().first().path, stored);
+        QCOMPARE(QFileInfo(stored).size(), data.size());
+        // Data still flowed, so the Home screen asked for a Receive screen again.
+        QCOMPARE(reopened.size(), 1);
+    }
+
+    // Opening goes through the desktop's opener; a failure is a red snack bar.
+    void openingFiles_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("takesPath");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("expectedSnack");
+        const QList<std::pair<QString, bool>> actions{{QStringLiteral("openReceivedFile"), false},
+                                                      {QStringLiteral("installApp"), false},
+                                                      {QStringLiteral("openFile"), true},
+                                                      {QStringLiteral("installFile"), true}};
+        for (const auto &[action, takesPath] : actions) {
+            QTest::addRow("%s succeeds", qPrintable(action))
+                << action << takesPath << 0 << QString();
+            QTest::addRow("%s fails", qPrintable(action))
+                << action << takesPath << 4
+                << QStringLiteral("Cannot open file: there are some errors when open %1");
+        }
+    }
+    void openingFiles()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, takesPath);
+        QFETCH(int, exitCode);
+        QFETCH(QString, expectedSnack);
+        const QString opened = files().filePath(QStringLiteral("opened.txt"));
+        const QString opener = files().filePath(QStringLiteral("opener.sh"));
+        {
+            QFile script(opener);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            // Written whole, then moved into place, so that the test never reads it half-made.
+            script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1.new'\n"
+                                        "mv '%1.new' '%1'\nexit %2\n")
+                             .arg(opened)
+                             .arg(exitCode)
+                             .toUtf8());
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        }
+        qputenv("SKIMLANE_OPEN_COMMAND", opener.toUtf8());
+        AppFixture app;
+        qunsetenv("SKIMLANE_OPEN_COMMAND");
+        Preferences::open(app.config.settingsFile)
+            ->setValue(Preferences::alwaysAcceptTransfers, true);
+        ReceiveScreenState state(*app.context);
+        QSignalSpy snacks(&state, &ReceiveScreenState::snackBarRequested);
+        LoopbackSender sender(app);
+        QVERIFY(sender.send(makeFile(QStringLiteral("game.Apk"), 100, 5)));
+        QTRY_VERIFY(state.isCompleted());
+        QVERIFY(state.isPackage());
+        const QString path = state.view().message;
+
+        if (takesPath) {
+            // The forms of the batch list take the row's path; an empty one does nothing.
+            QVERIFY(QMetaObject::invokeMethod(&state, qPrintable(action), Qt::DirectConnection,
+                                              Q_ARG(QString, QString())));
+            QVERIFY(QMetaObject::invokeMethod(&state, qPrintable(action), Qt::DirectConnection,
+                                              Q_ARG(QString, path)));
+        } else {
+            QVERIFY(QMetaObject::invokeMethod(&state, qPrintable(action), Qt::DirectConnection));
+        }
+        QTRY_VERIFY(QFileInfo::exists(opened));
+        QFile log(opened);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(log.readAll()), path);
+        if (expectedSnack.isEmpty()) {
+            QTest::qWait(100);
+            QCOMPARE(snacks.size(), 0);
+        } else {
+            QTRY_COMPARE(snacks.size(), 1);
+            QCOMPARE(snacks.first().at(0).toString(), expectedSnack.arg(path));
+            QCOMPARE(snacks.first().at(1).toBool(), true);
+        }
+        QVERIFY(state.isCompleted());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReceiveScreenState)
+#include "tst_receive_screen_state.moc"

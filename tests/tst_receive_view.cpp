@@ -1,0 +1,188 @@
+#include "receive_view.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(ReceiveEventEffect)
+
+namespace {
+
+TransferEvent received(TransferStatus status, const QString &name = {}, qint64 size = 0,
+                       const QString &message = {}, const BatchInfo &batch = {},
+                       double progress = 0.0)
+{
+    TransferEvent event;
+    event.status = status;
+    event.direction = TransferDirection::receive;
+    event.fileName = name;
+    event.fileSize = size;
+    event.message = message;
+    event.batchId = batch.batchId;
+    event.batchCount = batch.batchCount;
+    event.currentIndex = batch.currentIndex;
+    event.progress = progress;
+    return event;
+}
+
+TransferEvent stored(const QString &name, const QString &path, const BatchInfo &batch = {})
+{
+    return received(TransferStatus::completed, name, 10, path, batch, 1.0);
+}
+
+} // namespace
+
+class TestReceiveView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void eventsInOrder_data()
+    {
+        QTest::addColumn<QList<TransferEvent>>("events");
+        QTest::addColumn<ReceiveEventEffect>("lastEffect");
+        QTest::addColumn<TransferStatus>("status");
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<QStringList>("recordPaths");
+
+        using S = TransferStatus;
+        using E = ReceiveEventEffect;
+        const BatchInfo x1{QStringLiteral("x"), 3, 1};
+        const BatchInfo x2{QStringLiteral("x"), 3, 2};
+        const BatchInfo x3{QStringLiteral("x"), 3, 3};
+        TransferEvent sent = stored(QStringLiteral("a"), QStringLiteral("/r/a"));
+        sent.direction = TransferDirection::send;
+
+        QTest::newRow("send events are not ours")
+            << QList{sent} << E::ignored << S::idle << 0.0 << QStringList{};
+        QTest::newRow("a request goes to the user")
+            << QList{received(S::connecting, QStringLiteral("pc"), 0,
+                              QStringLiteral("CONNECT_REQUEST"), x1)}
+            << E::connectionRequest << S::idle << 0.0 << QStringList{};
+        QTest::newRow("an automatic acceptance shows as connecting")
+            << QList{received(S::connecting, QStringLiteral("pc"), 0,
+                              QStringLiteral("AUTO_ACCEPTED"))}
+            << E::applied << S::connecting << 0.0 << QStringList{};
+        QTest::newRow("an error after the result is ignored")
+            << QList{stored(QStringLiteral("a"), QStringLiteral("/r/a")),
+                     received(S::error, {}, 0, QStringLiteral("error_unexpected_eof"))}
+            << E::ignored << S::completed << 1.0 << QStringList{QStringLiteral("/r/a")};
+        QTest::newRow("an error is left by the next event")
+            << QList{received(S::error, {}, 0, QStringLiteral("boom")), received(S::connecting)}
+            << E::applied << S::connecting << 0.0 << QStringList{};
+        QTest::newRow("a repeated completion adds no row")
+            << QList{stored(QStringLiteral("a"), QStringLiteral("/r/a")),
+                     stored(QStringLiteral("a"), QStringLiteral("/r/a"))}
+            << E::applied << S::completed << 1.0 << QStringList{QStringLiteral("/r/a")};
+        QTest::newRow("without paths, name and size match")
+            << QList{stored(QStringLiteral("a"), {}), stored(QStringLiteral("a"), {})} << E::applied
+            << S::completed << 1.0 << QStringList{QString()};
+        QTest::newRow("same name, other path: two rows")
+            << QList{stored(QStringLiteral("a"), QStringLiteral("/r/a")),
+                     stored(QStringLiteral("a"), QStringLiteral("/r/a (1)"))}
+            << E::applied << S::completed << 1.0
+            << QStringList{QStringLiteral("/r/a"), QStringLiteral("/r/a (1)")};
+        QTest::newRow("a file before the batch's last keeps the ring at 100 %")
+            << QList{received(S::transferring, QStringLiteral("a"), 10, {}, x1, 0.5),
+                     stored(QStringLiteral("a"), QStringLiteral("/r/a"), x1)}
+            << E::applied << S::transferring << 1.0 << QStringList{QStringLiteral("/r/a")};
+        QTest::newRow("the batch's last file shows the result")
+            << QList{stored(QStringLiteral("a"), QStringLiteral("/r/a"), x1),
+                     stored(QStringLiteral("b"), QStringLiteral("/r/b"), x2),
+                     stored(QStringLiteral("c"), QStringLiteral("/r/c"), x3)}
+            << E::applied << S::completed << 1.0
+            << QStringList{QStringLiteral("/r/a"), QStringLiteral("/r/b"), QStringLiteral("/r/c")};
+        QTest::newRow("a new batch starts the list afresh")
+            << QList{stored(QStringLiteral("a"), QStringLiteral("/r/a"), x1),
+                     stored(QStringLiteral("z"), QStringLiteral("/r/z"), {QStringLiteral("y")})}
+            << E::applied << S::completed << 1.0 << QStringList{QStringLiteral("/r/z")};
+        QTest::newRow("unbatched transfers accumulate")
+            << QList{stored(QStringLiteral("a"), QStringLiteral("/r/a")),
+                     stored(QStringLiteral("b"), QStringLiteral("/r/b"))}
+            << E::applied << S::completed << 1.0
+            << QStringList{QStringLiteral("/r/a"), QStringLiteral("/r/b")};
+    }
+    void eventsInOrder()
+    {
+        QFETCH(QList<TransferEvent>, events);
+        QFETCH(ReceiveEventEffect, lastEffect);
+        QFETCH(TransferStatus, status);
+        QFETCH(double, progress);
+        QFETCH(QStringList, recordPaths);
+        ReceiveView view;
+        ReceiveEventEffect effect = ReceiveEventEffect::ignored;
+        for (const TransferEvent &event : events) {
+            effect = applyReceiveEvent(view, event);
+        }
+        QCOMPARE(effect, lastEffect);
+        QCOMPARE(view.status, status);
+        QCOMPARE(view.progress, progress);
+        QStringList paths;
+        for (const ReceivedRecord &record : view.batchFiles) {
+            paths.append(record.path);
+        }
+        QCOMPARE(paths, recordPaths);
+    }
+
+    void statusLine_data()
+    {
+        QTest::addColumn<TransferStatus>("status");
+        QTest::addColumn<int>("currentIndex");
+        QTest::addColumn<int>("batchCount");
+        QTest::addColumn<QString>("deviceName");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("text");
+        using S = TransferStatus;
+        const QString none;
+        QTest::newRow("idle") << S::idle << 1 << 1 << none << none
+                              << QStringLiteral("Initializing server...");
+        QTest::newRow("server stopped") << S::serverStopped << 1 << 1 << none << none
+                                        << QStringLiteral("Initializing server...");
+        QTest::newRow("waiting, named") << S::serverStarted << 1 << 1 << QStringLiteral("box")
+                                        << none << QStringLiteral("Discoverable as 'box'...");
+        QTest::newRow("waiting, unnamed") << S::serverStarted << 1 << 1 << none << none
+                                          << QStringLiteral("Waiting for sender...");
+        QTest::newRow("connecting") << S::connecting << 1 << 1 << none << none
+                                    << QStringLiteral("Sender connected, establishing stream...");
+        QTest::newRow("one file") << S::transferring << 1 << 1 << none << none
+                                  << QStringLiteral("Receiving file...");
+        QTest::newRow("file two of five") << S::transferring << 2 << 5 << none << none
+                                          << QStringLiteral("Receiving file... (2/5)");
+        QTest::newRow("completed") << S::completed << 1 << 1 << none << none
+                                   << QStringLiteral("File received successfully!");
+        QTest::newRow("error, passed through")
+            << S::error << 1 << 1 << none << QStringLiteral("Exception: odd")
+            << QStringLiteral("Error: Exception: odd");
+    }
+    void statusLine()
+    {
+        QFETCH(TransferStatus, status);
+        QFETCH(int, currentIndex);
+        QFETCH(int, batchCount);
+        QFETCH(QString, deviceName);
+        QFETCH(QString, message);
+        QFETCH(QString, text);
+        ReceiveView view;
+        view.status = status;
+        view.currentIndex = currentIndex;
+        view.batchCount = batchCount;
+        view.message = message;
+        QCOMPARE(receiveStatusText(AppLanguage::enUS, view, deviceName), text);
+    }
+
+    void packageNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("isPackage");
+        QTest::newRow("lower") << QStringLiteral("game.apk") << true;
+        QTest::newRow("upper") << QStringLiteral("GAME.APK") << true;
+        QTest::newRow("no dot") << QStringLiteral("apk") << false;
+        QTest::newRow("inside") << QStringLiteral("a.apk.txt") << false;
+    }
+    void packageNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, isPackage);
+        QCOMPARE(isPackageFileName(name), isPackage);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReceiveView)
+#include "tst_receive_view.moc"
