@@ -118,7 +118,11 @@ void HomeScreenState::answerRequest(bool accept)
         // The Receive screen is on its way before the engine hears the answer.
         navigateToReceiveScreen();
     }
-    _context.engine().respondToHandshake(accept);
+    // From the event loop, not from inside the click that answered: the engine goes on with the
+    // transfer right away.
+    TransferService *const engine = &_context.engine();
+    QMetaObject::invokeMethod(
+        engine, [engine, accept] { engine->respondToHandshake(accept); }, Qt::QueuedConnection);
 }
 
 void HomeScreenState::navigateToReceiveScreen()

@@ -154,7 +154,11 @@ QVariantList ReceiveScreenState::batchFileRows() const
 
 void ReceiveScreenState::respondToHandshake(bool accept)
 {
-    _context.engine().respondToHandshake(accept);
+    // From the event loop, not from inside the click that answered: the engine goes on with the
+    // transfer right away.
+    TransferService *const engine = &_context.engine();
+    QMetaObject::invokeMethod(
+        engine, [engine, accept] { engine->respondToHandshake(accept); }, Qt::QueuedConnection);
 }
 
 void ReceiveScreenState::receiveMore()

@@ -32,7 +32,9 @@ def main(app_binary, cli_binary):
         stored = os.path.join(home, "Downloads", "ShareFiles", "holiday photo.jpg")
         assert filecmp.cmp(source, stored, shallow=False), "the stored file differs"
 
-        # Back on the Home screen the new file is listed.
+        # The Receive screen opened on the answer and ends on its result; back on the Home screen
+        # the new file is listed.
+        app.wait_for_control("File Received!", roles=("label",))
         back = app.wait_for_control("Back", roles=("push button",))
         desktop.click(back)
         app.wait_for_control("holiday photo.jpg", roles=("push button",))
