@@ -34,11 +34,13 @@ class Desktop:
     """An Xvfb display and the accessibility bus, for as long as the with-block lasts."""
 
     def __enter__(self):
-        # Xvfb picks a free display itself and writes its number once it accepts clients.
+        # Xvfb picks a free display itself and writes its number once it accepts clients. Without
+        # -noreset it resets each time its last client leaves (the bus launcher, a probe) and
+        # drops a client that connects meanwhile.
         read_end, write_end = os.pipe()
         self._xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1000x24",
-             "-nolisten", "tcp"],
+             "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as numbers:
@@ -58,9 +60,7 @@ class Desktop:
             process.terminate()
             process.wait(timeout=10)
 
-    def click(self, accessible):
-        box = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        x, y = box.x + box.width // 2, box.y + box.height // 2
+    def click_at(self, x, y):
         subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"],
                        check=True, env=os.environ)
 
@@ -97,8 +97,16 @@ class App:
         return wait_for("the skimlane window", self.window, timeout=30)
 
     def stop(self):
-        self.process.terminate()
-        self.process.wait(timeout=10)
+        if self.process is not None and self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=10)
+
+    # Stopped before the display goes, also when a step fails.
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
 
     def application(self):
         pyatspi.clearCache()
@@ -126,6 +134,32 @@ class App:
 
     def wait_for_control(self, name, roles=None, timeout=20.0):
         return wait_for(f"'{name}'", lambda: self.find(self.application(), name, roles), timeout)
+
+    def wait_until_gone(self, name, roles=None, timeout=20.0):
+        wait_for(f"'{name}' to go", lambda: self.find(self.application(), name, roles) is None,
+                 timeout)
+
+    def click(self, desktop, name, roles=None, within=None, timeout=20.0):
+        """Clicks the middle of a control once it stands still: a click while a page still
+        slides in would land beside it, or be swallowed by the page stack's transition."""
+        last = None
+
+        def settled():
+            nonlocal last
+            try:
+                root = within if within is not None else self.application()
+                control = self.find(root, name, roles)
+                box = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS) \
+                    if control is not None else None
+            except Exception:  # the tree changed under the query
+                box = None
+            extents = (box.x, box.y, box.width, box.height) if box is not None else None
+            stable = extents is not None and extents == last and extents[2] > 0
+            last = extents
+            return extents if stable else None
+
+        x, y, width, height = wait_for(f"'{name}' to stand still", settled, timeout)
+        desktop.click_at(x + width // 2, y + height // 2)
 
     @staticmethod
     def is_checked(accessible):

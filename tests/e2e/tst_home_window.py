@@ -16,8 +16,7 @@ def main(app_binary, cli_binary):
     with open(source, "wb") as file:
         file.write(os.urandom(200_000))
 
-    with Desktop() as desktop:
-        app = App(app_binary, home, app_ports)
+    with Desktop() as desktop, App(app_binary, home, app_ports) as app:
         app.start()
         sender_env = dict(os.environ, HOME=os.path.join(home, "sender"),
                           SKIMLANE_TRANSFER_PORT=str(app_ports[0]))
@@ -25,9 +24,7 @@ def main(app_binary, cli_binary):
                                   env=sender_env, stdout=subprocess.DEVNULL)
 
         dialog = app.wait_for_control("Connection Request", roles=("dialog",))
-        accept = app.find(dialog, "Accept", roles=("push button",))
-        assert accept is not None, "no Accept button in the dialog"
-        desktop.click(accept)
+        app.click(desktop, "Accept", roles=("push button",), within=dialog)
         assert sender.wait(timeout=30) == 0, "the sender did not finish"
         stored = os.path.join(home, "Downloads", "ShareFiles", "holiday photo.jpg")
         assert filecmp.cmp(source, stored, shallow=False), "the stored file differs"
@@ -35,14 +32,15 @@ def main(app_binary, cli_binary):
         # The Receive screen opened on the answer and ends on its result; back on the Home screen
         # the new file is listed.
         app.wait_for_control("File Received!", roles=("label",))
-        back = app.wait_for_control("Back", roles=("push button",))
-        desktop.click(back)
+        app.click(desktop, "Back", roles=("push button",))
+        # The page stack takes no input until the Receive screen has left.
+        app.wait_until_gone("File Received!", roles=("label",))
         app.wait_for_control("holiday photo.jpg", roles=("push button",))
         desktop.screenshot(os.environ.get("SKIMLANE_E2E_SHOT"))
 
         switch = app.wait_for_control("Always Accept Transfers", roles=("check box",))
         assert not app.is_checked(switch)
-        desktop.click(switch)
+        app.click(desktop, "Always Accept Transfers", roles=("check box",))
         wait_for("the switch to turn on",
                  lambda: app.is_checked(app.wait_for_control("Always Accept Transfers",
                                                              roles=("check box",))))
