@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Start-up figures of the skimlane window under a virtual X display, in a private network
 # namespace: the time from starting the process to its first frame (RUNS runs, default 7), and
-# the memory in use after 5 s idle with the Home screen open. Once with OpenGL (Mesa's software
-# rasteriser here, as on a machine without a GPU driver) and once with Qt Quick's own software
-# renderer.
+# the memory in use after 5 s idle with the Home screen open (resident, and the part of it that is
+# the process's own rather than mapped library code). Once as the application chooses (Qt Quick's
+# software renderer where there is no GPU, as here) and once forced onto OpenGL (Mesa's software
+# rasteriser here).
 #   scripts/build.sh && bench/startup_benchmark.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +19,7 @@ trap 'rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/.config SKIMLANE_REPORT_STARTUP=1 QT_QPA_PLATFORM=xcb
 
 measure() {
-    local times=() rss=0
+    local times=() rss=0 own=0
     for run in $(seq 0 "$runs"); do
         local log=$home/log start shown pid
         start=$(date +%s%3N)
@@ -32,7 +33,8 @@ measure() {
         [ -n "$shown" ] || { echo "no frame within 10 s" >&2; cat "$log" >&2; kill "$pid"; exit 1; }
         if [ "$run" -eq "$runs" ]; then
             sleep 5
-            rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
+            rss=$(awk '/^Rss:/ {print $2}' "/proc/$pid/smaps_rollup")
+            own=$(awk '/^Private_Dirty:/ {print $2}' "/proc/$pid/smaps_rollup")
         fi
         kill "$pid"
         wait "$pid" 2>/dev/null || true
@@ -41,8 +43,8 @@ measure() {
     done
     local sorted
     sorted=$(printf '%s\n' "${times[@]}" | sort -n)
-    echo "$1: start to first frame over ${#times[@]} runs: median $(echo "$sorted" | sed -n "$(( (${#times[@]} + 1) / 2 ))p") ms, best $(echo "$sorted" | head -1) ms, worst $(echo "$sorted" | tail -1) ms; after 5 s idle $((rss / 1024)) MiB resident"
+    echo "$1: start to first frame over ${#times[@]} runs: median $(echo "$sorted" | sed -n "$(( (${#times[@]} + 1) / 2 ))p") ms, best $(echo "$sorted" | head -1) ms, worst $(echo "$sorted" | tail -1) ms; after 5 s idle $((rss / 1024)) MiB resident, $((own / 1024)) MiB of it the process's own"
 }
 
-measure "OpenGL (llvmpipe)"
-QT_QUICK_BACKEND=software measure "software renderer"
+measure "as chosen by the application"
+QSG_RHI_BACKEND=opengl measure "forced onto OpenGL"

@@ -1,6 +1,7 @@
 #include "app_context.h"
 #include "app_fonts.h"
 #include "engine_environment.h"
+#include "graphics_backend.h"
 #include "language_service.h"
 #include "startup_report.h"
 #include "transfer_service.h"
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Skimlane"));
     loadAppFonts();
+    chooseGraphicsBackend();
 
     // The stored language is in place before anything is drawn.
     LanguageController language;
