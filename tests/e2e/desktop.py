@@ -73,10 +73,13 @@ class Desktop:
 class App:
     """One run of the skimlane window with its own home folder."""
 
-    def __init__(self, binary, home, ports):
+    def __init__(self, binary, home, ports=None, on_host=None):
+        """ports: the transfer and discovery ports, else the standard ones; on_host: turns the
+        command line into one that runs on a test host."""
         self.binary = binary
         self.home = home
         self.ports = ports
+        self.on_host = on_host or (lambda argv: argv)
         self.process = None
 
     def environment(self):
@@ -86,14 +89,15 @@ class App:
             "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
             "QT_QPA_PLATFORM": "xcb",
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-            "SKIMLANE_TRANSFER_PORT": str(self.ports[0]),
-            "SKIMLANE_DISCOVERY_PORT": str(self.ports[1]),
             "SKIMLANE_OPEN_COMMAND": "/bin/true",
         })
+        if self.ports:
+            env["SKIMLANE_TRANSFER_PORT"] = str(self.ports[0])
+            env["SKIMLANE_DISCOVERY_PORT"] = str(self.ports[1])
         return env
 
     def start(self):
-        self.process = subprocess.Popen([self.binary], env=self.environment())
+        self.process = subprocess.Popen(self.on_host([self.binary]), env=self.environment())
         return wait_for("the skimlane window", self.window, timeout=30)
 
     def stop(self):
