@@ -13,7 +13,7 @@ packages=(
     qml6-module-qtquick-shapes libqrcodegencpp-dev zbar-tools
     iproute2 util-linux socat
     # The window end to end: a display, the accessibility bus, real clicks
-    xvfb xauth dbus at-spi2-core python3-pyatspi xdotool
+    xvfb xauth dbus at-spi2-core python3-pyatspi xdotool imagemagick
 )
 # The sanitizer pass (gcc's runtimes come with build-essential) and the fuzzers (clang's).
 linux_packages=(clang libclang-rt-14-dev)

@@ -128,6 +128,7 @@ private Q_SLOTS:
         }
         ReceiveScreenState state(*app.context);
         QCOMPARE(state.view().status, TransferStatus::error);
+        QVERIFY(state.isError());
         QVERIFY(!state.isServerRunning());
         QVERIFY(!state.view().message.isEmpty());
         if (!expectedStatus.isEmpty()) {
@@ -178,6 +179,7 @@ private Q_SLOTS:
             QCOMPARE(state.view().batchFiles.size(), 1);
         } else {
             QTRY_COMPARE(state.view().status, TransferStatus::error);
+            QVERIFY(state.isError());
             QCOMPARE(state.view().message,
                      QStringLiteral("Exception: Connection request handshake status: 2"));
             QCOMPARE(state.statusText(),
@@ -254,6 +256,7 @@ private Q_SLOTS:
         QTRY_VERIFY(received.has(TransferStatus::error));
         QTest::qWait(50);
         QVERIFY(state.isCompleted());
+        QVERIFY(!state.isError());
         QCOMPARE(state.view().batchFiles.size(), 3);
 
         // Back to waiting, with nothing of the batch kept.

@@ -48,6 +48,7 @@ Page {
                 Layout.fillWidth: true
                 serverRunning: screenState.isServerRunning
                 text: screenState.statusText
+                failed: screenState.isError
             }
             ReceiveCenter {
                 Layout.alignment: Qt.AlignHCenter

@@ -9,6 +9,7 @@ Card {
 
     property bool serverRunning
     property string text
+    property bool failed
 
     implicitHeight: row.implicitHeight + 32
 
@@ -23,7 +24,7 @@ Card {
         Label {
             Layout.fillWidth: true
             text: card.text
-            color: Theme.textPrimary
+            color: card.failed ? Theme.red : Theme.textPrimary
             font.pixelSize: 15
             font.weight: Font.Medium
             wrapMode: Text.Wrap

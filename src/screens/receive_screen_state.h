@@ -26,6 +26,8 @@ class ReceiveScreenState : public QObject {
     Q_PROPERTY(bool isWaiting READ isWaiting NOTIFY viewChanged)
     Q_PROPERTY(bool isTransferring READ isTransferring NOTIFY viewChanged)
     Q_PROPERTY(bool isCompleted READ isCompleted NOTIFY viewChanged)
+    // The status line then reads as a failure.
+    Q_PROPERTY(bool isError READ isError NOTIFY viewChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY viewChanged)
     Q_PROPERTY(double progress READ progress NOTIFY viewChanged)
     Q_PROPERTY(QString fileName READ fileName NOTIFY viewChanged)
@@ -56,6 +58,7 @@ public:
     bool isWaiting() const;
     bool isTransferring() const { return _view.status == TransferStatus::transferring; }
     bool isCompleted() const { return _view.status == TransferStatus::completed; }
+    bool isError() const { return _view.status == TransferStatus::error; }
     QString statusText() const;
     double progress() const { return _view.progress; }
     QString fileName() const { return _view.fileName; }

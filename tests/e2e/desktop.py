@@ -5,7 +5,6 @@ Run inside a private network namespace and a D-Bus session of its own
 (dbus-run-session), as the test suite does."""
 
 import os
-import shutil
 import socket
 import subprocess
 import tempfile
@@ -64,10 +63,12 @@ class Desktop:
         subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"],
                        check=True, env=os.environ)
 
-    def screenshot(self, path):
-        if path and shutil.which("import"):
-            subprocess.run(["import", "-display", self.display, "-window", "root", path],
-                           check=False)
+    def screenshot(self, path, box=None):
+        """The whole display, or the part of it in box (x, y, width, height)."""
+        if path:
+            crop = ["-crop", "{2}x{3}+{0}+{1}".format(*box)] if box else []
+            subprocess.run(["import", "-display", self.display, "-window", "root", *crop, path],
+                           check=True)
 
 
 class App:
@@ -130,14 +131,31 @@ class App:
             return None
         return self.find(app, "Skimlane : Fast Files Share", roles=("frame", "window"))
 
-    def find(self, root, name, roles=None):
+    @staticmethod
+    def matcher(name, roles):
+        # What a person sees: pages and cards that are hidden stay in the tree, unshown.
         def matches(node):
-            return node is not None and node.name == name and (
-                roles is None or node.getRoleName() in roles)
-        return pyatspi.findDescendant(root, matches, breadth_first=True) if root else None
+            try:
+                return (node is not None and node.name == name and
+                        (roles is None or node.getRoleName() in roles) and
+                        node.getState().contains(pyatspi.STATE_SHOWING))
+            except Exception:  # gone while the tree was read
+                return False
+        return matches
+
+    def find(self, root, name, roles=None):
+        return pyatspi.findDescendant(root, self.matcher(name, roles), breadth_first=True) \
+            if root else None
+
+    def find_all(self, root, name, roles=None):
+        return pyatspi.findAllDescendants(root, self.matcher(name, roles)) if root else []
 
     def wait_for_control(self, name, roles=None, timeout=20.0):
         return wait_for(f"'{name}'", lambda: self.find(self.application(), name, roles), timeout)
+
+    def window_box(self):
+        box = self.window().queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return box.x, box.y, box.width, box.height
 
     def wait_until_gone(self, name, roles=None, timeout=20.0):
         wait_for(f"'{name}' to go", lambda: self.find(self.application(), name, roles) is None,

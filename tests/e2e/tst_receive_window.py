@@ -1,0 +1,81 @@
+"""The Receive screen end to end across two test hosts: the window on one host receives a batch
+of three from skimlane-cli send on the other; the click on "Accept" goes through the
+accessibility tree, the screen ends on its result card with three rows, and the files arrive
+byte-identical. With SKIMLANE_GALLERY_DIR set, the result is kept as a picture there."""
+
+import filecmp
+import os
+import subprocess
+import sys
+import threading
+
+from desktop import App, Desktop, new_home, wait_for
+from test_hosts import TestHosts, unavailable_reason
+
+SKIPPED = 77
+
+
+def main(app_binary, cli_binary):
+    reason = unavailable_reason()
+    if reason:
+        print(f"skipped: {reason}")
+        return SKIPPED
+
+    home = new_home()
+    outbox = os.path.join(home, "outbox")
+    os.makedirs(outbox)
+    names = ["holiday photo.jpg", "notes.txt", "song (live).mp3"]
+    for name, size in zip(names, (300_000, 0, 2_500_000)):
+        with open(os.path.join(outbox, name), "wb") as file:
+            file.write(os.urandom(size))
+
+    with TestHosts(2) as hosts, Desktop() as desktop, \
+            App(app_binary, home,
+                on_host=lambda argv: hosts.command(1, argv, "Window Host")) as app:
+        app.start()
+        app.click(desktop, "Receive Files", roles=("push button",))
+        # The screen shows where it can be reached before anyone sends.
+        app.wait_for_control(hosts.address(1), roles=("label",))
+
+        sender_home = os.path.join(home, "sender")
+        sender = subprocess.Popen(
+            hosts.command(2, [cli_binary, "send", "--to", hosts.address(1),
+                              *(os.path.join(outbox, name) for name in names)]),
+            env=dict(os.environ, HOME=sender_home,
+                     XDG_CONFIG_HOME=os.path.join(sender_home, ".config")),
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+
+        said = []
+        reader = threading.Thread(target=lambda: said.extend(sender.stdout), daemon=True)
+        reader.start()
+        # Each file of a batch is a request of its own; the next comes once this one is stored.
+        for name in names:
+            dialog = app.wait_for_control("Connection Request", roles=("dialog",))
+            app.click(desktop, "Accept", roles=("push button",), within=dialog)
+            wait_for(f"the sender to finish {name}",
+                     lambda: any(line.startswith(f"completed {name} ") for line in said) or
+                     sender.poll() is not None, timeout=30)
+        sender.wait(timeout=30)
+        reader.join(timeout=10)
+        output = "".join(said)
+        assert sender.returncode == 0, f"the sender failed: {output}"
+
+        app.wait_for_control("3 Files Received!", roles=("label",))
+        for name in names:
+            rows = app.find_all(app.application(), name, roles=("label",))
+            assert len(rows) == 1, f"{len(rows)} result rows show {name!r}"
+            stored = os.path.join(home, "Downloads", "ShareFiles", name)
+            assert filecmp.cmp(os.path.join(outbox, name), stored, shallow=False), \
+                f"{name} differs"
+
+        gallery = os.environ.get("SKIMLANE_GALLERY_DIR")
+        if gallery:
+            os.makedirs(gallery, exist_ok=True)
+            desktop.screenshot(os.path.join(gallery, "receive-e2e-batch-of-three.png"),
+                               app.window_box())
+    print("1 passed, 0 failed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1], sys.argv[2]))
