@@ -142,6 +142,9 @@ private Q_SLOTS:
         QTest::newRow("completed has no prefix")
             << SendStatusFigures{S::completed, 4, 3, 1, 2, "studio", {}}
             << "All 4 Files Sent Successfully!";
+        QTest::newRow("one file done, run going on")
+            << SendStatusFigures{S::completed, 4, 0, 1, 2, "studio", {}, true}
+            << "[2/2] studio: Sending File 1/4...";
         QTest::newRow("error, cleaned")
             << SendStatusFigures{S::error,
                                  2,

@@ -361,6 +361,9 @@ private Q_SLOTS:
         }
         QVERIFY(lines.lines.indexOf("Sending File 1/3...") <
                 lines.lines.indexOf("Connecting to Receiver (File 2/3)..."));
+        // The pauses between files never claim the whole batch: that line comes once, last.
+        QCOMPARE(lines.lines.count("All 3 Files Sent Successfully!"), 1);
+        QCOMPARE(lines.lines.last(), QStringLiteral("All 3 Files Sent Successfully!"));
         // 250 ms between one file's end and the next one's start, nothing after the last.
         for (int next = 2; next <= 3; ++next) {
             const qint64 pause = clock.firstAt(TransferStatus::connecting, next) -

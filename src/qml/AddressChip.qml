@@ -10,9 +10,8 @@ AbstractButton {
     focusPolicy: Qt.StrongFocus
     implicitHeight: 34
     implicitWidth: label.implicitWidth + 28
+    // Screen readers hear the chip's own checked state.
     Accessible.name: text
-    Accessible.checkable: true
-    Accessible.checked: checked
 
     background: Rectangle {
         radius: 17

@@ -11,8 +11,9 @@ CardButton {
     required property var device
 
     accessibleName: device.name
-    Accessible.checkable: true
-    Accessible.checked: device.selected
+    // Screen readers hear the button's own checked state (Qt overrides Accessible.checked on
+    // buttons); not checkable, so a click changes nothing before the state object answers.
+    checked: device.selected
     padding: 12
     radius: Theme.controlRadius
     color: device.selected ? Qt.alpha(Theme.cyan, 0.1) : Qt.alpha("white", 0.03)

@@ -25,9 +25,8 @@ BottomSheet {
             radius: 14
             color: current ? Qt.alpha(Theme.cyan, 0.08) : "transparent"
             borderColor: current ? Qt.alpha(Theme.cyan, 0.4) : Theme.border
-            checkable: false
-            Accessible.checkable: true
-            Accessible.checked: current
+            // Screen readers hear the current language as checked.
+            checked: current
             onClicked: {
                 AppContext.language.setLanguage(modelData.language)
                 sheet.close()

@@ -46,7 +46,9 @@ Page {
     // else Qt's; a full path can always be typed into it.
     FileDialog {
         id: fileDialog
+        title: I18n.tr("files")
         fileMode: FileDialog.OpenFiles
+        currentFolder: dialogPicker.startFolder
         onAccepted: dialogPicker.accept(selectedFiles)
         onRejected: dialogPicker.dismiss()
     }

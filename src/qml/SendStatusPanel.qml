@@ -11,7 +11,8 @@ Rectangle {
     required property SendScreenState send
 
     readonly property bool failed: send.status === "error"
-    readonly property bool done: send.status === "completed"
+    // Between two files of a run the status is completed too; done is the run's end.
+    readonly property bool done: send.status === "completed" && !send.isTransferring
     readonly property bool transferring: send.status === "transferring"
     readonly property color tone: failed ? Theme.red : done ? Theme.green : Theme.cyan
 

@@ -1,5 +1,12 @@
 #include "file_picker.h"
 
+#include <QDir>
+
+QUrl DialogFilePicker::startFolder()
+{
+    return QUrl::fromLocalFile(QDir::homePath());
+}
+
 void DialogFilePicker::accept(const QList<QUrl> &files)
 {
     QStringList paths;

@@ -27,9 +27,12 @@ Q_SIGNALS:
 class DialogFilePicker : public FilePicker {
     Q_OBJECT
     QML_ELEMENT
+    // Where the dialog opens: the home folder, not wherever the application was started from.
+    Q_PROPERTY(QUrl startFolder READ startFolder CONSTANT)
 
 public:
     using FilePicker::FilePicker;
+    static QUrl startFolder();
     void pick() override { Q_EMIT dialogRequested(); }
 
     Q_INVOKABLE void accept(const QList<QUrl> &files);

@@ -541,7 +541,7 @@ QString SendScreenState::_getStatusText() const
 {
     return sendStatusText(_context.currentLanguage(),
                           {_status, _selectedFiles.size(), _currentFileIndex, _currentDeviceIndex,
-                           _targetCount, _currentDeviceName, _errorMessage});
+                           _targetCount, _currentDeviceName, _errorMessage, _isTransferring});
 }
 
 QString SendScreenState::_getEtaText() const

@@ -20,6 +20,10 @@ QString sendStatusText(AppLanguage language, const SendStatusFigures &figures)
         text = AppTranslations::tr(language, QStringLiteral("sending_file"), position);
         break;
     case TransferStatus::completed:
+        if (figures.running) {
+            text = AppTranslations::tr(language, QStringLiteral("sending_file"), position);
+            break;
+        }
         return AppTranslations::tr(language, QStringLiteral("all_files_sent"),
                                    {{QStringLiteral("count"), number(figures.fileCount)}});
     case TransferStatus::error:

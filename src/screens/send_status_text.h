@@ -14,8 +14,11 @@ struct SendStatusFigures {
     qint64 targetCount = 0;
     QString currentDeviceName;
     QString errorMessage;
+    // A run is still going: a completed status then only means one file is done.
+    bool running = false;
 };
 
 // "[2/3] studio: Sending File 1/4...", "All 4 Files Sent Successfully!", "Error: ...",
-// "Ready to Send". Pure: no I/O.
+// "Ready to Send". Between two files of a run the line stays on the file just sent: "All ...
+// Sent" there would claim the whole batch. Pure: no I/O.
 QString sendStatusText(AppLanguage language, const SendStatusFigures &figures);

@@ -110,7 +110,11 @@ class App:
     def __enter__(self):
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, kind, *exc):
+        # What the display showed when a step failed, for whoever reads the log.
+        failure_shot = os.environ.get("SKIMLANE_E2E_FAILURE_SHOT")
+        if kind is not None and failure_shot:
+            subprocess.run(["import", "-window", "root", failure_shot], check=False)
         self.stop()
 
     def application(self):

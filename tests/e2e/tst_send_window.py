@@ -1,0 +1,104 @@
+"""The Send screen end to end across three test hosts: the window on one host hears two
+skimlane-cli receivers on the others (and never itself), a person selects both, chooses three
+files through the file dialog, and one run delivers every file to both, byte for byte. With
+SKIMLANE_GALLERY_DIR set, the completed screen is kept as a picture there."""
+
+import filecmp
+import os
+import subprocess
+import sys
+
+from desktop import App, Desktop, new_home, wait_for
+from test_hosts import TestHosts, unavailable_reason
+
+SKIPPED = 77
+RECEIVERS = {2: "Studio Laptop", 3: "Kitchen PC"}
+
+
+def choose_file(app, desktop, opener, name):
+    """Opens the file dialog with the button named opener and chooses one file in it."""
+    app.click(desktop, opener, roles=("push button",))
+    dialog = app.wait_for_control("Files", roles=("dialog",))
+    app.click(desktop, name, roles=("label",), within=dialog)
+    app.click(desktop, "Open", roles=("push button",), within=dialog)
+    app.wait_until_gone("Files", roles=("dialog",))
+    app.wait_for_control(name, roles=("label",))
+
+
+def main(app_binary, cli_binary):
+    reason = unavailable_reason()
+    if reason:
+        print(f"skipped: {reason}")
+        return SKIPPED
+
+    home = new_home()
+    # The window's home, where its file dialog opens, holds little beside the three files, so
+    # that all of them show without scrolling.
+    window_home = os.path.join(home, "window")
+    os.makedirs(window_home)
+    names = ["holiday photo.jpg", "notes.txt", "song (live).mp3"]
+    for name, size in zip(names, (1_500_000, 0, 3_000_000)):
+        with open(os.path.join(window_home, name), "wb") as file:
+            file.write(os.urandom(size))
+
+    with TestHosts(3) as hosts, Desktop() as desktop:
+        receivers = []
+        try:
+            for host, device in RECEIVERS.items():
+                receiver_home = os.path.join(home, f"receiver {host}")
+                receivers.append(subprocess.Popen(
+                    hosts.command(host, [cli_binary, "receive", "--yes", "--dir",
+                                         os.path.join(receiver_home, "in")], device),
+                    env=dict(os.environ, HOME=receiver_home,
+                             XDG_CONFIG_HOME=os.path.join(receiver_home, ".config")),
+                    stdout=subprocess.DEVNULL))
+            run(app_binary, window_home, hosts, desktop, names)
+        finally:
+            for receiver in receivers:
+                receiver.terminate()
+                receiver.wait(timeout=10)
+
+    for host in RECEIVERS:
+        for name in names:
+            stored = os.path.join(home, f"receiver {host}", "in", name)
+            assert filecmp.cmp(os.path.join(window_home, name), stored, shallow=False), \
+                f"{name} differs on host {host}"
+    print("1 passed, 0 failed")
+    return 0
+
+
+def run(app_binary, home, hosts, desktop, names):
+    with App(app_binary, home,
+             on_host=lambda argv: hosts.command(1, argv, "Window Host")) as app:
+        app.start()
+        app.click(desktop, "Send Files", roles=("push button",))
+
+        # Both receivers are heard; the first is chosen by itself, the other by a click.
+        for device in RECEIVERS.values():
+            app.wait_for_control(device, roles=("push button",))
+        for device in RECEIVERS.values():
+            if not app.is_checked(app.wait_for_control(device, roles=("push button",))):
+                app.click(desktop, device, roles=("push button",))
+        wait_for("both receivers to be chosen", lambda: all(
+            app.is_checked(app.wait_for_control(device, roles=("push button",)))
+            for device in RECEIVERS.values()))
+        # The window hears its own announcements too, and leaves itself out.
+        assert app.find(app.application(), "Window Host", roles=("push button",)) is None, \
+            "the window lists itself as a receiver"
+
+        choose_file(app, desktop, "Files", names[0])
+        for name in names[1:]:
+            choose_file(app, desktop, "Add File", name)
+
+        app.click(desktop, f"Start Share ({len(names)} files)", roles=("push button",))
+        app.wait_for_control(f"All {len(names)} Files Sent Successfully!", roles=("label",),
+                             timeout=60)
+
+        gallery = os.environ.get("SKIMLANE_GALLERY_DIR")
+        if gallery:
+            os.makedirs(gallery, exist_ok=True)
+            desktop.screenshot(os.path.join(gallery, "send-e2e-completed.png"), app.window_box())
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1], sys.argv[2]))
