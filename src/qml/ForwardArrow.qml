@@ -3,11 +3,12 @@ import Skimlane
 
 // A small arrow pointing the way the text reads.
 AppIcon {
+    id: arrow
     name: "arrow_forward_ios"
     size: 16
     color: Theme.textSecondary
     transform: Scale {
-        origin.x: width / 2
+        origin.x: arrow.width / 2
         xScale: AppContext.rightToLeft ? -1 : 1
     }
 }

@@ -36,7 +36,6 @@ Page {
         readonly property real columnWidth: Math.min(width - 32, Theme.contentMaxWidth)
         readonly property real columnX: (width - columnWidth) / 2
 
-        opacity: 0
         NumberAnimation on opacity {
             from: 0
             to: 1
@@ -72,7 +71,7 @@ Page {
                     confirmDialog.title = I18n.tr("delete_all_confirm_title")
                     confirmDialog.message = I18n.tr("delete_all_confirm_desc",
                                                     [["count", home.receivedFiles.length]])
-                    confirmDialog.action = () => home.deleteAllReceivedFiles()
+                    confirmDialog.pendingPath = ""
                     confirmDialog.open()
                 }
             }
@@ -91,8 +90,7 @@ Page {
             onDeleteClicked: {
                 confirmDialog.title = I18n.tr("delete_permanent_title")
                 confirmDialog.message = I18n.tr("delete_single_confirm", [["name", modelData.name]])
-                const path = modelData.path
-                confirmDialog.action = () => home.deleteReceivedFile(path)
+                confirmDialog.pendingPath = modelData.path
                 confirmDialog.open()
             }
         }
@@ -146,8 +144,14 @@ Page {
     ConfirmDialog {
         id: confirmDialog
         objectName: "confirmDialog"
-        property var action: null
-        onConfirmed: action()
+        // The file to delete, or empty for all of them
+        property string pendingPath
+        onConfirmed: {
+            if (pendingPath === "")
+                home.deleteAllReceivedFiles()
+            else
+                home.deleteReceivedFile(pendingPath)
+        }
     }
     SnackBar {
         id: snackBar
