@@ -192,6 +192,15 @@ class App:
         return accessible.getState().contains(pyatspi.STATE_CHECKED)
 
 
+def random_files(folder, sizes):
+    """Files of random bytes in folder, by name and size; answers the names in order."""
+    os.makedirs(folder, exist_ok=True)
+    for name, size in sizes.items():
+        with open(os.path.join(folder, name), "wb") as file:
+            file.write(os.urandom(size))
+    return list(sizes)
+
+
 def new_home():
     return tempfile.mkdtemp(prefix="skimlane-e2e-")
 

@@ -6,6 +6,16 @@ import os
 import subprocess
 
 SUBNET = "10.213.7."
+# What a test answers when it cannot run here; ctest reports it as skipped.
+SKIPPED = 77
+
+
+def skip_reason():
+    """Says why test hosts cannot be built here and answers True then."""
+    reason = unavailable_reason()
+    if reason:
+        print(f"skipped: {reason}")
+    return bool(reason)
 
 
 def unavailable_reason():

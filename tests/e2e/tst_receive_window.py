@@ -9,25 +9,18 @@ import subprocess
 import sys
 import threading
 
-from desktop import App, Desktop, new_home, wait_for
-from test_hosts import TestHosts, unavailable_reason
-
-SKIPPED = 77
+from desktop import App, Desktop, new_home, random_files, wait_for
+from test_hosts import SKIPPED, TestHosts, skip_reason
 
 
 def main(app_binary, cli_binary):
-    reason = unavailable_reason()
-    if reason:
-        print(f"skipped: {reason}")
+    if skip_reason():
         return SKIPPED
 
     home = new_home()
     outbox = os.path.join(home, "outbox")
-    os.makedirs(outbox)
-    names = ["holiday photo.jpg", "notes.txt", "song (live).mp3"]
-    for name, size in zip(names, (300_000, 0, 2_500_000)):
-        with open(os.path.join(outbox, name), "wb") as file:
-            file.write(os.urandom(size))
+    names = random_files(outbox, {"holiday photo.jpg": 300_000, "notes.txt": 0,
+                                  "song (live).mp3": 2_500_000})
 
     with TestHosts(2) as hosts, Desktop() as desktop, \
             App(app_binary, home,

@@ -8,10 +8,8 @@ import os
 import subprocess
 import sys
 
-from desktop import App, Desktop, new_home, wait_for
-from test_hosts import TestHosts, unavailable_reason
-
-SKIPPED = 77
+from desktop import App, Desktop, new_home, random_files, wait_for
+from test_hosts import SKIPPED, TestHosts, skip_reason
 RECEIVERS = {2: "Studio Laptop", 3: "Kitchen PC"}
 
 
@@ -26,20 +24,15 @@ def choose_file(app, desktop, opener, name):
 
 
 def main(app_binary, cli_binary):
-    reason = unavailable_reason()
-    if reason:
-        print(f"skipped: {reason}")
+    if skip_reason():
         return SKIPPED
 
     home = new_home()
     # The window's home, where its file dialog opens, holds little beside the three files, so
     # that all of them show without scrolling.
     window_home = os.path.join(home, "window")
-    os.makedirs(window_home)
-    names = ["holiday photo.jpg", "notes.txt", "song (live).mp3"]
-    for name, size in zip(names, (1_500_000, 0, 3_000_000)):
-        with open(os.path.join(window_home, name), "wb") as file:
-            file.write(os.urandom(size))
+    names = random_files(window_home, {"holiday photo.jpg": 1_500_000, "notes.txt": 0,
+                                       "song (live).mp3": 3_000_000})
 
     with TestHosts(3) as hosts, Desktop() as desktop:
         receivers = []
