@@ -60,7 +60,10 @@ class Desktop:
             process.wait(timeout=10)
 
     def click_at(self, x, y):
-        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"],
+        # No --sync: it waits for the pointer to move, which it never does when it already
+        # stands there (the next dialog's button at the same place). The server takes the
+        # move and the click in order anyway.
+        subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"],
                        check=True, env=os.environ)
 
     def screenshot(self, path, box=None):
@@ -167,13 +170,17 @@ class App:
 
     def click(self, desktop, name, roles=None, within=None, timeout=20.0):
         """Clicks the middle of a control once it stands still: a click while a page still
-        slides in would land beside it, or be swallowed by the page stack's transition."""
+        slides in would land beside it, or be swallowed by the page stack's transition.
+        within: the name and roles of a container (a dialog) to look in, found afresh each
+        time: one that is closing may still show while the next opens."""
         last = None
 
         def settled():
             nonlocal last
             try:
-                root = within if within is not None else self.application()
+                root = self.application()
+                if within is not None:
+                    root = self.find(root, *within)
                 control = self.find(root, name, roles)
                 box = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS) \
                     if control is not None else None

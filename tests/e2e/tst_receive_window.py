@@ -41,13 +41,20 @@ def main(app_binary, cli_binary):
         said = []
         reader = threading.Thread(target=lambda: said.extend(sender.stdout), daemon=True)
         reader.start()
-        # Each file of a batch is a request of its own; the next comes once this one is stored.
+        # Each file of a batch is a request of its own, made once the one before is stored.
+        # The sender's own lines tell which request the dialog stands for: a dialog closing
+        # and the next one opening are too close together to see apart.
+        def sender_said(words):
+            return lambda: any(line.startswith(words) for line in said) or \
+                sender.poll() is not None
+
         for name in names:
-            dialog = app.wait_for_control("Connection Request", roles=("dialog",))
-            app.click(desktop, "Accept", roles=("push button",), within=dialog)
-            wait_for(f"the sender to finish {name}",
-                     lambda: any(line.startswith(f"completed {name} ") for line in said) or
-                     sender.poll() is not None, timeout=30)
+            wait_for(f"the request for {name}", sender_said(f"connecting {name} "))
+            app.wait_for_control("Connection Request", roles=("dialog",))
+            app.click(desktop, "Accept", roles=("push button",),
+                      within=("Connection Request", ("dialog",)))
+            wait_for(f"the sender to finish {name}", sender_said(f"completed {name} "),
+                     timeout=30)
         sender.wait(timeout=30)
         reader.join(timeout=10)
         output = "".join(said)

@@ -16,9 +16,9 @@ RECEIVERS = {2: "Studio Laptop", 3: "Kitchen PC"}
 def choose_file(app, desktop, opener, name):
     """Opens the file dialog with the button named opener and chooses one file in it."""
     app.click(desktop, opener, roles=("push button",))
-    dialog = app.wait_for_control("Files", roles=("dialog",))
-    app.click(desktop, name, roles=("label",), within=dialog)
-    app.click(desktop, "Open", roles=("push button",), within=dialog)
+    app.wait_for_control("Files", roles=("dialog",))
+    app.click(desktop, name, roles=("label",), within=("Files", ("dialog",)))
+    app.click(desktop, "Open", roles=("push button",), within=("Files", ("dialog",)))
     app.wait_until_gone("Files", roles=("dialog",))
     app.wait_for_control(name, roles=("label",))
 
