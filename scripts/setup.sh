@@ -11,6 +11,8 @@ packages=(
     qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtqml-workerscript
     qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qttest
     qml6-module-qtquick-shapes libqrcodegencpp-dev zbar-tools
+    # qmllint's view of QtQml's own types
+    qml6-module-qtqml
     iproute2 util-linux socat
     # The window end to end: a display, the accessibility bus, real clicks
     xvfb xauth dbus at-spi2-core python3-pyatspi xdotool imagemagick
