@@ -16,16 +16,16 @@ QString sendStatusText(AppLanguage language, const SendStatusFigures &figures)
     case TransferStatus::connecting:
         text = AppTranslations::tr(language, QStringLiteral("connecting_receiver"), position);
         break;
+    case TransferStatus::completed:
+        if (!figures.running) {
+            return AppTranslations::tr(language, QStringLiteral("all_files_sent"),
+                                       {{QStringLiteral("count"), number(figures.fileCount)}});
+        }
+        // One file of a going run is done: the line stays on it.
+        [[fallthrough]];
     case TransferStatus::transferring:
         text = AppTranslations::tr(language, QStringLiteral("sending_file"), position);
         break;
-    case TransferStatus::completed:
-        if (figures.running) {
-            text = AppTranslations::tr(language, QStringLiteral("sending_file"), position);
-            break;
-        }
-        return AppTranslations::tr(language, QStringLiteral("all_files_sent"),
-                                   {{QStringLiteral("count"), number(figures.fileCount)}});
     case TransferStatus::error:
         return AppTranslations::tr(
             language, QStringLiteral("error_message"),

@@ -68,10 +68,16 @@ class Desktop:
 
     def screenshot(self, path, box=None):
         """The whole display, or the part of it in box (x, y, width, height)."""
-        if path:
-            crop = ["-crop", "{2}x{3}+{0}+{1}".format(*box)] if box else []
-            subprocess.run(["import", "-display", self.display, "-window", "root", *crop, path],
-                           check=True)
+        crop = ["-crop", "{2}x{3}+{0}+{1}".format(*box)] if box else []
+        subprocess.run(["import", "-display", self.display, "-window", "root", *crop, path],
+                       check=True)
+
+    def keep_in_gallery(self, name, app):
+        """The app's window as name.png in SKIMLANE_GALLERY_DIR, when that is set."""
+        gallery = os.environ.get("SKIMLANE_GALLERY_DIR")
+        if gallery:
+            os.makedirs(gallery, exist_ok=True)
+            self.screenshot(os.path.join(gallery, f"{name}.png"), app.window_box())
 
 
 class App:

@@ -37,20 +37,20 @@ def main(app_binary, cli_binary):
         # The page stack takes no input until the Receive screen has left.
         app.wait_until_gone("File Received!", roles=("label",))
         app.wait_for_control("holiday photo.jpg", roles=("push button",))
-        desktop.screenshot(os.environ.get("SKIMLANE_E2E_SHOT"))
+        desktop.keep_in_gallery("home-e2e-received", app)
 
-        switch = app.wait_for_control("Always Accept Transfers", roles=("check box",))
-        assert not app.is_checked(switch)
-        app.click(desktop, "Always Accept Transfers", roles=("check box",))
-        wait_for("the switch to turn on",
-                 lambda: app.is_checked(app.wait_for_control("Always Accept Transfers",
-                                                             roles=("check box",))))
+        switch = ("Always Accept Transfers", ("check box",))
+
+        def switch_is_on():
+            return app.is_checked(app.wait_for_control(*switch))
+
+        assert not switch_is_on()
+        app.click(desktop, *switch)
+        wait_for("the switch to turn on", switch_is_on)
         app.stop()
 
         app.start()
-        switch = app.wait_for_control("Always Accept Transfers", roles=("check box",))
-        wait_for("the stored switch", lambda: app.is_checked(
-            app.wait_for_control("Always Accept Transfers", roles=("check box",))))
+        wait_for("the stored switch", switch_is_on)
         app.stop()
     print("1 passed, 0 failed")
 

@@ -68,11 +68,7 @@ def main(app_binary, cli_binary):
             assert filecmp.cmp(os.path.join(outbox, name), stored, shallow=False), \
                 f"{name} differs"
 
-        gallery = os.environ.get("SKIMLANE_GALLERY_DIR")
-        if gallery:
-            os.makedirs(gallery, exist_ok=True)
-            desktop.screenshot(os.path.join(gallery, "receive-e2e-batch-of-three.png"),
-                               app.window_box())
+        desktop.keep_in_gallery("receive-e2e-batch-of-three", app)
     print("1 passed, 0 failed")
     return 0
 

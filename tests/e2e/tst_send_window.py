@@ -87,10 +87,7 @@ def run(app_binary, home, hosts, desktop, names):
         app.wait_for_control(f"All {len(names)} Files Sent Successfully!", roles=("label",),
                              timeout=60)
 
-        gallery = os.environ.get("SKIMLANE_GALLERY_DIR")
-        if gallery:
-            os.makedirs(gallery, exist_ok=True)
-            desktop.screenshot(os.path.join(gallery, "send-e2e-completed.png"), app.window_box())
+        desktop.keep_in_gallery("send-e2e-completed", app)
 
 
 if __name__ == "__main__":
