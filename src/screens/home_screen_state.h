@@ -37,7 +37,6 @@ public:
     Q_INVOKABLE void start();
     // The user's answer in the request dialog.
     Q_INVOKABLE void answerRequest(bool accept);
-    Q_INVOKABLE void navigateToReceiveScreen();
     // The permission guide asks this each time; the desktop has nothing to grant.
     Q_INVOKABLE bool requestIgnoreBatteryOptimizations() const;
 
@@ -62,6 +61,8 @@ Q_SIGNALS:
     void snackBarRequested(const QString &text, bool error);
 
 private:
+    // Opens the Receive screen unless one is open.
+    void navigateToReceiveScreen();
     void initGlobalServer();
     void onTransferEvent(const TransferEvent &event);
     QCoro::Task<> readReceivedFolder(quint64 generation);
