@@ -76,6 +76,11 @@ private Q_SLOTS:
                              .fileName = QStringLiteral("invoice\u202etxt.exe"),
                              .message = QStringLiteral("/in/invoice\u2066txt.exe")}
             << "completed invoice\\u202Etxt.exe: /in/invoice\\u2066txt.exe";
+        QTest::newRow("line separator in a file name")
+            << TransferEvent{.status = TransferStatus::completed,
+                             .fileName = QStringLiteral("report.pdf\u2028.exe"),
+                             .message = QStringLiteral("/in/report.pdf_.exe")}
+            << "completed report.pdf\\u2028.exe: /in/report.pdf_.exe";
         QTest::newRow("error text")
             << TransferEvent{.status = TransferStatus::error, .message = "Exception: \r\x1b[1A"}
             << "error: Exception: \\x0D\\x1B[1A";

@@ -179,6 +179,11 @@ private Q_SLOTS:
             << QVariantList{QVariant("message"), QVariantList{"message"},
                             QVariantList{"message", "x", "y"}, QVariantList{"message", "disk"}}
             << "Error: disk";
+        // A name from the network cannot turn the sentence around or break it over lines.
+        QTest::newRow("outside text is escaped")
+            << "receive_request_message"
+            << QVariantList{QVariantList{"sender", QStringLiteral("pc\u202Eexe.txt\n\u2029")}}
+            << "pc\\u202Eexe.txt\\x0A\\u2029 wants to send files to you. Do you want to accept?";
     }
     void trTakesOrderedPairs()
     {

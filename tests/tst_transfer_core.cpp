@@ -173,6 +173,8 @@ private Q_SLOTS:
         QTest::newRow("bidirectional embeddings and isolates")
             << QStringLiteral("\u202aa\u202bb\u202cc\u202dd\u2066e\u2067f\u2068g\u2069")
             << "_a_b_c_d_e_f_g_";
+        QTest::newRow("line and paragraph separators hide an extension")
+            << QStringLiteral("report.pdf\u2028.exe\u2029") << "report.pdf_.exe_";
         QTest::newRow("two tabs") << "\t\t"
                                   << "received_file";
         QTest::newRow("white space of other kinds")

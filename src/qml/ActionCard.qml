@@ -50,7 +50,7 @@ CardButton {
             }
         }
         Item { Layout.fillHeight: true }
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: card.title
             font.family: Theme.headingFont
@@ -62,7 +62,7 @@ CardButton {
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignLeft
         }
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: card.subtitle
             font.pixelSize: 12

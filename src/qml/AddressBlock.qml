@@ -13,7 +13,7 @@ ColumnLayout {
 
     spacing: 6
 
-    Label {
+    PlainLabel {
         Layout.fillWidth: true
         text: block.receive.selectedIp.length > 0 ? block.receive.selectedIp : I18n.tr("loading_ip")
         horizontalAlignment: Text.AlignHCenter
@@ -23,14 +23,14 @@ ColumnLayout {
         color: Theme.textPrimary
         elide: Text.ElideRight
     }
-    Label {
+    PlainLabel {
         Layout.fillWidth: true
         text: I18n.tr("receiver_ip_address")
         horizontalAlignment: Text.AlignHCenter
         font.pixelSize: 13
         color: Theme.textSecondary
     }
-    Label {
+    PlainLabel {
         Layout.fillWidth: true
         Layout.topMargin: 10
         visible: block.receive.ipAddresses.length > 1

@@ -19,7 +19,7 @@ AbstractButton {
         border.width: chip.visualFocus ? 2 : 1
         border.color: chip.checked || chip.visualFocus ? Theme.cyan : Qt.alpha("white", 0.2)
     }
-    contentItem: Label {
+    contentItem: PlainLabel {
         id: label
         text: chip.text
         font.pixelSize: 13

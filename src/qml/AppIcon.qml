@@ -2,7 +2,7 @@ import QtQuick
 import Skimlane
 
 // A Material icon drawn from the bundled icon font by its name.
-Text {
+PlainText {
     property string name
     property int size: 24
 

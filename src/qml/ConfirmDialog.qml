@@ -27,7 +27,7 @@ Dialog {
         border.width: 1
         border.color: Theme.border
     }
-    header: Label {
+    header: PlainLabel {
         text: dialog.title
         padding: 20
         bottomPadding: 0
@@ -39,7 +39,7 @@ Dialog {
         LayoutMirroring.enabled: AppContext.rightToLeft
         horizontalAlignment: Text.AlignLeft
     }
-    contentItem: Label {
+    contentItem: PlainLabel {
         text: dialog.message
         wrapMode: Text.Wrap
         color: Theme.textSecondary

@@ -28,7 +28,7 @@ CardButton {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 0
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: row.device.name
                 font.weight: Font.Bold
@@ -36,7 +36,7 @@ CardButton {
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: row.device.ip
                 font.pixelSize: 12

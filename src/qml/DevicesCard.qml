@@ -21,7 +21,7 @@ Card {
         RowLayout {
             Layout.fillWidth: true
             spacing: 4
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: I18n.tr("scan_devices")
                 font.family: Theme.headingFont
@@ -52,7 +52,7 @@ Card {
                 }
             }
         }
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: I18n.tr("scan_devices_desc")
             font.pixelSize: 12
@@ -71,7 +71,7 @@ Card {
                 implicitWidth: 28
                 implicitHeight: 28
             }
-            Label {
+            PlainLabel {
                 text: I18n.tr("searching_devices")
                 color: Theme.textSecondary
             }

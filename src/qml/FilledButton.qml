@@ -18,7 +18,7 @@ Button {
     bottomInset: 0
     implicitHeight: 40
 
-    contentItem: Text {
+    contentItem: PlainText {
         text: control.text
         font: control.font
         color: control.enabled ? control.textColor : Theme.textDisabled

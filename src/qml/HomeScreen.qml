@@ -115,7 +115,7 @@ Page {
                     size: 64
                     color: Theme.textDisabled
                 }
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: I18n.tr("no_files_received")
                     horizontalAlignment: Text.AlignHCenter
@@ -124,7 +124,7 @@ Page {
                     color: Theme.textSecondary
                     wrapMode: Text.Wrap
                 }
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: I18n.tr("tap_receive_start")
                     horizontalAlignment: Text.AlignHCenter

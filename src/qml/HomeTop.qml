@@ -25,7 +25,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         Layout.topMargin: 8
-        Label {
+        PlainLabel {
             objectName: "appTitle"
             Layout.fillWidth: true
             text: I18n.tr("app_title")
@@ -63,7 +63,7 @@ ColumnLayout {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: I18n.tr("lock_permission_guide")
                     font.family: Theme.headingFont
@@ -73,7 +73,7 @@ ColumnLayout {
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignLeft
                 }
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: I18n.tr("lock_permission_subtitle")
                     font.pixelSize: 12
@@ -97,7 +97,7 @@ ColumnLayout {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: I18n.tr("always_accept_transfers")
                     font.family: Theme.headingFont
@@ -107,7 +107,7 @@ ColumnLayout {
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignLeft
                 }
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: I18n.tr("always_accept_transfers_desc")
                     font.pixelSize: 12
@@ -152,7 +152,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         Layout.topMargin: 8
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: I18n.tr("recent_received_files")
             font.family: Theme.headingFont

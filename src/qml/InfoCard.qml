@@ -37,7 +37,7 @@ Card {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 4
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: card.title
                 font.bold: true
@@ -45,7 +45,7 @@ Card {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: card.description
                 font.pixelSize: 12

@@ -37,7 +37,7 @@ BottomSheet {
                     name: languageRow.current ? "check_circle" : "language"
                     color: languageRow.current ? Theme.cyan : Theme.textSecondary
                 }
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: languageRow.modelData.name
                     font.weight: languageRow.current ? Font.Bold : Font.Medium

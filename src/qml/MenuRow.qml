@@ -31,7 +31,7 @@ CardButton {
                 color: menuRow.accent
             }
         }
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: menuRow.text
             font.bold: true

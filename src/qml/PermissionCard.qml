@@ -20,7 +20,7 @@ InfoCard {
         visible: card.granted
         spacing: 4
         AppIcon { name: "check_circle"; size: 18; color: Theme.green }
-        Label {
+        PlainLabel {
             text: I18n.tr("allowed")
             font.family: Theme.headingFont
             font.bold: true

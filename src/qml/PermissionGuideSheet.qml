@@ -20,7 +20,7 @@ BottomSheet {
 
     title: I18n.tr("lock_permission_guide")
 
-    Label {
+    PlainLabel {
         Layout.fillWidth: true
         text: I18n.tr("grant_permissions")
         color: Theme.textSecondary

@@ -32,7 +32,7 @@ Item {
             }
         }
     }
-    Label {
+    PlainLabel {
         anchors.centerIn: parent
         text: Math.round(ring.progress * 100) + "%"
         font.family: Theme.headingFont

@@ -11,7 +11,7 @@ Card {
         id: steps
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 20 }
         spacing: 12
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: I18n.tr("how_receive")
             font.family: Theme.headingFont
@@ -34,7 +34,7 @@ Card {
                     implicitHeight: 24
                     radius: 12
                     color: Theme.cyan
-                    Label {
+                    PlainLabel {
                         anchors.centerIn: parent
                         text: step.index + 1
                         font.pixelSize: 12
@@ -42,7 +42,7 @@ Card {
                         color: Theme.background
                     }
                 }
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: I18n.tr(step.modelData)
                     wrapMode: Text.Wrap

@@ -20,7 +20,7 @@ Card {
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 20 }
         spacing: 12
 
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: card.receive.resultHeading
             horizontalAlignment: Text.AlignHCenter
@@ -55,7 +55,7 @@ Card {
             Layout.fillWidth: true
             visible: !card.isBatch
             spacing: 8
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: card.receive.fileName
                 horizontalAlignment: Text.AlignHCenter
@@ -66,7 +66,7 @@ Card {
                 maximumLineCount: 2
                 elide: Text.ElideRight
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: card.receive.fileSizeText
                 horizontalAlignment: Text.AlignHCenter

@@ -21,7 +21,7 @@ Card {
             name: card.serverRunning ? "wifi_tethering" : "portable_wifi_off"
             color: card.serverRunning ? Theme.cyan : Theme.textDisabled
         }
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: card.text
             color: card.failed ? Theme.red : Theme.textPrimary

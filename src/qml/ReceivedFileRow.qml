@@ -38,7 +38,7 @@ CardButton {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: row.file.name
                 font.weight: Font.DemiBold
@@ -47,7 +47,7 @@ CardButton {
                 maximumLineCount: 1
                 horizontalAlignment: Text.AlignLeft
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: row.file.size
                 font.pixelSize: 12
@@ -58,7 +58,7 @@ CardButton {
                 Layout.fillWidth: true
                 spacing: 4
                 AppIcon { name: "folder"; size: 12; color: Theme.textDisabled }
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: row.file.folder
                     font.pixelSize: 11

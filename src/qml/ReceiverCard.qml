@@ -16,7 +16,7 @@ Card {
         id: content
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
         spacing: 8
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: I18n.tr("receiver_information")
             font.family: Theme.headingFont
@@ -25,7 +25,7 @@ Card {
             color: Theme.textPrimary
             horizontalAlignment: Text.AlignLeft
         }
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: I18n.tr("receiver_ip_instruction")
             font.pixelSize: 12

@@ -15,7 +15,7 @@ Card {
         id: content
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 20 }
         spacing: 10
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: card.receive.fileName
             font.family: Theme.headingFont
@@ -29,14 +29,14 @@ Card {
         }
         RowLayout {
             Layout.fillWidth: true
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: card.receive.bytesOfTotalText
                 font.pixelSize: 13
                 color: Theme.textSecondary
                 horizontalAlignment: Text.AlignLeft
             }
-            Label {
+            PlainLabel {
                 text: card.receive.speedText
                 font.pixelSize: 13
                 font.weight: Font.DemiBold

@@ -35,7 +35,7 @@ Dialog {
             name: "download"
             color: Theme.cyan
         }
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             Layout.topMargin: 20
             Layout.rightMargin: 20
@@ -48,7 +48,7 @@ Dialog {
             horizontalAlignment: Text.AlignLeft
         }
     }
-    contentItem: Label {
+    contentItem: PlainLabel {
         text: I18n.tr("receive_request_message", [["sender", dialog.sender]])
         wrapMode: Text.Wrap
         color: Theme.textSecondary

@@ -43,7 +43,7 @@ AbstractButton {
                 size: 20
                 color: button.outlined ? button.color : Theme.background
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: button.text
                 elide: Text.ElideRight

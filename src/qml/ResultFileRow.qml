@@ -28,7 +28,7 @@ Item {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: row.file.name
                 elide: Text.ElideRight
@@ -38,7 +38,7 @@ Item {
                 color: Theme.textPrimary
                 horizontalAlignment: Text.AlignLeft
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: row.file.size
                 font.pixelSize: 12

@@ -23,7 +23,7 @@ ToolBar {
             accessibleName: I18n.tr("back")
             onClicked: bar.backClicked()
         }
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: bar.title
             font.family: Theme.headingFont

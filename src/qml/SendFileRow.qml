@@ -33,7 +33,7 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 0
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: row.file.name
                 color: Theme.textPrimary
@@ -41,7 +41,7 @@ Rectangle {
                 maximumLineCount: 1
                 horizontalAlignment: Text.AlignLeft
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: row.file.size
                 font.pixelSize: 12

@@ -33,7 +33,7 @@ Rectangle {
                 implicitWidth: 32
                 implicitHeight: 32
             }
-            Label {
+            PlainLabel {
                 text: I18n.tr("reading_file_list")
                 color: Theme.textSecondary
             }
@@ -59,7 +59,7 @@ Rectangle {
                     size: 36
                     color: Theme.indigo
                 }
-                Label {
+                PlainLabel {
                     Layout.alignment: Qt.AlignHCenter
                     text: I18n.tr("files")
                     font.family: Theme.headingFont
@@ -67,7 +67,7 @@ Rectangle {
                     font.weight: Font.DemiBold
                     color: Theme.textPrimary
                 }
-                Label {
+                PlainLabel {
                     Layout.alignment: Qt.AlignHCenter
                     text: I18n.tr("choose_from_finder")
                     font.pixelSize: 12
@@ -85,7 +85,7 @@ Rectangle {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 4
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: I18n.tr("selected_files", [["count", card.send.fileCount]])
                     font.family: Theme.headingFont
@@ -124,13 +124,13 @@ Rectangle {
             RowLayout {
                 Layout.fillWidth: true
                 Layout.topMargin: 4
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: I18n.tr("total_batch_size")
                     color: Theme.textSecondary
                     horizontalAlignment: Text.AlignLeft
                 }
-                Label {
+                PlainLabel {
                     text: card.send.totalSize
                     font.weight: Font.DemiBold
                     color: Theme.textPrimary
@@ -138,7 +138,7 @@ Rectangle {
             }
             RowLayout {
                 Layout.fillWidth: true
-                Label {
+                PlainLabel {
                     id: deleteLabel
                     Layout.fillWidth: true
                     text: I18n.tr("delete_files_after_sent")

@@ -103,7 +103,7 @@ Page {
                 onClicked: sendState.toggleManualIp()
                 contentItem: RowLayout {
                     spacing: 8
-                    Label {
+                    PlainLabel {
                         id: modeLabel
                         Layout.fillWidth: true
                         text: I18n.tr(sendState.isManualIp ? "use_auto_scan" : "enter_ip_manually")
@@ -139,7 +139,7 @@ Page {
                       ? I18n.tr("resume_share", [["count", sendState.unsentFilesCount]])
                       : I18n.tr("start_share", [["count", sendState.fileCount]])
                 onClicked: sendState._startTransfer()
-                contentItem: Label {
+                contentItem: PlainLabel {
                     text: mainButton.text
                     color: "white"
                     opacity: mainButton.enabled ? 1 : 0.2

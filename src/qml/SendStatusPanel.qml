@@ -30,7 +30,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: panel.send.statusText
                 color: panel.failed ? Theme.red : panel.done ? Theme.green : Theme.textPrimary
@@ -38,7 +38,7 @@ Rectangle {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
             }
-            Label {
+            PlainLabel {
                 visible: panel.transferring
                 text: (panel.send.progress * 100).toFixed(1) + "%"
                 color: Theme.cyan
@@ -62,20 +62,20 @@ Rectangle {
         RowLayout {
             visible: panel.transferring && panel.send.fileCount > 0
             Layout.fillWidth: true
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: panel.send.sentText
                 font.pixelSize: 12
                 color: Theme.textSecondary
                 horizontalAlignment: Text.AlignLeft
             }
-            Label {
+            PlainLabel {
                 text: panel.send.speedText
                 font.pixelSize: 12
                 color: Theme.textSecondary
             }
         }
-        Label {
+        PlainLabel {
             visible: panel.transferring && panel.send.fileCount > 0
             Layout.fillWidth: true
             text: panel.send.etaText

@@ -16,7 +16,7 @@ Item {
 
     RowLayout {
         anchors { fill: parent; leftMargin: 20; rightMargin: 8 }
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: header.title
             font.family: Theme.headingFont

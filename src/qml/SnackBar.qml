@@ -30,7 +30,7 @@ Popup {
         color: snack.isError ? Theme.snackError : Theme.snackInfo
         radius: Theme.controlRadius
     }
-    contentItem: Label {
+    contentItem: PlainLabel {
         text: snack.text
         color: "white"
         wrapMode: Text.Wrap

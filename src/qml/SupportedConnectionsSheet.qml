@@ -7,7 +7,7 @@ import QtQuick.Layouts
 BottomSheet {
     title: I18n.tr("supported_connections")
 
-    Label {
+    PlainLabel {
         Layout.fillWidth: true
         text: I18n.tr("supported_connections_desc")
         color: Theme.textSecondary

@@ -18,7 +18,7 @@ TextButton {
             size: 18
             color: control.textColor
         }
-        Text {
+        PlainText {
             text: control.text
             font: control.font
             color: control.textColor

@@ -1,5 +1,6 @@
 #include "language_service.h"
 
+#include "control_characters.h"
 #include "localization.h"
 #include "preferences.h"
 
@@ -90,7 +91,10 @@ TranslationParams paramsFromList(const QVariantList &params)
     for (const QVariant &entry : params) {
         const QVariantList pair = entry.toList();
         if (pair.size() == 2) {
-            result.append({pair.at(0).toString(), pair.at(1).toString()});
+            // Values are names and messages from outside: on screen they must not reorder or
+            // break the sentence around them.
+            result.append(
+                {pair.at(0).toString(), ControlCharacters::escaped(pair.at(1).toString())});
         }
     }
     return result;

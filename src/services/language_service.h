@@ -54,8 +54,8 @@ public:
     Q_INVOKABLE void setLanguage(AppLanguages::AppLanguage language);
 
     // params: a list of [name, value] pairs, applied in list order (a JS object would not keep
-    // its order across the boundary); values are shown as their text form. Entries that are not
-    // pairs are ignored.
+    // its order across the boundary); values are shown as their text form, with control, bidi
+    // and separator characters escaped. Entries that are not pairs are ignored.
     Q_INVOKABLE QString tr(const QString &key, const QVariantList &params = {}) const;
 
 Q_SIGNALS:

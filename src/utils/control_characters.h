@@ -3,8 +3,9 @@
 #include <QString>
 
 // Characters that make text from the network read as something it is not: C0 controls, DEL
-// and C1 controls (line breaks, terminal escape sequences) and the bidirectional embedding,
-// override and isolate marks ("invoice\u202Etxt.exe" shows as "invoiceexe.txt"). Pure.
+// and C1 controls (line breaks, terminal escape sequences), the line and paragraph separators
+// ("report.pdf\u2028.exe" shows as "report.pdf") and the bidirectional embedding, override and
+// isolate marks ("invoice\u202Etxt.exe" shows as "invoiceexe.txt"). Pure.
 namespace ControlCharacters {
 
 bool isDeceptive(QChar c);
