@@ -7,26 +7,30 @@
 
 // What the command line asked for. Parsing is pure; see parseArguments().
 struct CliOptions {
-    enum class Command { receive, send, discover };
+    enum class Command { receive, send, discover, help, version };
 
     Command command = Command::receive;
-    QString language{};     // --lang, anywhere; empty: the stored choice
-    bool json = false;      // --json
-    QString directory{};    // receive --dir
-    bool acceptAll = false; // receive --yes
-    QStringList targets{};  // send --to, in order
-    QStringList files{};    // send FILE...
-    double seconds = 5.0;   // discover --seconds
+    std::optional<Command> helpTopic{}; // help COMMAND, COMMAND --help; absent: every command
+    QString language{};                 // --lang, anywhere; empty: the stored choice
+    bool json = false;                  // --json
+    bool verbose = false;               // --verbose: the engine's console lines too
+    QString directory{};                // receive --dir
+    bool acceptAll = false;             // receive --yes
+    QStringList targets{};              // send --to, in order
+    QStringList files{};                // send FILE...
+    double seconds = 5.0;               // discover --seconds
 
     bool operator==(const CliOptions &) const = default;
 };
 
 struct ParsedArguments {
-    std::optional<CliOptions> options; // absent on a usage error or a help request
-    QString error;                     // the usage error, empty for a help request
+    std::optional<CliOptions> options; // absent on a usage error
+    QString error;                     // the usage error
+    QString language;                  // --lang as given, so that even the error is in it
 };
 
-// args without the program name.
+// args without the program name. --help and --version win over anything else on the line.
 ParsedArguments parseArguments(const QStringList &args);
 
-QString usageText();
+// The command of that name, if there is one.
+std::optional<CliOptions::Command> commandNamed(const QString &name);
