@@ -176,10 +176,10 @@ int runSend(const CliOptions &options)
         return ExitCode::failure;
     }
     TransferService service(cliEngineConfig(options));
-    const TargetResolution resolution = resolveTargets(service, options.targets);
+    const TargetResolution resolution = resolveTargets(service, options.targets, language);
     if (!resolution.error.isEmpty()) {
         printErr(QStringLiteral("skimlane-cli: %1").arg(resolution.error));
-        return ExitCode::failure;
+        return resolution.ambiguous ? ExitCode::usage : ExitCode::failure;
     }
     SendRunPrinter run(service, language, options.json, *files, resolution.targets);
     TerminationSignals termination;
