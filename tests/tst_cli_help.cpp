@@ -111,7 +111,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<AppLanguage>("language");
-        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("error"); // in that language
         QTest::newRow("no command") << QStringList{} << AppLanguage::enUS << "no command given";
         QTest::newRow("unknown command")
             << QStringList{"pull"} << AppLanguage::enUS << "unknown command pull";
@@ -123,11 +123,14 @@ private Q_SLOTS:
         QTest::newRow("version with an argument")
             << QStringList{"version", "2"} << AppLanguage::enUS
             << "version does not take arguments";
-        QTest::newRow("usage in German") << QStringList{"--lang", "de", "receive", "--bogus"}
-                                         << AppLanguage::de << "unknown option --bogus";
-        QTest::newRow("usage in Hindi, --lang last")
+        QTest::newRow("in German") << QStringList{"--lang", "de", "receive", "--bogus"}
+                                   << AppLanguage::de << "unbekannte Option --bogus";
+        QTest::newRow("in Hindi, --lang last")
             << QStringList{"send", "--to", "1.2.3.4", "--lang", "hi"} << AppLanguage::hi
-            << "send needs at least one file";
+            << "send को कम से कम एक फ़ाइल चाहिए";
+        QTest::newRow("in Arabic, a later --lang wins")
+            << QStringList{"--lang", "de", "discover", "--seconds", "soon", "--lang=ar"}
+            << AppLanguage::ar << "يحتاج --seconds إلى عدد من الثواني، لا 'soon'";
     }
     void usageErrorsOnStandardError()
     {

@@ -65,7 +65,7 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(CliOptions, expected);
         const ParsedArguments parsed = parseArguments(arguments);
-        QVERIFY2(parsed.options.has_value(), qPrintable(parsed.error));
+        QVERIFY2(parsed.options.has_value(), qPrintable(parsed.error.value_or(UsageError{}).key));
         QCOMPARE(*parsed.options, expected);
     }
 
@@ -85,6 +85,8 @@ private Q_SLOTS:
             << QStringList{"send", "--to", " ", "f"} << "--to needs an address or a device name";
         QTest::newRow("receive takes no files")
             << QStringList{"receive", "f"} << "receive does not take file arguments";
+        QTest::newRow("discover takes no files")
+            << QStringList{"discover", "f"} << "discover does not take file arguments";
         QTest::newRow("send takes no --yes")
             << QStringList{"send", "--yes", "--to", "a", "f"} << "send does not take --yes";
         QTest::newRow("seconds not a number") << QStringList{"discover", "--seconds", "soon"}
@@ -105,12 +107,14 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         const ParsedArguments parsed = parseArguments(arguments);
         QVERIFY(!parsed.options.has_value());
-        QTEST(parsed.error, "error");
+        QVERIFY(parsed.error.has_value());
+        QTEST(AppTranslations::tr(AppLanguage::enUS, parsed.error->key, parsed.error->params),
+              "error");
     }
 
     void refusalKeepsTheLanguage()
     {
-        // The usage after the error speaks it too.
+        // The error, and the usage after it, speak it too.
         const ParsedArguments parsed = parseArguments({"--lang", "ar", "pull", "--lang=de"});
         QVERIFY(!parsed.options.has_value());
         QCOMPARE(parsed.language, QStringLiteral("de"));

@@ -21,7 +21,7 @@ std::optional<QString> takeValue(const QString &argument, const QString &name, C
         return argument.mid(name.size() + 1);
     }
     if (cursor.atEnd()) {
-        fail(QStringLiteral("%1 needs a value").arg(name));
+        fail({QStringLiteral("cli_error_needs_value"), {{QStringLiteral("option"), name}}});
         return std::nullopt;
     }
     return cursor.next();
@@ -60,10 +60,10 @@ ParsedArguments parseArguments(const QStringList &args)
     bool helpAsked = false;
     bool versionAsked = false;
     QStringList positional;
-    QString error;
+    std::optional<UsageError> error;
     // Keeps the first problem but reads on: a later --help, --version or --lang still counts.
-    const auto fail = [&error](const QString &problem) {
-        if (error.isEmpty()) {
+    const auto fail = [&error](const UsageError &problem) {
+        if (!error) {
             error = problem;
         }
     };
@@ -100,13 +100,13 @@ ParsedArguments parseArguments(const QStringList &args)
             if (auto value = takeValue(argument, QStringLiteral("--dir"), cursor, fail)) {
                 options.directory = *value;
                 if (options.directory.isEmpty()) {
-                    fail(QStringLiteral("--dir needs a folder"));
+                    fail({QStringLiteral("cli_error_dir_empty")});
                 }
             }
         } else if (matches(argument, QStringLiteral("--to"))) {
             if (auto value = takeValue(argument, QStringLiteral("--to"), cursor, fail)) {
                 if (value->trimmed().isEmpty()) {
-                    fail(QStringLiteral("--to needs an address or a device name"));
+                    fail({QStringLiteral("cli_error_to_empty")});
                 } else {
                     options.targets << value->trimmed();
                 }
@@ -116,42 +116,51 @@ ParsedArguments parseArguments(const QStringList &args)
                 bool ok = false;
                 options.seconds = value->toDouble(&ok);
                 if (!ok || !std::isfinite(options.seconds) || options.seconds < 0) {
-                    fail(QStringLiteral("--seconds needs a number of seconds, got '%1'")
-                             .arg(*value));
+                    fail(
+                        {QStringLiteral("cli_error_seconds"), {{QStringLiteral("value"), *value}}});
                 }
             }
         } else {
-            fail(QStringLiteral("unknown option %1").arg(argument));
+            fail({QStringLiteral("cli_error_unknown_option"),
+                  {{QStringLiteral("option"), argument}}});
         }
     }
-    const auto refused = [&options](const QString &problem) {
+    const auto refused = [&options](const UsageError &problem) {
         return ParsedArguments{std::nullopt, problem, options.language};
     };
     const std::optional<Command> named = commandName ? commandNamed(*commandName) : std::nullopt;
     if (versionAsked) {
         options.command = Command::version;
-        return {options, QString(), options.language};
+        return {options, std::nullopt, options.language};
     }
     if (helpAsked) {
         // "send --help" is the help of send; with no known command, the whole help.
         options.command = Command::help;
         options.helpTopic = named == Command::help ? std::nullopt : named;
-        return {options, QString(), options.language};
+        return {options, std::nullopt, options.language};
     }
-    if (!error.isEmpty()) {
-        return refused(error);
+    if (error) {
+        return refused(*error);
     }
     if (!commandName) {
-        return refused(QStringLiteral("no command given"));
+        return refused({QStringLiteral("cli_error_no_command")});
     }
     if (!named) {
-        return refused(QStringLiteral("unknown command %1").arg(*commandName));
+        return refused({QStringLiteral("cli_error_unknown_command"),
+                        {{QStringLiteral("command"), *commandName}}});
     }
     options.command = *named;
 
     const auto refuse = [&](bool used, const char *option) {
         if (used) {
-            fail(QStringLiteral("%1 does not take %2").arg(*commandName, QLatin1String(option)));
+            fail({QStringLiteral("cli_error_option_not_taken"),
+                  {{QStringLiteral("command"), *commandName},
+                   {QStringLiteral("option"), QLatin1String(option)}}});
+        }
+    };
+    const auto refuseArguments = [&](const char *key) {
+        if (!positional.isEmpty()) {
+            fail({QLatin1String(key), {{QStringLiteral("command"), *commandName}}});
         }
     };
     const bool secondsGiven = options.seconds != CliOptions().seconds;
@@ -159,7 +168,7 @@ ParsedArguments parseArguments(const QStringList &args)
     case Command::receive:
         refuse(!options.targets.isEmpty(), "--to");
         refuse(secondsGiven, "--seconds");
-        refuse(!positional.isEmpty(), "file arguments");
+        refuseArguments("cli_error_no_files");
         break;
     case Command::send:
         options.files = positional;
@@ -167,35 +176,36 @@ ParsedArguments parseArguments(const QStringList &args)
         refuse(options.acceptAll, "--yes");
         refuse(secondsGiven, "--seconds");
         if (options.targets.isEmpty()) {
-            fail(QStringLiteral("send needs at least one --to"));
+            fail({QStringLiteral("cli_error_send_needs_to")});
         } else if (options.files.isEmpty()) {
-            fail(QStringLiteral("send needs at least one file"));
+            fail({QStringLiteral("cli_error_send_needs_file")});
         }
         break;
     case Command::discover:
         refuse(!options.directory.isEmpty(), "--dir");
         refuse(options.acceptAll, "--yes");
         refuse(!options.targets.isEmpty(), "--to");
-        refuse(!positional.isEmpty(), "file arguments");
+        refuseArguments("cli_error_no_files");
         break;
     case Command::help:
         if (positional.size() > 1) {
-            fail(QStringLiteral("help takes one command at most"));
+            fail({QStringLiteral("cli_error_help_topics")});
         } else if (!positional.isEmpty()) {
             options.helpTopic = commandNamed(positional.first());
             if (!options.helpTopic) {
-                fail(QStringLiteral("unknown command %1").arg(positional.first()));
+                fail({QStringLiteral("cli_error_unknown_command"),
+                      {{QStringLiteral("command"), positional.first()}}});
             } else if (options.helpTopic == Command::help) {
                 options.helpTopic.reset();
             }
         }
         break;
     case Command::version:
-        refuse(!positional.isEmpty(), "arguments");
+        refuseArguments("cli_error_no_arguments");
         break;
     }
-    if (!error.isEmpty()) {
-        return refused(error);
+    if (error) {
+        return refused(*error);
     }
-    return {options, QString(), options.language};
+    return {options, std::nullopt, options.language};
 }

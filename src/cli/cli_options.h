@@ -1,5 +1,7 @@
 #pragma once
 
+#include "localization.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,10 +25,18 @@ struct CliOptions {
     bool operator==(const CliOptions &) const = default;
 };
 
+// A usage error as the key of its text and the text's values, to be told in the run's language.
+struct UsageError {
+    QString key;
+    TranslationParams params{};
+
+    bool operator==(const UsageError &) const = default;
+};
+
 struct ParsedArguments {
     std::optional<CliOptions> options; // absent on a usage error
-    QString error;                     // the usage error
-    QString language;                  // --lang as given, so that even the error is in it
+    std::optional<UsageError> error;
+    QString language; // --lang as given, so that even the error is in it
 };
 
 // args without the program name. --help and --version win over anything else on the line.

@@ -19,8 +19,10 @@ int main(int argc, char *argv[])
     if (!parsed.options) {
         CliOptions languageOnly;
         languageOnly.language = parsed.language;
-        printErr(QStringLiteral("skimlane-cli: %1").arg(parsed.error));
-        printErr(usageText(cliLanguage(languageOnly)).trimmed());
+        const AppLanguage language = cliLanguage(languageOnly);
+        printErr(QStringLiteral("skimlane-cli: %1")
+                     .arg(AppTranslations::tr(language, parsed.error->key, parsed.error->params)));
+        printErr(usageText(language).trimmed());
         return ExitCode::usage;
     }
     const CliOptions &options = *parsed.options;
