@@ -61,6 +61,27 @@ class TestReceiveServer : public QObject {
         QVERIFY(_service->startServer(saveDir()));
     }
 
+    // The log's connecting events with this message.
+    QList<TransferEvent> connecting(const QString &message) const
+    {
+        QList<TransferEvent> matching;
+        for (const TransferEvent &event : _log->ofStatus(TransferStatus::connecting)) {
+            if (event.message == message) {
+                matching.append(event);
+            }
+        }
+        return matching;
+    }
+    qsizetype logPosition(const QString &message, const QString &sender) const
+    {
+        for (qsizetype i = 0; i < _log->events.size(); ++i) {
+            if (_log->events[i].message == message && _log->events[i].fileName == sender) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
     // Sends a whole accepted handshake-form transfer and answers the receiver's reply bytes.
     QByteArray sendAccepted(const QByteArray &name, const QByteArray &data,
                             const QString &header = QStringLiteral("pc"))
@@ -477,6 +498,7 @@ private Q_SLOTS:
             peer.send(secondFlight("yes.txt", "y"));
             QCOMPARE(peer.readUntilClosed(), QByteArray::fromHex("01"));
             QTRY_VERIFY(_log->has(TransferStatus::completed));
+            QVERIFY(connecting(QStringLiteral("CONNECT_REQUEST_ENDED")).isEmpty());
         } else {
             QCOMPARE(peer.readUntilClosed(), QByteArray());
             QTRY_VERIFY(_log->has(TransferStatus::error));
@@ -508,11 +530,13 @@ private Q_SLOTS:
         QCOMPARE(next.readBytes(1), QByteArray::fromHex("02"));
     }
 
+    // The older request can no longer be answered: it ends at once, and is announced ended
+    // before the newer one is asked, so that a dialog closes before it shows the newer sender.
     void newerRequestTakesTheDecisionSlot()
     {
         setAlwaysAccept(false);
         TransferServiceConfig config;
-        config.decisionTimeout = 800ms;
+        config.decisionTimeout = 20s;
         startEngine(config);
         RawPeer older;
         QVERIFY(older.connectTo(_port));
@@ -521,11 +545,68 @@ private Q_SLOTS:
         RawPeer newer;
         QVERIFY(newer.connectTo(_port));
         newer.send(handshake(QStringLiteral("newer")));
-        QTRY_COMPARE(_log->ofStatus(TransferStatus::connecting).size(), 4);
+        QCOMPARE(older.readBytes(1), QByteArray::fromHex("02"));
+        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 2);
+        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST_ENDED")).size(), 1);
+        QVERIFY(logPosition(QStringLiteral("CONNECT_REQUEST_ENDED"), QStringLiteral("older")) <
+                logPosition(QStringLiteral("CONNECT_REQUEST"), QStringLiteral("newer")));
 
         _service->respondToHandshake(true);
         QCOMPARE(newer.readBytes(1), QByteArray::fromHex("01"));
-        QCOMPARE(older.readBytes(1, 5000), QByteArray::fromHex("02"));
+        QTest::qWait(50);
+        QCOMPARE(connecting(QStringLiteral("CONNECT_REQUEST_ENDED")).size(), 1);
+    }
+
+    // However a request ends without the user's answer, it is announced once with its sender and
+    // batch, and a later answer reaches nobody.
+    void unansweredRequestEndsOnce_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("decision time-out") << "timeout";
+        QTest::newRow("sender hangs up") << "hang-up";
+        QTest::newRow("sender half-closes") << "half-close";
+        QTest::newRow("legacy sender hangs up") << "legacy hang-up";
+    }
+    void unansweredRequestEndsOnce()
+    {
+        QFETCH(QString, how);
+        setAlwaysAccept(false);
+        TransferServiceConfig config;
+        // Only the time-out row may end by the limit; the others must end well before it.
+        config.decisionTimeout = how == QLatin1String("timeout") ? 300ms : 30s;
+        startEngine(config);
+        const bool legacy = how.startsWith(QLatin1String("legacy"));
+        RawPeer peer;
+        QVERIFY(peer.connectTo(_port));
+        peer.send(legacy ? legacyRequest("a.txt", "abc")
+                         : handshake(QStringLiteral("ann|B:7-0|C:3|I:2")));
+        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 1);
+        if (how.endsWith(QLatin1String("hang-up"))) {
+            peer.socket.abort();
+        } else if (how == QLatin1String("half-close")) {
+            peer.socket.disconnectFromHost();
+        }
+        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST_ENDED")).size(), 1);
+        const TransferEvent ended = connecting(QStringLiteral("CONNECT_REQUEST_ENDED")).first();
+        const TransferEvent asked = connecting(QStringLiteral("CONNECT_REQUEST")).first();
+        QCOMPARE(ended.direction, TransferDirection::receive);
+        QCOMPARE(ended.fileName, asked.fileName);
+        QCOMPARE(ended.batch(), asked.batch());
+        if (!legacy) {
+            QCOMPARE(ended.fileName, QStringLiteral("ann"));
+            QCOMPARE(ended.batch(), (BatchInfo{QStringLiteral("7-0"), 3, 2}));
+        }
+        if (how == QLatin1String("timeout")) {
+            QCOMPARE(peer.readBytes(1), QByteArray::fromHex("02"));
+        }
+
+        _service->respondToHandshake(true);
+        QTest::qWait(100);
+        QCOMPARE(connecting(QStringLiteral("CONNECT_REQUEST_ENDED")).size(), 1);
+        QVERIFY(!_log->has(TransferStatus::transferring));
+        // The receiver is free for the next sender.
+        setAlwaysAccept(true);
+        QCOMPARE(sendAccepted("next.txt", "n"), QByteArray::fromHex("0101"));
     }
 
     void busyBelongsToTheAcceptedTransfer()

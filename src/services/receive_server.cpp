@@ -190,11 +190,11 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                        .batchId = batch.batchId,
                        .batchCount = batch.batchCount,
                        .currentIndex = batch.currentIndex});
-            const int answer =
-                folderProblem.isEmpty()
-                    ? co_await _performDesktopHandshake(request.header.senderName, batch.batchCount,
-                                                        batch.batchId, batch.currentIndex)
-                    : int(Answer::rejected);
+            const int answer = folderProblem.isEmpty()
+                                   ? co_await _performDesktopHandshake(
+                                         request.header.senderName, batch.batchCount, batch.batchId,
+                                         batch.currentIndex, connection)
+                                   : int(Answer::rejected);
             holdsBusy = answer == Answer::accepted;
             connection->write(QByteArray(1, static_cast<char>(answer)));
             co_await drainSocket(connection, 0, _config.stallTimeout);
@@ -209,8 +209,8 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
             if (!folderProblem.isEmpty()) {
                 throw TransferError::engine(folderProblem);
             }
-            const int answer =
-                co_await _performDesktopHandshake(QHostAddress(peer).toString(), 1, QString(), 1);
+            const int answer = co_await _performDesktopHandshake(QHostAddress(peer).toString(), 1,
+                                                                 QString(), 1, connection);
             holdsBusy = answer == Answer::accepted;
             decided(answer);
             restartDataFloor();
@@ -307,7 +307,8 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
 }
 
 QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, int batchCount,
-                                                           QString batchId, int currentIndex)
+                                                           QString batchId, int currentIndex,
+                                                           QTcpSocket *connection)
 {
     const auto connectingEvent = [&](const QString &message) {
         return TransferEvent{.status = TransferStatus::connecting,
@@ -328,17 +329,31 @@ QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, i
         co_return Answer::accepted;
     }
 
-    // A newer request takes the slot; this one then can only time out.
+    // A newer request takes the slot: the older one can no longer be answered, so it ends now
+    // (and is announced ended before the newer one is asked).
+    if (_pendingHandshake) {
+        _pendingHandshake->expire(Answer::rejected);
+    }
+    if (connection->state() != QAbstractSocket::ConnectedState) {
+        co_return Answer::rejected;
+    }
     const QPointer<HandshakeDecision> decision = new HandshakeDecision(this);
     _pendingHandshake = decision;
+    connect(connection, &QAbstractSocket::disconnected, decision,
+            [decision] { decision->expire(Answer::rejected); });
     emitEvent(connectingEvent(QStringLiteral("CONNECT_REQUEST")));
     co_await decision->completion(_config.decisionTimeout);
 
-    const int answer = decision->answer().value_or(Answer::rejected);
+    const bool answered = decision->answeredByUser();
+    const int answer = answered ? *decision->answer() : int(Answer::rejected);
     if (_pendingHandshake == decision) {
         _pendingHandshake.clear();
     }
     decision->deleteLater();
+    if (!answered) {
+        // The dialog that asks for it must go: an answer now would reach nobody.
+        emitEvent(connectingEvent(QStringLiteral("CONNECT_REQUEST_ENDED")));
+    }
     // Another request may have been accepted meanwhile: each accepted transfer counts.
     if (answer == Answer::accepted) {
         ++_busyTransfers;
