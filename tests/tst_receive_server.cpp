@@ -501,9 +501,9 @@ private Q_SLOTS:
             QVERIFY(connecting(QStringLiteral("CONNECT_REQUEST_ENDED")).isEmpty());
         } else {
             QCOMPARE(peer.readUntilClosed(), QByteArray());
-            QTRY_VERIFY(_log->has(TransferStatus::error));
-            QCOMPARE(_log->ofStatus(TransferStatus::error).first().message,
-                     QStringLiteral("Exception: Connection request handshake status: 2"));
+            // The user's own refusal: nothing failed.
+            QTest::qWait(50);
+            QVERIFY(!_log->has(TransferStatus::error));
         }
     }
 
@@ -612,6 +612,7 @@ private Q_SLOTS:
     void busyBelongsToTheAcceptedTransfer()
     {
         startEngine();
+        ConsoleCapture console;
         RawPeer first;
         QVERIFY(first.connectTo(_port));
         first.send(handshake(QStringLiteral("first")));
@@ -626,13 +627,34 @@ private Q_SLOTS:
             QCOMPARE(other.readBytes(1), QByteArray::fromHex("03"));
             QCOMPARE(other.readUntilClosed(), QByteArray());
         }
-        QTRY_COMPARE(_log->ofStatus(TransferStatus::error).size(), 2);
-        QCOMPARE(_log->ofStatus(TransferStatus::error).first().message,
-                 QStringLiteral("Exception: Connection request handshake status: 3"));
+        // Answered busy by this side: a console line each, no failed transfer to report.
+        QTRY_COMPARE(
+            console.lines.count(QStringLiteral(
+                "Desktop receive error: Exception: Connection request handshake status: 3")),
+            2);
+        QVERIFY(!_log->has(TransferStatus::error));
 
         first.send(secondFlight("first.txt", "1"));
         QCOMPARE(first.readUntilClosed(), QByteArray::fromHex("01"));
         QCOMPARE(sendAccepted("second.txt", "2"), QByteArray::fromHex("0101"));
+    }
+
+    // A failed transfer's error names its batch, so that the screens can tell whose it is.
+    void errorOfAnAcceptedTransferCarriesItsBatch()
+    {
+        startEngine();
+        {
+            RawPeer peer;
+            QVERIFY(peer.connectTo(_port));
+            peer.send(handshake(QStringLiteral("pc|B:5-2|C:4|I:3")));
+            QCOMPARE(peer.readBytes(1), QByteArray::fromHex("01"));
+            peer.send(encodeInt32(1) + "n" + encodeInt64(1000) + QByteArray(10, 'd'));
+            QTRY_VERIFY(_log->has(TransferStatus::transferring));
+        }
+        QTRY_VERIFY(_log->has(TransferStatus::error));
+        const TransferEvent error = _log->ofStatus(TransferStatus::error).first();
+        QCOMPARE(error.message, QStringLiteral("error_unexpected_eof"));
+        QCOMPARE(error.batch(), (BatchInfo{QStringLiteral("5-2"), 4, 3}));
     }
 
     void tricklingSenderTimesOut_data()
@@ -786,8 +808,10 @@ private Q_SLOTS:
         QCOMPARE(request.fileName, QStringLiteral("127.0.0.1"));
         _service->respondToHandshake(false);
         QCOMPARE(peer.readUntilClosed(), QByteArray());
-        QTRY_VERIFY(_log->has(TransferStatus::error));
         QVERIFY(!QFile::exists(QDir(saveDir()).filePath(QStringLiteral("legacy.txt"))));
+        // Refused by the user: no failed transfer to report.
+        QTest::qWait(50);
+        QVERIFY(!_log->has(TransferStatus::error));
     }
 
     void severalConnectionsAreServedAtOnce()

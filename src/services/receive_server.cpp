@@ -152,6 +152,8 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
         }
         _openConnections.removeAll(connection);
     });
+    // Refused by this side (busy, rejected, unanswered): no transfer failed, so no error event.
+    bool refused = false;
     // The answer is known; once the sender has heard it the connection is no longer pending.
     const auto decided = [&](int answer) {
         _pendingConnections.release(connectionId);
@@ -196,6 +198,7 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                                          batch.currentIndex, connection)
                                    : int(Answer::rejected);
             holdsBusy = answer == Answer::accepted;
+            refused = folderProblem.isEmpty() && answer != Answer::accepted;
             connection->write(QByteArray(1, static_cast<char>(answer)));
             co_await drainSocket(connection, 0, _config.stallTimeout);
             if (!folderProblem.isEmpty()) {
@@ -212,6 +215,7 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
             const int answer = co_await _performDesktopHandshake(QHostAddress(peer).toString(), 1,
                                                                  QString(), 1, connection);
             holdsBusy = answer == Answer::accepted;
+            refused = answer != Answer::accepted;
             decided(answer);
             restartDataFloor();
         }
@@ -294,12 +298,15 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
     } catch (const TransferError &error) {
         qInfo().noquote() << QLatin1String("Desktop receive error: ") +
                                  ControlCharacters::escaped(error.text());
-        if (!completed && isServerRunning()) {
+        if (!completed && !refused && isServerRunning()) {
             const bool endOfData = dynamic_cast<const EOFException *>(&error) != nullptr;
-            emitEvent(
-                {.status = TransferStatus::error,
-                 .direction = TransferDirection::receive,
-                 .message = endOfData ? QStringLiteral("error_unexpected_eof") : error.text()});
+            // The batch tells the screens whose failure it is.
+            emitEvent({.status = TransferStatus::error,
+                       .direction = TransferDirection::receive,
+                       .message = endOfData ? QStringLiteral("error_unexpected_eof") : error.text(),
+                       .batchId = batch.batchId,
+                       .batchCount = batch.batchCount,
+                       .currentIndex = batch.currentIndex});
         }
     }
     connection->close();
