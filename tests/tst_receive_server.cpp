@@ -1,5 +1,6 @@
 #include "read_only_mount.h"
 #include "test_support.h"
+#include "utils/file_names.h"
 #include "utils/preferences.h"
 #include "wire_protocol.h"
 
@@ -145,7 +146,8 @@ private Q_SLOTS:
         QCOMPARE(completed.fileSize, 3);
         QCOMPARE(completed.progress, 1.0);
         QCOMPARE(completed.direction, TransferDirection::receive);
-        QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+        QVERIFY(!QFile::exists(
+            QDir(saveDir()).filePath(FileNames::temporaryName(QStringLiteral("a.txt")))));
     }
 
     void eventSequenceOfAnAcceptedBatchFile()
@@ -289,7 +291,7 @@ private Q_SLOTS:
         QVERIFY(existing.open(QIODevice::WriteOnly));
         existing.write("old");
         existing.close();
-        QFile leftover(dir.filePath(QStringLiteral("a (1).txt.part")));
+        QFile leftover(dir.filePath(FileNames::temporaryName(QStringLiteral("a (1).txt"))));
         QVERIFY(leftover.open(QIODevice::WriteOnly));
         leftover.close();
         QVERIFY(dir.mkdir(QStringLiteral("a (2).txt")));
@@ -414,9 +416,9 @@ private Q_SLOTS:
         QFETCH(bool, pauseBeforeClose);
         startEngine();
         const QDir dir(saveDir());
-        // Somebody else's file of the ".part" name is never ours to remove.
+        // Somebody else's file of the temporary name is never ours to remove.
         {
-            QFile foreign(dir.filePath(QStringLiteral("photo.jpg.part")));
+            QFile foreign(dir.filePath(FileNames::temporaryName(QStringLiteral("photo.jpg"))));
             QVERIFY(foreign.open(QIODevice::WriteOnly));
             foreign.write("foreign");
         }
@@ -428,16 +430,20 @@ private Q_SLOTS:
             peer.send(
                 secondFlight("photo.jpg", QByteArray(100000, 'p')).left(4 + 9 + 8 + dataSent));
             QVERIFY(peer.socket.flush());
-            QTRY_VERIFY(dir.exists(QStringLiteral("photo (1).jpg.part")));
+            QTRY_VERIFY(dir.exists(FileNames::temporaryName(QStringLiteral("photo (1).jpg"))));
             if (pauseBeforeClose) {
-                QTRY_VERIFY(QFileInfo(dir.filePath("photo (1).jpg.part")).size() > 0);
+                QTRY_VERIFY(QFileInfo(dir.filePath(FileNames::temporaryName(
+                                          QStringLiteral("photo (1).jpg"))))
+                                .size() > 0);
             }
         }
         QTRY_VERIFY(_log->has(TransferStatus::error));
         QCOMPARE(_log->ofStatus(TransferStatus::error).first().message,
                  QStringLiteral("error_unexpected_eof"));
-        QCOMPARE(dir.entryList(QDir::Files), QStringList{QStringLiteral("photo.jpg.part")});
-        QCOMPARE(readFile(dir.filePath(QStringLiteral("photo.jpg.part"))), QByteArray("foreign"));
+        QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden),
+                 QStringList{FileNames::temporaryName(QStringLiteral("photo.jpg"))});
+        QCOMPARE(readFile(dir.filePath(FileNames::temporaryName(QStringLiteral("photo.jpg")))),
+                 QByteArray("foreign"));
         // Nothing shifts the name of the next file.
         QCOMPARE(sendAccepted("photo.jpg", "whole"), QByteArray::fromHex("0101"));
         QCOMPARE(readFile(dir.filePath(QStringLiteral("photo (1).jpg"))), QByteArray("whole"));
@@ -785,7 +791,9 @@ private Q_SLOTS:
             peer.send(handshake(QStringLiteral("pc")));
             QCOMPARE(peer.readBytes(1), QByteArray::fromHex("01"));
             peer.send(secondFlight("half.bin", QByteArray(100000, 'h')).left(50000));
-            QTRY_VERIFY(QFileInfo(QDir(saveDir()).filePath("half.bin.part")).size() > 0);
+            QTRY_VERIFY(QFileInfo(QDir(saveDir()).filePath(
+                                      FileNames::temporaryName(QStringLiteral("half.bin"))))
+                            .size() > 0);
         } else {
             QTest::qWait(50);
         }
