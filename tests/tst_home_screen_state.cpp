@@ -5,11 +5,16 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QLocalServer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -32,6 +37,40 @@ QStringList listedNames(const HomeScreenState &home)
     }
     return names;
 }
+
+// The folder itself made read-only for this process (a mount namespace of its own) while the
+// object lives: its files stay visible, and even root cannot delete them.
+class ReadOnlyBind {
+public:
+    explicit ReadOnlyBind(const QString &folder)
+        : _folder(QFile::encodeName(folder))
+    {
+        static const bool ownNamespace =
+            ::unshare(CLONE_NEWNS) == 0 &&
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        _active = ownNamespace &&
+                  ::mount(_folder.constData(), _folder.constData(), nullptr, MS_BIND, nullptr) == 0;
+        if (_active && ::mount(nullptr, _folder.constData(), nullptr,
+                               MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            ::umount2(_folder.constData(), MNT_DETACH);
+            _active = false;
+        }
+    }
+    ~ReadOnlyBind()
+    {
+        if (_active) {
+            ::umount2(_folder.constData(), MNT_DETACH);
+        }
+    }
+    ReadOnlyBind(const ReadOnlyBind &) = delete;
+    ReadOnlyBind &operator=(const ReadOnlyBind &) = delete;
+
+    bool isActive() const { return _active; }
+
+private:
+    QByteArray _folder;
+    bool _active = false;
+};
 
 } // namespace
 
@@ -246,6 +285,51 @@ private Q_SLOTS:
         _home->deleteAllReceivedFiles();
         _home->clearReceivedHistory();
         QCOMPARE(snacks.size(), 1);
+    }
+
+    // Entries that could not be deleted are counted in the message and stay listed.
+    void deleteAllSaysHowManyCouldNotBeDeleted()
+    {
+        writeFile(inFolder(QStringLiteral("a.txt")), 1, 3);
+        writeFile(inFolder(QStringLiteral("b.txt")), 1, 2);
+        QVERIFY(::mkfifo(QFile::encodeName(inFolder(QStringLiteral("pipe"))).constData(), 0600) ==
+                0);
+        QLocalServer socket;
+        QVERIFY(socket.listen(inFolder(QStringLiteral("socket"))));
+        startHome();
+        QCOMPARE(_home->receivedFileEntries().size(), 4);
+        QSignalSpy snacks(_home.get(), &HomeScreenState::snackBarRequested);
+        ConsoleCapture console;
+
+        _home->deleteAllReceivedFiles();
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks[0][0].toString(),
+                 QStringLiteral("2 of 4 received files could not be deleted from device"));
+        QCOMPARE(snacks[0][1].toBool(), true);
+        QVERIFY(!QFile::exists(inFolder(QStringLiteral("a.txt"))));
+        QVERIFY(!QFile::exists(inFolder(QStringLiteral("b.txt"))));
+        QStringList left = listedNames(*_home);
+        left.sort();
+        QCOMPARE(left, QStringList({"pipe", "socket"}));
+        QCOMPARE(console.lines.size(), 2);
+    }
+
+    void deleteAllInAReadOnlyFolderDeletesNothing()
+    {
+        writeFile(inFolder(QStringLiteral("a.txt")), 1, 3);
+        writeFile(inFolder(QStringLiteral("b.txt")), 1, 2);
+        startHome();
+        // Permissions would not stop a test that runs as root: a read-only mount does.
+        const ReadOnlyBind readOnly(folder());
+        if (!readOnly.isActive()) {
+            QSKIP("no mount namespace here for a read-only folder");
+        }
+        QSignalSpy snacks(_home.get(), &HomeScreenState::snackBarRequested);
+        _home->deleteAllReceivedFiles();
+        QCOMPARE(snacks[0][0].toString(),
+                 QStringLiteral("2 of 2 received files could not be deleted from device"));
+        QCOMPARE(listedNames(*_home), QStringList({"b.txt", "a.txt"}));
+        QVERIFY(QFile::exists(inFolder(QStringLiteral("a.txt"))));
     }
 
     void aLargeFolderIsReadWithoutHoldingTheEventLoop()

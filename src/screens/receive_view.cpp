@@ -58,6 +58,14 @@ ReceiveEventEffect applyReceiveEvent(ReceiveView &view, const TransferEvent &eve
     return ReceiveEventEffect::applied;
 }
 
+bool onlyProgressMoved(const ReceiveView &before, const ReceiveView &after)
+{
+    ReceiveView moved = after;
+    moved.progress = before.progress;
+    moved.speed = before.speed;
+    return moved == before;
+}
+
 void resetForNextTransfer(ReceiveView &view)
 {
     view = ReceiveView{};

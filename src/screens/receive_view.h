@@ -46,6 +46,10 @@ enum class ReceiveEventEffect {
 // stored file, and a finished file that is not the batch's last keeps the ring at 100 %.
 ReceiveEventEffect applyReceiveEvent(ReceiveView &view, const TransferEvent &event);
 
+// Whether after differs from before only in the progress and speed of the same file: the page
+// then needs no more than its progress object told.
+bool onlyProgressMoved(const ReceiveView &before, const ReceiveView &after);
+
 // "Show QR Code & Receive More": waiting again, nothing kept of the last transfer.
 void resetForNextTransfer(ReceiveView &view);
 
