@@ -187,6 +187,68 @@ private Q_SLOTS:
         }
     }
 
+    // A request that ends unanswered takes its dialog along; a late answer changes nothing.
+    void requestThatEndsTakesItsDialogAlong()
+    {
+        AppFixture app;
+        ReceiveScreenState state(*app.context);
+        QSignalSpy requests(&state, &ReceiveScreenState::connectionRequested);
+        QSignalSpy ended(&state, &ReceiveScreenState::connectionRequestEnded);
+        QSignalSpy snacks(&state, &ReceiveScreenState::snackBarRequested);
+        QSignalSpy views(&state, &ReceiveScreenState::viewChanged);
+        RawPeer peer;
+        QVERIFY(peer.connectTo(app.config.transferPort));
+        peer.send(buildFirstFlight(QStringLiteral("ann")));
+        QTRY_COMPARE(requests.size(), 1);
+        const qsizetype viewsAsked = views.size();
+        peer.socket.abort();
+        QTRY_COMPARE(ended.size(), 1);
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks[0][0].toString(), QStringLiteral("The connection request expired."));
+        state.respondToHandshake(true);
+        QTest::qWait(100);
+        // Neither the end nor the late answer moved the screen.
+        QCOMPARE(views.size(), viewsAsked);
+        QVERIFY(state.phase() != Transfer::RunPhase::Transferring);
+    }
+
+    // While an accepted transfer's data flows, another sender is answered busy: the status line
+    // keeps showing the transfer, not an error of the refused connection.
+    void busyAnswerLeavesTheRunningTransfersStatus()
+    {
+        AppFixture app;
+        Preferences::open(app.config.settingsFile)
+            ->setValue(Preferences::alwaysAcceptTransfers, true);
+        EventLog received(*app.engine);
+        ReceiveScreenState state(*app.context);
+        QStringList statusLines;
+        connect(&state, &ReceiveScreenState::viewChanged, this,
+                [&] { statusLines.append(state.statusText()); });
+        const QByteArray data(200'000, 'x');
+        RawPeer slow;
+        QVERIFY(slow.connectTo(app.config.transferPort));
+        slow.send(buildFirstFlight(QStringLiteral("slow|B:s-1|C:1|I:1")));
+        QCOMPARE(slow.readBytes(1), QByteArray(1, 1));
+        slow.send(buildFileDescriptor(QStringLiteral("slow.bin"), data.size()) +
+                  data.first(50'000));
+        QTRY_VERIFY(state.phase() == Transfer::RunPhase::Transferring);
+
+        RawPeer other;
+        QVERIFY(other.connectTo(app.config.transferPort));
+        other.send(buildFirstFlight(QStringLiteral("other|B:o-1|C:1|I:1")));
+        QCOMPARE(other.readBytes(1), QByteArray(1, 3));
+        QCOMPARE(other.readUntilClosed(), QByteArray());
+        QTest::qWait(100);
+        for (const QString &line : std::as_const(statusLines)) {
+            QVERIFY2(!line.startsWith(QStringLiteral("Error")), qPrintable(line));
+        }
+
+        slow.send(data.sliced(50'000));
+        QCOMPARE(slow.readBytes(1), QByteArray(1, 1));
+        QTRY_VERIFY(state.phase() == Transfer::RunPhase::Completed);
+        QCOMPARE(state.fileName(), QStringLiteral("slow.bin"));
+    }
+
     void autoAcceptedRequestShowsNoDialog()
     {
         AppFixture app;

@@ -23,6 +23,7 @@ Page {
             requestDialog.sender = sender
             requestDialog.open()
         }
+        onConnectionRequestEnded: requestDialog.close()
         onSnackBarRequested: (text, error) => snackBar.show(text, error)
     }
 

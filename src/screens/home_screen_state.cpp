@@ -22,6 +22,7 @@ namespace {
 
 const QString connectRequest = QStringLiteral("CONNECT_REQUEST");
 const QString autoAccepted = QStringLiteral("AUTO_ACCEPTED");
+const QString connectRequestEnded = QStringLiteral("CONNECT_REQUEST_ENDED");
 // Folder entries read between two turns of the event loop, so that a folder of thousands of
 // files never holds up a frame.
 constexpr int entriesPerTurn = 256;
@@ -97,7 +98,13 @@ void HomeScreenState::onTransferEvent(const TransferEvent &event)
             return;
         }
         if (event.message == connectRequest) {
+            _awaitingAnswer = true;
             Q_EMIT connectionRequested(event.fileName);
+        } else if (event.message == connectRequestEnded) {
+            if (std::exchange(_awaitingAnswer, false)) {
+                Q_EMIT connectionRequestEnded();
+                Q_EMIT snackBarRequested(contextTr(_context, "connection_request_expired"), false);
+            }
         } else if (event.message == autoAccepted) {
             navigateToReceiveScreen();
         }
@@ -115,6 +122,10 @@ void HomeScreenState::onTransferEvent(const TransferEvent &event)
 
 void HomeScreenState::answerRequest(bool accept)
 {
+    // Too late: the request ended, and an accepted nothing would open an idle Receive screen.
+    if (!std::exchange(_awaitingAnswer, false)) {
+        return;
+    }
     if (accept) {
         // The Receive screen is on its way before the engine hears the answer.
         navigateToReceiveScreen();
@@ -165,8 +176,8 @@ QCoro::Task<> HomeScreenState::readReceivedFolder(quint64 generation)
             QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System);
             for (int read = 1; entries.hasNext(); ++read) {
                 const QFileInfo info = entries.nextFileInfo();
-                // Data still arriving, or left by a failed transfer: not a received file.
-                if (!info.fileName().endsWith(QLatin1String(".part"))) {
+                // Data still arriving: not a received file (yet).
+                if (!FileNames::isTemporaryName(info.fileName())) {
                     files.append({info.absoluteFilePath(), info.size(), info.lastModified()});
                 }
                 if (read % entriesPerTurn == 0) {

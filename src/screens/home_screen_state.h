@@ -53,6 +53,8 @@ Q_SIGNALS:
     void isLoadingFilesChanged();
     // A sender waits for the user's answer (answerRequest).
     void connectionRequested(const QString &senderName);
+    // That request ended before the user answered: its dialog goes, answering it does nothing.
+    void connectionRequestEnded();
     // The view pushes a Receive screen; ReceiveScreen::isOpen() is already true.
     void receiveScreenRequested();
     // A short message at the bottom: red for errors and deletions, blue-grey for list changes.
@@ -71,6 +73,8 @@ private:
     bool _alwaysAccept = false;
     ReceivedFilesModel _receivedFiles;
     bool _isLoadingFiles = true;
+    // A request's dialog is up: only then does an answer go to the engine.
+    bool _awaitingAnswer = false;
     // The newest load wins, whichever finishes first.
     quint64 _loadGeneration = 0;
 };

@@ -82,7 +82,15 @@ void ReceiveScreenState::onTransferEvent(const TransferEvent &event)
     case ReceiveEventEffect::ignored:
         return;
     case ReceiveEventEffect::connectionRequest:
+        _awaitingAnswer = true;
         Q_EMIT connectionRequested(event.fileName);
+        return;
+    case ReceiveEventEffect::connectionRequestEnded:
+        if (std::exchange(_awaitingAnswer, false)) {
+            Q_EMIT connectionRequestEnded();
+            Q_EMIT snackBarRequested(_context.tr(QStringLiteral("connection_request_expired")),
+                                     false);
+        }
         return;
     case ReceiveEventEffect::applied:
         publish(!onlyProgressMoved(before, _view));
@@ -144,6 +152,9 @@ QString ReceiveScreenState::resultHeading() const
 
 void ReceiveScreenState::respondToHandshake(bool accept)
 {
+    if (!std::exchange(_awaitingAnswer, false)) {
+        return;
+    }
     // From the event loop, not from inside the click that answered: the engine goes on with the
     // transfer right away.
     TransferService *const engine = &_context.engine();

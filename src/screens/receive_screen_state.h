@@ -76,6 +76,8 @@ Q_SIGNALS:
     void viewChanged();
     // A sender waits for the user's answer (respondToHandshake).
     void connectionRequested(const QString &senderName);
+    // That request ended before the user answered: its dialog goes, answering it does nothing.
+    void connectionRequestEnded();
     // A red snack bar: opening a file failed.
     void snackBarRequested(const QString &text, bool error);
 
@@ -93,6 +95,8 @@ private:
     QString _deviceName;
     bool _isServerRunning = false;
     QString _savePath;
+    // A request's dialog is up: only then does an answer go to the engine.
+    bool _awaitingAnswer = false;
     ReceiveView _view;
     ReceiveProgress _progress;
     ReceiveBatchModel _batchFiles;
