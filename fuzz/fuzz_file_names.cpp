@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const QString stored = FileNames::candidateName(clean, candidate);
     require(!stored.isEmpty());
-    require((stored + FileNames::partSuffix).toUtf8().size() <= FileNames::maxNameBytes);
+    require(FileNames::temporaryName(stored).toUtf8().size() <= FileNames::maxNameBytes);
+    require(!FileNames::isTemporaryName(stored));
     require(!stored.contains(QLatin1Char('/')));
     return 0;
 }

@@ -62,6 +62,59 @@ private Q_SLOTS:
         QCOMPARE(getCleanErrorMessage(AppLanguage::enUS, errorText), expected);
     }
 
+    // The receiving side's sentences speak of the sender; none gives a sender's advice.
+    void receiveErrorTextBecomesSentence_data()
+    {
+        QTest::addColumn<QString>("errorText");
+        QTest::addColumn<QString>("key"); // empty: the text comes back unchanged
+        QTest::newRow("empty") << ""
+                               << "error_unknown";
+        QTest::newRow("stalled sender") << "Exception: Connection timed out: no data for 60 seconds"
+                                        << "error_receive_sender_stalled";
+        QTest::newRow("request too slow")
+            << "Exception: Connection timed out: the request did not arrive within 30 seconds"
+            << "error_receive_sender_stalled";
+        QTest::newRow("trickling sender")
+            << "Exception: Connection timed out: less than 64 KiB arrived in 60 seconds"
+            << "error_receive_sender_stalled";
+        QTest::newRow("end of data key") << "error_unexpected_eof"
+                                         << "error_receive_connection_lost";
+        QTest::newRow("reset by peer") << "Connection reset by peer"
+                                       << "error_receive_connection_lost";
+        QTest::newRow("remote closed") << "The remote host closed the connection"
+                                       << "error_receive_connection_lost";
+        QTest::newRow("unknown command") << "Exception: Invalid handshake command type: 2"
+                                         << "error_receive_bad_request";
+        QTest::newRow("name length") << "Exception: Invalid filename length: 0"
+                                     << "error_receive_bad_request";
+        QTest::newRow("not UTF-8") << "FormatException: Invalid UTF-8 in received text"
+                                   << "error_receive_bad_request";
+        QTest::newRow("negative size") << "Exception: Invalid file size: -1"
+                                       << "error_receive_bad_request";
+        QTest::newRow("disk full wins over the rest")
+            << "No space left on device (timed out writing)"
+            << "error_receive_disk_full";
+        QTest::newRow("own folder text stays")
+            << "Exception: Cannot create files in folder /r (Permission denied)"
+            << "";
+        QTest::newRow("server start text stays") << "Failed to start socket server on port 8888."
+                                                 << "";
+    }
+    void receiveErrorTextBecomesSentence()
+    {
+        QFETCH(QString, errorText);
+        QFETCH(QString, key);
+        const QString expected =
+            key.isEmpty() ? errorText : AppTranslations::tr(AppLanguage::enUS, key);
+        const QString sentence = getCleanReceiveErrorMessage(AppLanguage::enUS, errorText);
+        QCOMPARE(sentence, expected);
+        QVERIFY(!sentence.contains(QStringLiteral("port 8888. Keep")));
+        // Every language has the sentence of its own.
+        if (!key.isEmpty()) {
+            QVERIFY(getCleanReceiveErrorMessage(AppLanguage::de, errorText) != expected);
+        }
+    }
+
     void sentenceFollowsTheLanguage_data()
     {
         QTest::addColumn<AppLanguage>("language");

@@ -1,5 +1,6 @@
 #include "home_screen_state.h"
 #include "window_fixture.h"
+#include "wire_protocol.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -74,6 +75,24 @@ private Q_SLOTS:
         shot(QStringLiteral("request-dialog"));
         close("requestDialog");
         home()->answerRequest(false);
+    }
+
+    // The sender gives up while the dialog asks: the dialog goes and a note says why.
+    void requestDialogEndsWithItsRequest()
+    {
+        RawPeer peer;
+        QVERIFY(peer.connectTo(_app->config.transferPort));
+        peer.send(WireProtocol::buildFirstFlight(QStringLiteral("gone")));
+        QObject *const dialog = _app->find(QStringLiteral("requestDialog"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        peer.socket.abort();
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QObject *const snackBar = _app->find(QStringLiteral("snackBar"));
+        QTRY_VERIFY(snackBar->property("opened").toBool());
+        QCOMPARE(snackBar->property("text").toString(),
+                 QStringLiteral("The connection request expired."));
+        shot(QStringLiteral("request-ended"));
+        QVERIFY(QMetaObject::invokeMethod(snackBar, "close"));
     }
 
     void sheets_data()

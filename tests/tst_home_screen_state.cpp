@@ -1,15 +1,22 @@
 #include "app_fixture.h"
+#include "file_names.h"
 #include "home_screen_state.h"
 #include "preferences.h"
 #include "receive_screen_flag.h"
+#include "wire_protocol.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QLocalServer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -32,6 +39,40 @@ QStringList listedNames(const HomeScreenState &home)
     }
     return names;
 }
+
+// The folder itself made read-only for this process (a mount namespace of its own) while the
+// object lives: its files stay visible, and even root cannot delete them.
+class ReadOnlyBind {
+public:
+    explicit ReadOnlyBind(const QString &folder)
+        : _folder(QFile::encodeName(folder))
+    {
+        static const bool ownNamespace =
+            ::unshare(CLONE_NEWNS) == 0 &&
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        _active = ownNamespace &&
+                  ::mount(_folder.constData(), _folder.constData(), nullptr, MS_BIND, nullptr) == 0;
+        if (_active && ::mount(nullptr, _folder.constData(), nullptr,
+                               MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            ::umount2(_folder.constData(), MNT_DETACH);
+            _active = false;
+        }
+    }
+    ~ReadOnlyBind()
+    {
+        if (_active) {
+            ::umount2(_folder.constData(), MNT_DETACH);
+        }
+    }
+    ReadOnlyBind(const ReadOnlyBind &) = delete;
+    ReadOnlyBind &operator=(const ReadOnlyBind &) = delete;
+
+    bool isActive() const { return _active; }
+
+private:
+    QByteArray _folder;
+    bool _active = false;
+};
 
 } // namespace
 
@@ -114,6 +155,41 @@ private Q_SLOTS:
         QCOMPARE(dialogs.size(), 1);
     }
 
+    // The sender hangs up while the dialog asks: the dialog is told to go, a note says so, and
+    // an answer after that opens no idle Receive screen.
+    void requestThatEndsTakesItsDialogAlong()
+    {
+        startHome();
+        QSignalSpy dialogs(_home.get(), &HomeScreenState::connectionRequested);
+        QSignalSpy ended(_home.get(), &HomeScreenState::connectionRequestEnded);
+        QSignalSpy receiveScreens(_home.get(), &HomeScreenState::receiveScreenRequested);
+        QSignalSpy snacks(_home.get(), &HomeScreenState::snackBarRequested);
+        RawPeer peer;
+        QVERIFY(peer.connectTo(_app->config.transferPort));
+        peer.send(WireProtocol::buildFirstFlight(QStringLiteral("ann")));
+        QTRY_COMPARE(dialogs.size(), 1);
+        QCOMPARE(ended.size(), 0);
+
+        peer.socket.abort();
+        QTRY_COMPARE(ended.size(), 1);
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks[0][0].toString(), QStringLiteral("The connection request expired."));
+        QCOMPARE(snacks[0][1].toBool(), false);
+        _home->answerRequest(true);
+        QTest::qWait(100);
+        QCOMPARE(receiveScreens.size(), 0);
+        QVERIFY(!ReceiveScreen::isOpen());
+
+        // The next request is asked and answered as usual.
+        RawPeer next;
+        QVERIFY(next.connectTo(_app->config.transferPort));
+        next.send(WireProtocol::buildFirstFlight(QStringLiteral("bob")));
+        QTRY_COMPARE(dialogs.size(), 2);
+        _home->answerRequest(false);
+        QCOMPARE(next.readBytes(1), QByteArray(1, 2));
+        QCOMPARE(ended.size(), 1);
+    }
+
     void openReceiveScreenAnswersInsteadOfHome()
     {
         startHome();
@@ -170,7 +246,7 @@ private Q_SLOTS:
         }
         // Neither a folder nor data still arriving is a received file.
         QVERIFY(QDir(folder()).mkdir(QStringLiteral("sub")));
-        writeFile(inFolder(QStringLiteral("incoming.bin.part")), 5, 0);
+        writeFile(inFolder(FileNames::temporaryName(QStringLiteral("incoming.bin"))), 5, 0);
         startHome();
         const QStringList names = listedNames(*_home);
         QCOMPARE(names.size(), 50);
@@ -187,6 +263,34 @@ private Q_SLOTS:
         for (int i = 0; i < 60; ++i) {
             QVERIFY(QFile::exists(inFolder(QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0')))));
         }
+    }
+
+    // Only the engine's own temporaries are left out: a received "backup.part", a user's hidden
+    // file and a file of that name stored while another arrives all show.
+    void onlyTheEnginesTemporariesAreLeftOut()
+    {
+        writeFile(inFolder(QStringLiteral("backup.part")), 1, 3);
+        writeFile(inFolder(QStringLiteral(".notes")), 1, 2);
+        startHome();
+        QCOMPARE(listedNames(*_home), QStringList({".notes", "backup.part"}));
+
+        // A file still arriving does not show; once stored it does.
+        Preferences::open(_app->config.settingsFile)
+            ->setValue(Preferences::alwaysAcceptTransfers, true);
+        RawPeer peer;
+        QVERIFY(peer.connectTo(_app->config.transferPort));
+        peer.send(WireProtocol::buildFirstFlight(QStringLiteral("pc")));
+        QCOMPARE(peer.readBytes(1), QByteArray(1, 1));
+        peer.send(WireProtocol::buildFileDescriptor(QStringLiteral("photo.part"), 10) + "12345");
+        QTRY_VERIFY(
+            QFile::exists(inFolder(FileNames::temporaryName(QStringLiteral("photo.part")))));
+        _home->loadReceivedFiles();
+        QTRY_VERIFY(!_home->isLoadingFiles());
+        QCOMPARE(listedNames(*_home), QStringList({".notes", "backup.part"}));
+        peer.send("67890");
+        QCOMPARE(peer.readBytes(1), QByteArray(1, 1));
+        QTRY_COMPARE(listedNames(*_home).value(0), QStringLiteral("photo.part"));
+        QCOMPARE(listedNames(*_home).size(), 3);
     }
 
     void hideKeepsTheFileAndHidesItForGood()
@@ -246,6 +350,51 @@ private Q_SLOTS:
         _home->deleteAllReceivedFiles();
         _home->clearReceivedHistory();
         QCOMPARE(snacks.size(), 1);
+    }
+
+    // Entries that could not be deleted are counted in the message and stay listed.
+    void deleteAllSaysHowManyCouldNotBeDeleted()
+    {
+        writeFile(inFolder(QStringLiteral("a.txt")), 1, 3);
+        writeFile(inFolder(QStringLiteral("b.txt")), 1, 2);
+        QVERIFY(::mkfifo(QFile::encodeName(inFolder(QStringLiteral("pipe"))).constData(), 0600) ==
+                0);
+        QLocalServer socket;
+        QVERIFY(socket.listen(inFolder(QStringLiteral("socket"))));
+        startHome();
+        QCOMPARE(_home->receivedFileEntries().size(), 4);
+        QSignalSpy snacks(_home.get(), &HomeScreenState::snackBarRequested);
+        ConsoleCapture console;
+
+        _home->deleteAllReceivedFiles();
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks[0][0].toString(),
+                 QStringLiteral("2 of 4 received files could not be deleted from device"));
+        QCOMPARE(snacks[0][1].toBool(), true);
+        QVERIFY(!QFile::exists(inFolder(QStringLiteral("a.txt"))));
+        QVERIFY(!QFile::exists(inFolder(QStringLiteral("b.txt"))));
+        QStringList left = listedNames(*_home);
+        left.sort();
+        QCOMPARE(left, QStringList({"pipe", "socket"}));
+        QCOMPARE(console.lines.size(), 2);
+    }
+
+    void deleteAllInAReadOnlyFolderDeletesNothing()
+    {
+        writeFile(inFolder(QStringLiteral("a.txt")), 1, 3);
+        writeFile(inFolder(QStringLiteral("b.txt")), 1, 2);
+        startHome();
+        // Permissions would not stop a test that runs as root: a read-only mount does.
+        const ReadOnlyBind readOnly(folder());
+        if (!readOnly.isActive()) {
+            QSKIP("no mount namespace here for a read-only folder");
+        }
+        QSignalSpy snacks(_home.get(), &HomeScreenState::snackBarRequested);
+        _home->deleteAllReceivedFiles();
+        QCOMPARE(snacks[0][0].toString(),
+                 QStringLiteral("2 of 2 received files could not be deleted from device"));
+        QCOMPARE(listedNames(*_home), QStringList({"b.txt", "a.txt"}));
+        QVERIFY(QFile::exists(inFolder(QStringLiteral("a.txt"))));
     }
 
     void aLargeFolderIsReadWithoutHoldingTheEventLoop()

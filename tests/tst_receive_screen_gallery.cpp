@@ -89,7 +89,7 @@ private Q_SLOTS:
     // the scene graph only: a window grab shows them at rest, hidden behind the square.)
     void waiting()
     {
-        QVERIFY(state().isWaiting());
+        QVERIFY(state().phase() == Transfer::RunPhase::Idle);
         QCOMPARE(state().ipAddresses().size(), 2);
         shot(QStringLiteral("receive-waiting"));
     }
@@ -109,12 +109,14 @@ private Q_SLOTS:
         const auto peer = startHeldTransfer(
             QStringLiteral("Pixel 8"), QStringLiteral("holiday-photo.jpg"), data, 1'400'000, true);
         QVERIFY(peer);
-        QTRY_VERIFY2(state().isTransferring() && state().progress() > 0.3,
-                     qPrintable(state().statusText() + QString::number(state().progress())));
+        QTRY_VERIFY2(state().phase() == Transfer::RunPhase::Transferring &&
+                         state().transferProgress()->progress() > 0.3,
+                     qPrintable(state().statusText() +
+                                QString::number(state().transferProgress()->progress())));
         shot(QStringLiteral("receive-receiving"));
         peer->send(data.sliced(1'400'000));
         QCOMPARE(peer->readBytes(1), QByteArray(1, 1));
-        QTRY_VERIFY(state().isCompleted());
+        QTRY_VERIFY(state().phase() == Transfer::RunPhase::Completed);
         QCOMPARE(state().resultHeading(), QStringLiteral("File Received!"));
         shot(QStringLiteral("receive-result-one-file"));
     }
@@ -123,7 +125,7 @@ private Q_SLOTS:
     void batchOfThree()
     {
         click(withText(QStringLiteral("Show QR Code & Receive More")));
-        QVERIFY(state().isWaiting());
+        QVERIFY(state().phase() == Transfer::RunPhase::Idle);
         Preferences::open(_screen->config.settingsFile)
             ->setValue(Preferences::alwaysAcceptTransfers, true);
         const QString batch = QStringLiteral("gallery-1");
@@ -135,7 +137,8 @@ private Q_SLOTS:
             startHeldTransfer(buildSenderHeader(QStringLiteral("Pixel 8"), {batch, 3, 2}),
                               QStringLiteral("birthday-video.mp4"), data, 3'000'000, false);
         QVERIFY(peer);
-        QTRY_VERIFY(state().view().currentIndex == 2 && state().progress() > 0.4);
+        QTRY_VERIFY(state().view().currentIndex == 2 &&
+                    state().transferProgress()->progress() > 0.4);
         QCOMPARE(state().statusText(), QStringLiteral("Receiving file... (2/3)"));
         shot(QStringLiteral("receive-batch-in-progress"));
         peer->send(data.sliced(3'000'000));
@@ -143,7 +146,7 @@ private Q_SLOTS:
         QTRY_COMPARE(state().view().batchFiles.size(), 2);
 
         QVERIFY(sendWhole(QStringLiteral("skimlane.apk"), 2'400'000, 3, batch, 3));
-        QTRY_VERIFY(state().isCompleted());
+        QTRY_VERIFY(state().phase() == Transfer::RunPhase::Completed);
         QCOMPARE(state().resultHeading(), QStringLiteral("3 Files Received!"));
         shot(QStringLiteral("receive-result-batch"));
     }
@@ -156,7 +159,7 @@ private Q_SLOTS:
         const auto peer = startHeldTransfer(QStringLiteral("Pixel 8"), QStringLiteral("a.zip"),
                                             data, 300'000, false);
         QVERIFY(peer);
-        QTRY_VERIFY(state().isTransferring());
+        QTRY_VERIFY(state().phase() == Transfer::RunPhase::Transferring);
         peer->socket.abort();
         QTRY_COMPARE(state().view().status, TransferStatus::error);
         shot(QStringLiteral("receive-error"));

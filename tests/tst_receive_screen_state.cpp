@@ -6,6 +6,7 @@
 #include "receive_screen_state.h"
 #include "wire_protocol.h"
 
+#include <QAbstractItemModelTester>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -84,7 +85,7 @@ private Q_SLOTS:
             QVERIFY(state.isServerRunning());
             QVERIFY(app.engine->isServerRunning());
             QCOMPARE(state.view().status, TransferStatus::serverStarted);
-            QVERIFY(state.isWaiting());
+            QVERIFY(state.phase() == Transfer::RunPhase::Idle);
             QCOMPARE(state.savePath(), app.receivedFolder());
             QVERIFY(QFileInfo(app.receivedFolder()).isDir());
             QCOMPARE(state.ipAddresses(), app.engine->getIpAddresses());
@@ -128,7 +129,7 @@ private Q_SLOTS:
         }
         ReceiveScreenState state(*app.context);
         QCOMPARE(state.view().status, TransferStatus::error);
-        QVERIFY(state.isError());
+        QVERIFY(state.phase() == Transfer::RunPhase::Error);
         QVERIFY(!state.isServerRunning());
         QVERIFY(!state.view().message.isEmpty());
         if (!expectedStatus.isEmpty()) {
@@ -168,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(homeRequests.size(), 0);
 
         if (accept) {
-            QTRY_VERIFY(state.isCompleted());
+            QTRY_VERIFY(state.phase() == Transfer::RunPhase::Completed);
             QCOMPARE(state.statusText(), QStringLiteral("File received successfully!"));
             QCOMPARE(state.resultHeading(), QStringLiteral("File Received!"));
             QCOMPARE(state.fileName(), QStringLiteral("photo.jpg"));
@@ -178,16 +179,74 @@ private Q_SLOTS:
             QCOMPARE(fileHash(state.view().message), fileHash(source));
             QCOMPARE(state.view().batchFiles.size(), 1);
         } else {
-            QTRY_COMPARE(state.view().status, TransferStatus::error);
-            QVERIFY(state.isError());
-            QCOMPARE(state.view().message,
-                     QStringLiteral("Exception: Connection request handshake status: 2"));
-            QCOMPARE(state.statusText(),
-                     QStringLiteral("Error: ") +
-                         getCleanErrorMessage(AppLanguage::enUS, state.view().message));
+            // The user's own refusal is no failure to report.
+            QTest::qWait(100);
+            QVERIFY(state.phase() != Transfer::RunPhase::Error);
             QVERIFY(state.view().batchFiles.isEmpty());
             QVERIFY(!QFileInfo::exists(app.receivedFolder() + QStringLiteral("/photo.jpg")));
         }
+    }
+
+    // A request that ends unanswered takes its dialog along; a late answer changes nothing.
+    void requestThatEndsTakesItsDialogAlong()
+    {
+        AppFixture app;
+        ReceiveScreenState state(*app.context);
+        QSignalSpy requests(&state, &ReceiveScreenState::connectionRequested);
+        QSignalSpy ended(&state, &ReceiveScreenState::connectionRequestEnded);
+        QSignalSpy snacks(&state, &ReceiveScreenState::snackBarRequested);
+        QSignalSpy views(&state, &ReceiveScreenState::viewChanged);
+        RawPeer peer;
+        QVERIFY(peer.connectTo(app.config.transferPort));
+        peer.send(buildFirstFlight(QStringLiteral("ann")));
+        QTRY_COMPARE(requests.size(), 1);
+        const qsizetype viewsAsked = views.size();
+        peer.socket.abort();
+        QTRY_COMPARE(ended.size(), 1);
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks[0][0].toString(), QStringLiteral("The connection request expired."));
+        state.respondToHandshake(true);
+        QTest::qWait(100);
+        // Neither the end nor the late answer moved the screen.
+        QCOMPARE(views.size(), viewsAsked);
+        QVERIFY(state.phase() != Transfer::RunPhase::Transferring);
+    }
+
+    // While an accepted transfer's data flows, another sender is answered busy: the status line
+    // keeps showing the transfer, not an error of the refused connection.
+    void busyAnswerLeavesTheRunningTransfersStatus()
+    {
+        AppFixture app;
+        Preferences::open(app.config.settingsFile)
+            ->setValue(Preferences::alwaysAcceptTransfers, true);
+        EventLog received(*app.engine);
+        ReceiveScreenState state(*app.context);
+        QStringList statusLines;
+        connect(&state, &ReceiveScreenState::viewChanged, this,
+                [&] { statusLines.append(state.statusText()); });
+        const QByteArray data(200'000, 'x');
+        RawPeer slow;
+        QVERIFY(slow.connectTo(app.config.transferPort));
+        slow.send(buildFirstFlight(QStringLiteral("slow|B:s-1|C:1|I:1")));
+        QCOMPARE(slow.readBytes(1), QByteArray(1, 1));
+        slow.send(buildFileDescriptor(QStringLiteral("slow.bin"), data.size()) +
+                  data.first(50'000));
+        QTRY_VERIFY(state.phase() == Transfer::RunPhase::Transferring);
+
+        RawPeer other;
+        QVERIFY(other.connectTo(app.config.transferPort));
+        other.send(buildFirstFlight(QStringLiteral("other|B:o-1|C:1|I:1")));
+        QCOMPARE(other.readBytes(1), QByteArray(1, 3));
+        QCOMPARE(other.readUntilClosed(), QByteArray());
+        QTest::qWait(100);
+        for (const QString &line : std::as_const(statusLines)) {
+            QVERIFY2(!line.startsWith(QStringLiteral("Error")), qPrintable(line));
+        }
+
+        slow.send(data.sliced(50'000));
+        QCOMPARE(slow.readBytes(1), QByteArray(1, 1));
+        QTRY_VERIFY(state.phase() == Transfer::RunPhase::Completed);
+        QCOMPARE(state.fileName(), QStringLiteral("slow.bin"));
     }
 
     void autoAcceptedRequestShowsNoDialog()
@@ -202,7 +261,7 @@ private Q_SLOTS:
                 [&] { statusLines.append(state.statusText()); });
         LoopbackSender sender(app);
         QVERIFY(sender.send(makeFile(QStringLiteral("a.txt"), 10, 1)));
-        QTRY_VERIFY(state.isCompleted());
+        QTRY_VERIFY(state.phase() == Transfer::RunPhase::Completed);
         QCOMPARE(requests.size(), 0);
         QVERIFY(statusLines.contains(QStringLiteral("Sender connected, establishing stream...")));
     }
@@ -212,6 +271,11 @@ private Q_SLOTS:
         AppFixture app;
         EventLog received(*app.engine);
         ReceiveScreenState state(*app.context);
+        QAbstractItemModelTester tester(state.batchFiles(),
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QSignalSpy rowsInserted(state.batchFiles(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy rowsRemoved(state.batchFiles(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy resets(state.batchFiles(), &QAbstractItemModel::modelReset);
         answerRequestsWith(state, true);
         LoopbackSender sender(app);
         const QStringList names{QStringLiteral("one.pdf"), QStringLiteral("two.APK"),
@@ -223,8 +287,8 @@ private Q_SLOTS:
 
         QVERIFY(sender.send(sources[0], 3, QStringLiteral("77-1"), 1));
         QTRY_COMPARE(state.view().batchFiles.size(), 1);
-        QVERIFY(state.isTransferring());
-        QCOMPARE(state.progress(), 1.0);
+        QVERIFY(state.phase() == Transfer::RunPhase::Transferring);
+        QCOMPARE(state.transferProgress()->progress(), 1.0);
         QCOMPARE(state.statusText(), QStringLiteral("Receiving file... (1/3)"));
         QTRY_VERIFY(sender.log.has(TransferStatus::completed));
 
@@ -233,16 +297,21 @@ private Q_SLOTS:
             QTRY_COMPARE(state.view().batchFiles.size(), i + 1);
             QTRY_COMPARE(sender.log.ofStatus(TransferStatus::completed).size(), i + 1);
         }
-        QVERIFY(state.isCompleted());
+        QVERIFY(state.phase() == Transfer::RunPhase::Completed);
         QCOMPARE(state.resultHeading(), QStringLiteral("3 Files Received!"));
         QCOMPARE(recordNames(state.view()), names);
-        const QVariantList rows = state.batchFileRows();
-        QCOMPARE(rows.size(), 3);
+        const ReceiveBatchModel &rows = *state.batchFiles();
+        QCOMPARE(rows.count(), 3);
+        // One row added per file, none taken away or rebuilt.
+        QCOMPARE(rowsInserted.size(), 3);
+        QCOMPARE(rowsRemoved.size(), 0);
+        QCOMPARE(resets.size(), 0);
         for (int i = 0; i < 3; ++i) {
-            const QVariantMap row = rows[i].toMap();
-            QCOMPARE(row[QStringLiteral("name")].toString(), names[i]);
-            QCOMPARE(row[QStringLiteral("isPackage")].toBool(), i == 1);
-            QCOMPARE(fileHash(row[QStringLiteral("path")].toString()), fileHash(sources[i]));
+            const QModelIndex row = rows.index(i);
+            QCOMPARE(row.data(ReceiveBatchModel::NameRole).toString(), names[i]);
+            QCOMPARE(row.data(ReceiveBatchModel::IsPackageRole).toBool(), i == 1);
+            QCOMPARE(fileHash(row.data(ReceiveBatchModel::PathRole).toString()),
+                     fileHash(sources[i]));
         }
 
         // The engine's last event delivered once more adds no row.
@@ -255,20 +324,64 @@ private Q_SLOTS:
         malformed.send(encodeInt32(0));
         QTRY_VERIFY(received.has(TransferStatus::error));
         QTest::qWait(50);
-        QVERIFY(state.isCompleted());
-        QVERIFY(!state.isError());
+        QVERIFY(state.phase() == Transfer::RunPhase::Completed);
+        QVERIFY(state.phase() != Transfer::RunPhase::Error);
         QCOMPARE(state.view().batchFiles.size(), 3);
 
         // Back to waiting, with nothing of the batch kept.
         const QString address = state.selectedIp();
         state.receiveMore();
-        QVERIFY(state.isWaiting());
+        QVERIFY(state.phase() == Transfer::RunPhase::Idle);
         QCOMPARE(state.view().status, TransferStatus::serverStarted);
         ReceiveView waiting;
         waiting.status = TransferStatus::serverStarted;
         QCOMPARE(state.view(), waiting);
         QCOMPARE(state.selectedIp(), address);
         QVERIFY(state.isServerRunning());
+        QCOMPARE(rows.count(), 0);
+        QCOMPARE(rowsRemoved.size(), 1);
+    }
+
+    // Ten progress events a second reach the progress object only: the page's other bindings
+    // and the result list are told when something else changes.
+    void progressTicksTellOnlyTheProgressObject()
+    {
+        AppFixture app;
+        Preferences::open(app.config.settingsFile)
+            ->setValue(Preferences::alwaysAcceptTransfers, true);
+        EventLog received(*app.engine);
+        ReceiveScreenState state(*app.context);
+        QSignalSpy views(&state, &ReceiveScreenState::viewChanged);
+        QSignalSpy ticks(state.transferProgress(), &ReceiveProgress::changed);
+        QSignalSpy rows(state.batchFiles(), &QAbstractItemModel::rowsInserted);
+
+        const QByteArray data(300'000, 'x');
+        RawPeer peer;
+        QVERIFY(peer.connectTo(app.config.transferPort));
+        peer.send(buildFirstFlight(QStringLiteral("peer")));
+        QCOMPARE(peer.readBytes(1), QByteArray(1, 1));
+        peer.send(buildFileDescriptor(QStringLiteral("slow.bin"), data.size()));
+        QTRY_VERIFY(state.phase() == Transfer::RunPhase::Transferring);
+        views.clear();
+        ticks.clear();
+        // Slices a little more than 100 ms apart, each worth a progress event.
+        for (int i = 0; i < 5; ++i) {
+            peer.send(data.sliced(i * 50'000, 50'000));
+            QTest::qWait(120);
+        }
+        QTRY_VERIFY(received.ofStatus(TransferStatus::transferring).size() >= 5);
+        const qsizetype viewsWhileFlowing = views.size();
+        const qsizetype ticksWhileFlowing = ticks.size();
+        QVERIFY2(ticksWhileFlowing >= 4, qPrintable(QString::number(ticksWhileFlowing)));
+        QVERIFY(
+            state.transferProgress()->bytesOfTotalText().endsWith(QStringLiteral(" of 293.0 KB")));
+        peer.send(data.sliced(250'000));
+        QTRY_VERIFY(state.phase() == Transfer::RunPhase::Completed);
+
+        // Nothing while the data flowed, then the end.
+        QCOMPARE(viewsWhileFlowing, 0);
+        QCOMPARE(views.size(), 1);
+        QCOMPARE(rows.size(), 1);
     }
 
     void unbatchedTransfersAccumulateUntilANewBatch()
@@ -282,7 +395,7 @@ private Q_SLOTS:
             const int before = sender.log.ofStatus(TransferStatus::completed).size();
             QVERIFY(sender.send(makeFile(name, 1000, 9), batchCount, batchId, index));
             QTRY_COMPARE(sender.log.ofStatus(TransferStatus::completed).size(), before + 1);
-            QTRY_VERIFY(state.isCompleted());
+            QTRY_VERIFY(state.phase() == Transfer::RunPhase::Completed);
         };
         sendAndWait(QStringLiteral("first.txt"), 1, {}, 1);
         sendAndWait(QStringLiteral("second.txt"), 1, {}, 1);
@@ -312,7 +425,7 @@ private Q_SLOTS:
         QCOMPARE(peer.readBytes(1), QByteArray(1, 1));
         peer.send(buildFileDescriptor(QStringLiteral("movie.mkv"), data.size()) +
                   data.first(50'000));
-        QTRY_VERIFY(state->isTransferring());
+        QTRY_VERIFY(state->phase() == Transfer::RunPhase::Transferring);
         QCOMPARE(state->fileName(), QStringLiteral("movie.mkv"));
 
         state.reset();
@@ -375,7 +488,7 @@ private Q_SLOTS:
         QSignalSpy snacks(&state, &ReceiveScreenState::snackBarRequested);
         LoopbackSender sender(app);
         QVERIFY(sender.send(makeFile(QStringLiteral("game.Apk"), 100, 5)));
-        QTRY_VERIFY(state.isCompleted());
+        QTRY_VERIFY(state.phase() == Transfer::RunPhase::Completed);
         QVERIFY(state.isPackage());
         const QString path = state.view().message;
 
@@ -400,7 +513,7 @@ private Q_SLOTS:
             QCOMPARE(snacks.first().at(0).toString(), expectedSnack.arg(path));
             QCOMPARE(snacks.first().at(1).toBool(), true);
         }
-        QVERIFY(state.isCompleted());
+        QVERIFY(state.phase() == Transfer::RunPhase::Completed);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "read_only_mount.h"
 #include "test_support.h"
+#include "utils/file_names.h"
 #include "utils/preferences.h"
 #include "wire_protocol.h"
 
@@ -59,6 +60,27 @@ class TestReceiveServer : public QObject {
         _log = std::make_unique<EventLog>(*_service);
         QVERIFY(QDir().mkpath(saveDir()));
         QVERIFY(_service->startServer(saveDir()));
+    }
+
+    // The log's connecting events with this message.
+    QList<TransferEvent> connecting(const QString &message) const
+    {
+        QList<TransferEvent> matching;
+        for (const TransferEvent &event : _log->ofStatus(TransferStatus::connecting)) {
+            if (event.message == message) {
+                matching.append(event);
+            }
+        }
+        return matching;
+    }
+    qsizetype logPosition(const QString &message, const QString &sender) const
+    {
+        for (qsizetype i = 0; i < _log->events.size(); ++i) {
+            if (_log->events[i].message == message && _log->events[i].fileName == sender) {
+                return i;
+            }
+        }
+        return -1;
     }
 
     // Sends a whole accepted handshake-form transfer and answers the receiver's reply bytes.
@@ -124,7 +146,8 @@ private Q_SLOTS:
         QCOMPARE(completed.fileSize, 3);
         QCOMPARE(completed.progress, 1.0);
         QCOMPARE(completed.direction, TransferDirection::receive);
-        QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+        QVERIFY(!QFile::exists(
+            QDir(saveDir()).filePath(FileNames::temporaryName(QStringLiteral("a.txt")))));
     }
 
     void eventSequenceOfAnAcceptedBatchFile()
@@ -268,7 +291,7 @@ private Q_SLOTS:
         QVERIFY(existing.open(QIODevice::WriteOnly));
         existing.write("old");
         existing.close();
-        QFile leftover(dir.filePath(QStringLiteral("a (1).txt.part")));
+        QFile leftover(dir.filePath(FileNames::temporaryName(QStringLiteral("a (1).txt"))));
         QVERIFY(leftover.open(QIODevice::WriteOnly));
         leftover.close();
         QVERIFY(dir.mkdir(QStringLiteral("a (2).txt")));
@@ -393,9 +416,9 @@ private Q_SLOTS:
         QFETCH(bool, pauseBeforeClose);
         startEngine();
         const QDir dir(saveDir());
-        // Somebody else's file of the ".part" name is never ours to remove.
+        // Somebody else's file of the temporary name is never ours to remove.
         {
-            QFile foreign(dir.filePath(QStringLiteral("photo.jpg.part")));
+            QFile foreign(dir.filePath(FileNames::temporaryName(QStringLiteral("photo.jpg"))));
             QVERIFY(foreign.open(QIODevice::WriteOnly));
             foreign.write("foreign");
         }
@@ -407,16 +430,20 @@ private Q_SLOTS:
             peer.send(
                 secondFlight("photo.jpg", QByteArray(100000, 'p')).left(4 + 9 + 8 + dataSent));
             QVERIFY(peer.socket.flush());
-            QTRY_VERIFY(dir.exists(QStringLiteral("photo (1).jpg.part")));
+            QTRY_VERIFY(dir.exists(FileNames::temporaryName(QStringLiteral("photo (1).jpg"))));
             if (pauseBeforeClose) {
-                QTRY_VERIFY(QFileInfo(dir.filePath("photo (1).jpg.part")).size() > 0);
+                QTRY_VERIFY(QFileInfo(dir.filePath(FileNames::temporaryName(
+                                          QStringLiteral("photo (1).jpg"))))
+                                .size() > 0);
             }
         }
         QTRY_VERIFY(_log->has(TransferStatus::error));
         QCOMPARE(_log->ofStatus(TransferStatus::error).first().message,
                  QStringLiteral("error_unexpected_eof"));
-        QCOMPARE(dir.entryList(QDir::Files), QStringList{QStringLiteral("photo.jpg.part")});
-        QCOMPARE(readFile(dir.filePath(QStringLiteral("photo.jpg.part"))), QByteArray("foreign"));
+        QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden),
+                 QStringList{FileNames::temporaryName(QStringLiteral("photo.jpg"))});
+        QCOMPARE(readFile(dir.filePath(FileNames::temporaryName(QStringLiteral("photo.jpg")))),
+                 QByteArray("foreign"));
         // Nothing shifts the name of the next file.
         QCOMPARE(sendAccepted("photo.jpg", "whole"), QByteArray::fromHex("0101"));
         QCOMPARE(readFile(dir.filePath(QStringLiteral("photo (1).jpg"))), QByteArray("whole"));
@@ -477,11 +504,12 @@ private Q_SLOTS:
             peer.send(secondFlight("yes.txt", "y"));
             QCOMPARE(peer.readUntilClosed(), QByteArray::fromHex("01"));
             QTRY_VERIFY(_log->has(TransferStatus::completed));
+            QVERIFY(connecting(QStringLiteral("CONNECT_REQUEST_ENDED")).isEmpty());
         } else {
             QCOMPARE(peer.readUntilClosed(), QByteArray());
-            QTRY_VERIFY(_log->has(TransferStatus::error));
-            QCOMPARE(_log->ofStatus(TransferStatus::error).first().message,
-                     QStringLiteral("Exception: Connection request handshake status: 2"));
+            // The user's own refusal: nothing failed.
+            QTest::qWait(50);
+            QVERIFY(!_log->has(TransferStatus::error));
         }
     }
 
@@ -508,11 +536,13 @@ private Q_SLOTS:
         QCOMPARE(next.readBytes(1), QByteArray::fromHex("02"));
     }
 
+    // The older request can no longer be answered: it ends at once, and is announced ended
+    // before the newer one is asked, so that a dialog closes before it shows the newer sender.
     void newerRequestTakesTheDecisionSlot()
     {
         setAlwaysAccept(false);
         TransferServiceConfig config;
-        config.decisionTimeout = 800ms;
+        config.decisionTimeout = 20s;
         startEngine(config);
         RawPeer older;
         QVERIFY(older.connectTo(_port));
@@ -521,16 +551,74 @@ private Q_SLOTS:
         RawPeer newer;
         QVERIFY(newer.connectTo(_port));
         newer.send(handshake(QStringLiteral("newer")));
-        QTRY_COMPARE(_log->ofStatus(TransferStatus::connecting).size(), 4);
+        QCOMPARE(older.readBytes(1), QByteArray::fromHex("02"));
+        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 2);
+        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST_ENDED")).size(), 1);
+        QVERIFY(logPosition(QStringLiteral("CONNECT_REQUEST_ENDED"), QStringLiteral("older")) <
+                logPosition(QStringLiteral("CONNECT_REQUEST"), QStringLiteral("newer")));
 
         _service->respondToHandshake(true);
         QCOMPARE(newer.readBytes(1), QByteArray::fromHex("01"));
-        QCOMPARE(older.readBytes(1, 5000), QByteArray::fromHex("02"));
+        QTest::qWait(50);
+        QCOMPARE(connecting(QStringLiteral("CONNECT_REQUEST_ENDED")).size(), 1);
+    }
+
+    // However a request ends without the user's answer, it is announced once with its sender and
+    // batch, and a later answer reaches nobody.
+    void unansweredRequestEndsOnce_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("decision time-out") << "timeout";
+        QTest::newRow("sender hangs up") << "hang-up";
+        QTest::newRow("sender half-closes") << "half-close";
+        QTest::newRow("legacy sender hangs up") << "legacy hang-up";
+    }
+    void unansweredRequestEndsOnce()
+    {
+        QFETCH(QString, how);
+        setAlwaysAccept(false);
+        TransferServiceConfig config;
+        // Only the time-out row may end by the limit; the others must end well before it.
+        config.decisionTimeout = how == QLatin1String("timeout") ? 300ms : 30s;
+        startEngine(config);
+        const bool legacy = how.startsWith(QLatin1String("legacy"));
+        RawPeer peer;
+        QVERIFY(peer.connectTo(_port));
+        peer.send(legacy ? legacyRequest("a.txt", "abc")
+                         : handshake(QStringLiteral("ann|B:7-0|C:3|I:2")));
+        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 1);
+        if (how.endsWith(QLatin1String("hang-up"))) {
+            peer.socket.abort();
+        } else if (how == QLatin1String("half-close")) {
+            peer.socket.disconnectFromHost();
+        }
+        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST_ENDED")).size(), 1);
+        const TransferEvent ended = connecting(QStringLiteral("CONNECT_REQUEST_ENDED")).first();
+        const TransferEvent asked = connecting(QStringLiteral("CONNECT_REQUEST")).first();
+        QCOMPARE(ended.direction, TransferDirection::receive);
+        QCOMPARE(ended.fileName, asked.fileName);
+        QCOMPARE(ended.batch(), asked.batch());
+        if (!legacy) {
+            QCOMPARE(ended.fileName, QStringLiteral("ann"));
+            QCOMPARE(ended.batch(), (BatchInfo{QStringLiteral("7-0"), 3, 2}));
+        }
+        if (how == QLatin1String("timeout")) {
+            QCOMPARE(peer.readBytes(1), QByteArray::fromHex("02"));
+        }
+
+        _service->respondToHandshake(true);
+        QTest::qWait(100);
+        QCOMPARE(connecting(QStringLiteral("CONNECT_REQUEST_ENDED")).size(), 1);
+        QVERIFY(!_log->has(TransferStatus::transferring));
+        // The receiver is free for the next sender.
+        setAlwaysAccept(true);
+        QCOMPARE(sendAccepted("next.txt", "n"), QByteArray::fromHex("0101"));
     }
 
     void busyBelongsToTheAcceptedTransfer()
     {
         startEngine();
+        ConsoleCapture console;
         RawPeer first;
         QVERIFY(first.connectTo(_port));
         first.send(handshake(QStringLiteral("first")));
@@ -545,13 +633,34 @@ private Q_SLOTS:
             QCOMPARE(other.readBytes(1), QByteArray::fromHex("03"));
             QCOMPARE(other.readUntilClosed(), QByteArray());
         }
-        QTRY_COMPARE(_log->ofStatus(TransferStatus::error).size(), 2);
-        QCOMPARE(_log->ofStatus(TransferStatus::error).first().message,
-                 QStringLiteral("Exception: Connection request handshake status: 3"));
+        // Answered busy by this side: a console line each, no failed transfer to report.
+        QTRY_COMPARE(
+            console.lines.count(QStringLiteral(
+                "Desktop receive error: Exception: Connection request handshake status: 3")),
+            2);
+        QVERIFY(!_log->has(TransferStatus::error));
 
         first.send(secondFlight("first.txt", "1"));
         QCOMPARE(first.readUntilClosed(), QByteArray::fromHex("01"));
         QCOMPARE(sendAccepted("second.txt", "2"), QByteArray::fromHex("0101"));
+    }
+
+    // A failed transfer's error names its batch, so that the screens can tell whose it is.
+    void errorOfAnAcceptedTransferCarriesItsBatch()
+    {
+        startEngine();
+        {
+            RawPeer peer;
+            QVERIFY(peer.connectTo(_port));
+            peer.send(handshake(QStringLiteral("pc|B:5-2|C:4|I:3")));
+            QCOMPARE(peer.readBytes(1), QByteArray::fromHex("01"));
+            peer.send(encodeInt32(1) + "n" + encodeInt64(1000) + QByteArray(10, 'd'));
+            QTRY_VERIFY(_log->has(TransferStatus::transferring));
+        }
+        QTRY_VERIFY(_log->has(TransferStatus::error));
+        const TransferEvent error = _log->ofStatus(TransferStatus::error).first();
+        QCOMPARE(error.message, QStringLiteral("error_unexpected_eof"));
+        QCOMPARE(error.batch(), (BatchInfo{QStringLiteral("5-2"), 4, 3}));
     }
 
     void tricklingSenderTimesOut_data()
@@ -682,7 +791,9 @@ private Q_SLOTS:
             peer.send(handshake(QStringLiteral("pc")));
             QCOMPARE(peer.readBytes(1), QByteArray::fromHex("01"));
             peer.send(secondFlight("half.bin", QByteArray(100000, 'h')).left(50000));
-            QTRY_VERIFY(QFileInfo(QDir(saveDir()).filePath("half.bin.part")).size() > 0);
+            QTRY_VERIFY(QFileInfo(QDir(saveDir()).filePath(
+                                      FileNames::temporaryName(QStringLiteral("half.bin"))))
+                            .size() > 0);
         } else {
             QTest::qWait(50);
         }
@@ -705,8 +816,10 @@ private Q_SLOTS:
         QCOMPARE(request.fileName, QStringLiteral("127.0.0.1"));
         _service->respondToHandshake(false);
         QCOMPARE(peer.readUntilClosed(), QByteArray());
-        QTRY_VERIFY(_log->has(TransferStatus::error));
         QVERIFY(!QFile::exists(QDir(saveDir()).filePath(QStringLiteral("legacy.txt"))));
+        // Refused by the user: no failed transfer to report.
+        QTest::qWait(50);
+        QVERIFY(!_log->has(TransferStatus::error));
     }
 
     void severalConnectionsAreServedAtOnce()

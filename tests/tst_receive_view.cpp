@@ -93,6 +93,25 @@ private Q_SLOTS:
             << QList{stored(QStringLiteral("a"), QStringLiteral("/r/a"), x1),
                      stored(QStringLiteral("z"), QStringLiteral("/r/z"), {QStringLiteral("y")})}
             << E::applied << S::completed << 1.0 << QStringList{QStringLiteral("/r/z")};
+        QTest::newRow("a request that ends leaves the view alone")
+            << QList{received(S::transferring, QStringLiteral("a"), 10, {}, x1, 0.5),
+                     received(S::connecting, QStringLiteral("pc"), 0,
+                              QStringLiteral("CONNECT_REQUEST_ENDED"))}
+            << E::connectionRequestEnded << S::transferring << 0.5 << QStringList{};
+        QTest::newRow("another connection's error leaves a flowing transfer alone")
+            << QList{received(S::transferring, QStringLiteral("a"), 10, {}, x1, 0.5),
+                     received(S::error, {}, 0, QStringLiteral("Exception: Invalid header"),
+                              {QStringLiteral("other")})}
+            << E::ignored << S::transferring << 0.5 << QStringList{};
+        QTest::newRow("the flowing transfer's own error shows")
+            << QList{received(S::transferring, QStringLiteral("a"), 10, {}, x2, 0.5),
+                     received(S::error, {}, 0, QStringLiteral("error_unexpected_eof"), x2)}
+            << E::applied << S::error << 0.0 << QStringList{};
+        QTest::newRow("an unbatched flowing transfer's own error shows")
+            << QList{stored(QStringLiteral("a"), QStringLiteral("/r/a"), x3),
+                     received(S::transferring, QStringLiteral("b"), 10, {}, {}, 0.5),
+                     received(S::error, {}, 0, QStringLiteral("error_unexpected_eof"))}
+            << E::applied << S::error << 0.0 << QStringList{QStringLiteral("/r/a")};
         QTest::newRow("unbatched transfers accumulate")
             << QList{stored(QStringLiteral("a"), QStringLiteral("/r/a")),
                      stored(QStringLiteral("b"), QStringLiteral("/r/b"))}
@@ -150,6 +169,14 @@ private Q_SLOTS:
         QTest::newRow("error, passed through")
             << S::error << 1 << 1 << none << QStringLiteral("Exception: odd")
             << QStringLiteral("Error: Exception: odd");
+        QTest::newRow("stalled sender, in the receiver's words")
+            << S::error << 1 << 1 << none
+            << QStringLiteral("Exception: Connection timed out: no data for 60 seconds")
+            << QStringLiteral("Error: The sender stopped sending, so the transfer was ended. "
+                              "Ask the sender to try again.");
+        QTest::newRow("error text shown, not obeyed")
+            << S::error << 1 << 1 << none << QStringLiteral("Exception: bad\nname")
+            << QStringLiteral("Error: Exception: bad\\x0Aname");
     }
     void statusLine()
     {

@@ -1,10 +1,36 @@
 #include "file_opener.h"
 #include "received_files.h"
+#include "received_files_model.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <optional>
+
+namespace {
+
+// "a b c" → files /d/a, /d/b, /d/c; a name in grown is one byte larger.
+QList<ReceivedFileEntry> entriesOf(const QString &names, const QString &grown = {})
+{
+    QList<ReceivedFileEntry> entries;
+    const QStringList bigger = grown.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &name : names.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        entries.append({QStringLiteral("/d/") + name, bigger.contains(name) ? 2 : 1, {}});
+    }
+    return entries;
+}
+
+QString shownNames(const ReceivedFilesModel &model)
+{
+    QStringList names;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        names.append(model.index(row).data(ReceivedFilesModel::NameRole).toString());
+    }
+    return names.join(QLatin1Char(' '));
+}
+
+} // namespace
 
 class TestReceivedFiles : public QObject {
     Q_OBJECT
@@ -67,6 +93,119 @@ private Q_SLOTS:
         QCOMPARE(listed.size(), 2);
         QCOMPARE(listed[0].path, QStringLiteral("/d/new"));
         QCOMPARE(listed[1].path, QStringLiteral("/d/mid"));
+    }
+
+    // A new listing reaches the view as its difference: rows that stay keep their place in the
+    // view (and so their delegates), and only a changed row is marked changed.
+    void listingAppliedAsDifference_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("grown");
+        QTest::addColumn<int>("inserted");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<int>("moved");
+        QTest::addColumn<QString>("changed");
+        QTest::newRow("same listing") << "a b c"
+                                      << "a b c"
+                                      << "" << 0 << 0 << 0 << "";
+        QTest::newRow("new file on top") << "a b c"
+                                         << "n a b c"
+                                         << "" << 1 << 0 << 0 << "";
+        QTest::newRow("one file grew") << "a b c"
+                                       << "a b c"
+                                       << "b" << 0 << 0 << 0 << "b";
+        QTest::newRow("one file gone") << "a b c"
+                                       << "a c"
+                                       << "" << 0 << 1 << 0 << "";
+        QTest::newRow("touched file moves up") << "a b c"
+                                               << "c a b"
+                                               << "c" << 0 << 0 << 1 << "c";
+        QTest::newRow("gone, new and moved at once") << "a b c d"
+                                                     << "n d a c"
+                                                     << "" << 1 << 1 << 1 << "";
+        QTest::newRow("from empty") << ""
+                                    << "a b"
+                                    << "" << 2 << 0 << 0 << "";
+        QTest::newRow("to empty") << "a b"
+                                  << ""
+                                  << "" << 0 << 2 << 0 << "";
+    }
+    void listingAppliedAsDifference()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, grown);
+        QFETCH(int, inserted);
+        QFETCH(int, removed);
+        QFETCH(int, moved);
+        QFETCH(QString, changed);
+        ReceivedFilesModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
+        model.setEntries(entriesOf(before));
+        // What a delegate holds on to.
+        QList<QPersistentModelIndex> kept;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            kept.append(model.index(row));
+        }
+
+        QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moves(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy counts(&model, &ReceivedFilesModel::countChanged);
+        model.setEntries(entriesOf(after, grown));
+
+        QCOMPARE(shownNames(model), after);
+        QCOMPARE(model.entries(), entriesOf(after, grown));
+        QCOMPARE(inserts.size(), inserted);
+        QCOMPARE(removes.size(), removed);
+        QCOMPARE(moves.size(), moved);
+        QCOMPARE(resets.size(), 0);
+        QStringList changedNames;
+        for (const QList<QVariant> &change : changes) {
+            const auto first = change[0].value<QModelIndex>();
+            QCOMPARE(change[1].value<QModelIndex>(), first);
+            changedNames.append(first.data(ReceivedFilesModel::NameRole).toString());
+        }
+        QCOMPARE(changedNames.join(QLatin1Char(' ')), changed);
+        QCOMPARE(counts.size(), model.rowCount() != kept.size() ? 1 : 0);
+        // A row that stays is the same row, wherever it went.
+        const QStringList beforeNames = before.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            const bool stays = after.split(QLatin1Char(' ')).contains(beforeNames[i]);
+            QCOMPARE(kept[i].isValid(), stays);
+            if (stays) {
+                QCOMPARE(kept[i].data(ReceivedFilesModel::NameRole).toString(), beforeNames[i]);
+            }
+        }
+    }
+
+    void rowsShowEscapedNamesAndKeepRealPaths()
+    {
+        ReceivedFilesModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
+        const QString path = QStringLiteral("/d/report.pdf\\u2028.exe");
+        const QString real =
+            QStringLiteral("/d/report.pdf") + QChar(0x2028) + QStringLiteral(".exe");
+        model.setEntries({{real, 2048, {}}});
+        const QModelIndex row = model.index(0);
+        QCOMPARE(row.data(ReceivedFilesModel::NameRole).toString(), path.mid(3));
+        QCOMPARE(row.data(ReceivedFilesModel::PathRole).toString(), real);
+        QCOMPARE(row.data(ReceivedFilesModel::FolderRole).toString(), QStringLiteral("/d"));
+        QCOMPARE(row.data(ReceivedFilesModel::SizeTextRole).toString(), QStringLiteral("2.0 KB"));
+        QCOMPARE(row.data(ReceivedFilesModel::IconRole).toString(),
+                 QStringLiteral("insert_drive_file"));
+
+        QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
+        model.removePath(QStringLiteral("/d/other"));
+        QCOMPARE(removes.size(), 0);
+        model.removePath(real);
+        QCOMPARE(removes.size(), 1);
+        QCOMPARE(model.count(), 0);
     }
 
     void openerAnswers_data()

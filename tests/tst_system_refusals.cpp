@@ -142,7 +142,7 @@ private Q_SLOTS:
                  dir.filePath(QStringLiteral("c (1).txt")));
         QCOMPARE(readFile(dir.filePath(QStringLiteral("c.txt"))), QByteArray("mine"));
         QCOMPARE(readFile(dir.filePath(QStringLiteral("c (1).txt"))), QByteArray("data"));
-        QCOMPARE(dir.entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
+        QCOMPARE(dir.entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden), QStringList());
     }
 
     void failedSyncGivesTheSystemsReason()
@@ -150,8 +150,8 @@ private Q_SLOTS:
         const QString answer = inChildRefusing(
             SYS_fsync, EIO, [&] { return receive(_dir->path(), QStringLiteral("a.txt")); });
         QCOMPARE(answer, QStringLiteral("error: ") + QString::fromLocal8Bit(std::strerror(EIO)));
-        // Neither the final name nor a ".part" file is left.
-        QCOMPARE(QDir(_dir->path()).entryList(QDir::Files), QStringList());
+        // Neither the final name nor a temporary file is left.
+        QCOMPARE(QDir(_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 };
 

@@ -179,6 +179,12 @@ private Q_SLOTS:
                                   << "received_file";
         QTest::newRow("white space of other kinds")
             << QStringLiteral(" \u00a0\u3000\n") << "received_file";
+        QTest::newRow("a temporary's name is not taken") << ".x.skimlane-part"
+                                                         << "_x.skimlane-part";
+        QTest::newRow("a hidden name is kept") << ".profile"
+                                               << ".profile";
+        QTest::newRow("a .part name is kept") << "backup.part"
+                                              << "backup.part";
         QTest::newRow("unicode kept")
             << QString::fromUtf8("résumé 📄.pdf") << QString::fromUtf8("résumé 📄.pdf");
     }
@@ -211,7 +217,7 @@ private Q_SLOTS:
         const QString longName = QString(300, QChar(0x00e9)) + QStringLiteral(".jpeg");
         for (int n : {0, 7, 1234}) {
             const QString candidate = FileNames::candidateName(longName, n);
-            QVERIFY((candidate + FileNames::partSuffix).toUtf8().size() <= FileNames::maxNameBytes);
+            QVERIFY(FileNames::temporaryName(candidate).toUtf8().size() <= FileNames::maxNameBytes);
             QVERIFY(candidate.endsWith(n ? QStringLiteral(" (%1).jpeg").arg(n)
                                          : QStringLiteral(".jpeg")));
             QVERIFY(candidate.startsWith(QChar(0x00e9)));
@@ -221,7 +227,7 @@ private Q_SLOTS:
         const QString shortened = FileNames::candidateName(emoji, 0);
         QVERIFY(shortened.size() % 2 == 0);
         QVERIFY(!shortened.isEmpty());
-        QVERIFY((shortened + FileNames::partSuffix).toUtf8().size() <= FileNames::maxNameBytes);
+        QVERIFY(FileNames::temporaryName(shortened).toUtf8().size() <= FileNames::maxNameBytes);
     }
 };
 

@@ -23,6 +23,7 @@ Page {
             requestDialog.sender = sender
             requestDialog.open()
         }
+        onConnectionRequestEnded: requestDialog.close()
         onReceiveScreenRequested: page.pushPage(Qt.resolvedUrl("ReceiveScreen.qml"))
         onSnackBarRequested: (text, error) => snackBar.show(text, error)
     }
@@ -43,7 +44,7 @@ Page {
             easing.type: Easing.InQuad
         }
 
-        model: home.isLoadingFiles ? [] : home.receivedFiles
+        model: home.receivedFiles
         spacing: 12
         clip: true
         boundsBehavior: Flickable.StopAtBounds
@@ -59,7 +60,7 @@ Page {
                 y: 8
                 width: list.columnWidth
                 alwaysAccept: home.alwaysAccept
-                hasFiles: home.receivedFiles.length > 0
+                hasFiles: home.receivedFiles.count > 0
                 onMenuClicked: menuSheet.open()
                 onGuideClicked: guideSheet.openFresh()
                 onAlwaysAcceptToggled: checked => home.alwaysAccept = checked
@@ -70,7 +71,7 @@ Page {
                 onDeleteAllClicked: {
                     confirmDialog.title = I18n.tr("delete_all_confirm_title")
                     confirmDialog.message = I18n.tr("delete_all_confirm_desc",
-                                                    [["count", home.receivedFiles.length]])
+                                                    [["count", home.receivedFiles.count]])
                     confirmDialog.pendingPath = ""
                     confirmDialog.open()
                 }
@@ -78,26 +79,25 @@ Page {
         }
 
         delegate: ReceivedFileRow {
-            required property var modelData
+            id: fileRow
             required property int index
             objectName: "fileRow-" + index
             x: list.columnX
             width: list.columnWidth
-            file: modelData
-            onOpenClicked: home.openFile(modelData.path)
-            onFolderClicked: home.openFolder(modelData.folder)
-            onRemoveClicked: home.hideReceivedFile(modelData.path)
+            onOpenClicked: home.openFile(fileRow.path)
+            onFolderClicked: home.openFolder(fileRow.folder)
+            onRemoveClicked: home.hideReceivedFile(fileRow.path)
             onDeleteClicked: {
                 confirmDialog.title = I18n.tr("delete_permanent_title")
-                confirmDialog.message = I18n.tr("delete_single_confirm", [["name", modelData.name]])
-                confirmDialog.pendingPath = modelData.path
+                confirmDialog.message = I18n.tr("delete_single_confirm", [["name", fileRow.name]])
+                confirmDialog.pendingPath = fileRow.path
                 confirmDialog.open()
             }
         }
 
         footer: Item {
             width: list.width
-            height: home.isLoadingFiles || home.receivedFiles.length === 0 ? 220 : 24
+            height: home.isLoadingFiles || home.receivedFiles.count === 0 ? 220 : 24
 
             BusyIndicator {
                 anchors.centerIn: parent
@@ -107,7 +107,7 @@ Page {
             ColumnLayout {
                 anchors.centerIn: parent
                 width: list.columnWidth
-                visible: !home.isLoadingFiles && home.receivedFiles.length === 0
+                visible: !home.isLoadingFiles && home.receivedFiles.count === 0
                 spacing: 8
                 AppIcon {
                     Layout.alignment: Qt.AlignHCenter

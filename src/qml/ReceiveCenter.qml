@@ -9,11 +9,17 @@ Item {
 
     required property ReceiveScreenState receive
 
+    readonly property bool waiting: receive.phase === Transfer.Idle
+    readonly property bool transferring: receive.phase === Transfer.Transferring
+    readonly property bool completed: receive.phase === Transfer.Completed
+    // Neither the ring nor the check: the QR code, or a spinner while there is no address.
+    readonly property bool showsAddress: !transferring && !completed
+
     implicitWidth: 280
     implicitHeight: 280
 
-    RadarRing { diameter: 260; lineWidth: 2; running: center.receive.isWaiting }
-    RadarRing { diameter: 180; lineWidth: 1.5; running: center.receive.isWaiting }
+    RadarRing { diameter: 260; lineWidth: 2; running: center.waiting }
+    RadarRing { diameter: 180; lineWidth: 1.5; running: center.waiting }
 
     Rectangle {
         anchors.centerIn: parent
@@ -26,26 +32,24 @@ Item {
 
         QrCodeItem {
             anchors.fill: parent
-            visible: !center.receive.isTransferring && !center.receive.isCompleted
-                     && center.receive.selectedIp.length > 0
+            visible: center.showsAddress && center.receive.selectedIp.length > 0
             text: center.receive.selectedIp
             Accessible.role: Accessible.Graphic
             Accessible.name: "qr code"
         }
         BusyIndicator {
             anchors.centerIn: parent
-            visible: !center.receive.isTransferring && !center.receive.isCompleted
-                     && center.receive.selectedIp.length === 0
+            visible: center.showsAddress && center.receive.selectedIp.length === 0
             running: visible
         }
         ProgressRing {
             anchors.centerIn: parent
-            visible: center.receive.isTransferring
-            progress: center.receive.progress
+            visible: center.transferring
+            progress: center.receive.transferProgress.progress
         }
         Rectangle {
             anchors.centerIn: parent
-            visible: center.receive.isCompleted
+            visible: center.completed
             width: 120
             height: 120
             radius: 60

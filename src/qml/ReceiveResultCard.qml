@@ -11,7 +11,7 @@ Card {
     id: card
 
     required property ReceiveScreenState receive
-    readonly property bool isBatch: receive.batchFiles.length > 1
+    readonly property bool isBatch: receive.batchFiles.count > 1
 
     implicitHeight: content.implicitHeight + 40
 
@@ -38,16 +38,15 @@ Card {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             interactive: contentHeight > height
-            model: card.isBatch ? card.receive.batchFiles : []
+            model: card.receive.batchFiles
             ScrollBar.vertical: ScrollBar {}
             delegate: ResultFileRow {
-                required property var modelData
+                id: resultRow
                 required property int index
                 width: list.width
-                file: modelData
                 divider: index > 0
-                onActivated: modelData.isPackage ? card.receive.installFile(modelData.path)
-                                                 : card.receive.openFile(modelData.path)
+                onActivated: resultRow.isPackage ? card.receive.installFile(resultRow.path)
+                                                 : card.receive.openFile(resultRow.path)
             }
         }
 

@@ -23,6 +23,7 @@ Page {
             requestDialog.sender = sender
             requestDialog.open()
         }
+        onConnectionRequestEnded: requestDialog.close()
         onSnackBarRequested: (text, error) => snackBar.show(text, error)
     }
 
@@ -48,7 +49,7 @@ Page {
                 Layout.fillWidth: true
                 serverRunning: screenState.isServerRunning
                 text: screenState.statusText
-                failed: screenState.isError
+                failed: screenState.phase === Transfer.Error
             }
             ReceiveCenter {
                 Layout.alignment: Qt.AlignHCenter
@@ -56,21 +57,21 @@ Page {
             }
             AddressBlock {
                 Layout.fillWidth: true
-                visible: screenState.isWaiting
+                visible: screenState.phase === Transfer.Idle
                 receive: screenState
             }
             ReceiveInstructions {
                 Layout.fillWidth: true
-                visible: screenState.isWaiting
+                visible: screenState.phase === Transfer.Idle
             }
             ReceivingFileCard {
                 Layout.fillWidth: true
-                visible: screenState.isTransferring
+                visible: screenState.phase === Transfer.Transferring
                 receive: screenState
             }
             ReceiveResultCard {
                 Layout.fillWidth: true
-                visible: screenState.isCompleted
+                visible: screenState.phase === Transfer.Completed
                 receive: screenState
             }
         }

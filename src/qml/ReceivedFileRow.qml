@@ -8,8 +8,14 @@ import QtQuick.Layouts
 CardButton {
     id: row
 
-    // path, name, folder, size, icon, iconColor
-    property var file
+    // The real path and folder are for actions; name and folderText are for showing.
+    required property string path
+    required property string name
+    required property string folder
+    required property string folderText
+    required property string sizeText
+    required property string iconName
+    required property string iconColor
 
     signal folderClicked()
     signal removeClicked()
@@ -17,7 +23,7 @@ CardButton {
     // A click on the row itself, or on its open button.
     signal openClicked()
 
-    accessibleName: file.name
+    accessibleName: name
     padding: 12
     radius: 16
     onClicked: openClicked()
@@ -28,11 +34,11 @@ CardButton {
             implicitWidth: 44
             implicitHeight: 44
             radius: 22
-            color: Qt.alpha(row.file.iconColor, 0.1)
+            color: Qt.alpha(row.iconColor, 0.1)
             AppIcon {
                 anchors.centerIn: parent
-                name: row.file.icon
-                color: row.file.iconColor
+                name: row.iconName
+                color: row.iconColor
             }
         }
         ColumnLayout {
@@ -40,7 +46,7 @@ CardButton {
             spacing: 2
             PlainLabel {
                 Layout.fillWidth: true
-                text: row.file.name
+                text: row.name
                 font.weight: Font.DemiBold
                 color: Theme.textPrimary
                 elide: Text.ElideRight
@@ -49,7 +55,7 @@ CardButton {
             }
             PlainLabel {
                 Layout.fillWidth: true
-                text: row.file.size
+                text: row.sizeText
                 font.pixelSize: 12
                 color: Theme.textSecondary
                 horizontalAlignment: Text.AlignLeft
@@ -60,7 +66,7 @@ CardButton {
                 AppIcon { name: "folder"; size: 12; color: Theme.textDisabled }
                 PlainLabel {
                     Layout.fillWidth: true
-                    text: row.file.folder
+                    text: row.folderText
                     font.pixelSize: 11
                     color: Theme.textDisabled
                     elide: Text.ElideMiddle

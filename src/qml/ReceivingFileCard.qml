@@ -31,13 +31,13 @@ Card {
             Layout.fillWidth: true
             PlainLabel {
                 Layout.fillWidth: true
-                text: card.receive.bytesOfTotalText
+                text: card.receive.transferProgress.bytesOfTotalText
                 font.pixelSize: 13
                 color: Theme.textSecondary
                 horizontalAlignment: Text.AlignLeft
             }
             PlainLabel {
-                text: card.receive.speedText
+                text: card.receive.transferProgress.speedText
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
                 color: Theme.cyan

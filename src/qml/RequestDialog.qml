@@ -3,7 +3,8 @@ import Skimlane
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// A sender asks to send files: Reject or Accept. Only an answer closes it.
+// A sender asks to send files: Reject or Accept. Only an answer, or the end of the request,
+// closes it.
 Dialog {
     id: dialog
 

@@ -8,8 +8,11 @@ import QtQuick.Layouts
 Item {
     id: row
 
-    // name, size (text), path, isPackage
-    property var file
+    // The name as shown; the real path is for actions.
+    required property string name
+    required property string sizeText
+    required property string path
+    required property bool isPackage
     property bool divider
 
     signal activated()
@@ -30,7 +33,7 @@ Item {
             spacing: 2
             PlainLabel {
                 Layout.fillWidth: true
-                text: row.file.name
+                text: row.name
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: 14
@@ -40,7 +43,7 @@ Item {
             }
             PlainLabel {
                 Layout.fillWidth: true
-                text: row.file.size
+                text: row.sizeText
                 font.pixelSize: 12
                 color: Theme.textSecondary
                 horizontalAlignment: Text.AlignLeft
@@ -48,9 +51,9 @@ Item {
         }
         ResultButton {
             implicitHeight: 36
-            text: row.file.isPackage ? I18n.tr("install_application") : I18n.tr("open_file")
-            iconName: row.file.isPackage ? "android" : "open_in_new"
-            color: row.file.isPackage ? Theme.cyan : Theme.green
+            text: row.isPackage ? I18n.tr("install_application") : I18n.tr("open_file")
+            iconName: row.isPackage ? "android" : "open_in_new"
+            color: row.isPackage ? Theme.cyan : Theme.green
             onClicked: row.activated()
         }
     }

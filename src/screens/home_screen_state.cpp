@@ -1,7 +1,8 @@
 #include "home_screen_state.h"
 
 #include "app_context.h"
-#include "formatters.h"
+#include "control_characters.h"
+#include "file_names.h"
 #include "preferences.h"
 #include "receive_screen_flag.h"
 #include "transfer_service.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QVariantMap>
 
 #include <chrono>
 #include <exception>
@@ -22,14 +22,15 @@ namespace {
 
 const QString connectRequest = QStringLiteral("CONNECT_REQUEST");
 const QString autoAccepted = QStringLiteral("AUTO_ACCEPTED");
+const QString connectRequestEnded = QStringLiteral("CONNECT_REQUEST_ENDED");
 // Folder entries read between two turns of the event loop, so that a folder of thousands of
 // files never holds up a frame.
 constexpr int entriesPerTurn = 256;
 
 QString contextTr(const AppContext &context, const char *key, const QString &name = {})
 {
-    return context.tr(QLatin1String(key),
-                      name.isNull() ? TranslationParams{} : TranslationParams{{"name", name}});
+    return context.tr(QLatin1String(key), name.isNull() ? TranslationParams{}
+                                                        : TranslationParams{{"name", name}});
 }
 
 } // namespace
@@ -42,6 +43,7 @@ HomeScreenState::HomeScreenState(QObject *parent)
 HomeScreenState::HomeScreenState(AppContext &context, QObject *parent)
     : QObject(parent)
     , _context(context)
+    , _receivedFiles(this)
 {
 }
 
@@ -96,7 +98,13 @@ void HomeScreenState::onTransferEvent(const TransferEvent &event)
             return;
         }
         if (event.message == connectRequest) {
+            _awaitingAnswer = true;
             Q_EMIT connectionRequested(event.fileName);
+        } else if (event.message == connectRequestEnded) {
+            if (std::exchange(_awaitingAnswer, false)) {
+                Q_EMIT connectionRequestEnded();
+                Q_EMIT snackBarRequested(contextTr(_context, "connection_request_expired"), false);
+            }
         } else if (event.message == autoAccepted) {
             navigateToReceiveScreen();
         }
@@ -114,6 +122,10 @@ void HomeScreenState::onTransferEvent(const TransferEvent &event)
 
 void HomeScreenState::answerRequest(bool accept)
 {
+    // Too late: the request ended, and an accepted nothing would open an idle Receive screen.
+    if (!std::exchange(_awaitingAnswer, false)) {
+        return;
+    }
     if (accept) {
         // The Receive screen is on its way before the engine hears the answer.
         navigateToReceiveScreen();
@@ -140,36 +152,12 @@ bool HomeScreenState::requestIgnoreBatteryOptimizations() const
     return _context.engine().requestIgnoreBatteryOptimizations();
 }
 
-QVariantList HomeScreenState::receivedFiles() const
-{
-    QVariantList rows;
-    rows.reserve(_receivedFiles.size());
-    for (const ReceivedFileEntry &file : _receivedFiles) {
-        const FileIcon icon = fileIconFor(file.path);
-        rows.append(QVariantMap{
-            {QStringLiteral("path"), file.path},
-            {QStringLiteral("name"), fileNameOfPath(file.path)},
-            {QStringLiteral("folder"), QFileInfo(file.path).absolutePath()},
-            {QStringLiteral("size"), formatBytes(file.size)},
-            {QStringLiteral("icon"), icon.icon},
-            {QStringLiteral("iconColor"), icon.color},
-        });
-    }
-    return rows;
-}
-
 void HomeScreenState::setLoading(bool loading)
 {
     if (loading != _isLoadingFiles) {
         _isLoadingFiles = loading;
         Q_EMIT isLoadingFilesChanged();
     }
-}
-
-void HomeScreenState::setReceivedFiles(QList<ReceivedFileEntry> files)
-{
-    _receivedFiles = std::move(files);
-    Q_EMIT receivedFilesChanged();
 }
 
 void HomeScreenState::loadReceivedFiles()
@@ -188,8 +176,8 @@ QCoro::Task<> HomeScreenState::readReceivedFolder(quint64 generation)
             QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System);
             for (int read = 1; entries.hasNext(); ++read) {
                 const QFileInfo info = entries.nextFileInfo();
-                // Data still arriving, or left by a failed transfer: not a received file.
-                if (!info.fileName().endsWith(QLatin1String(".part"))) {
+                // Data still arriving: not a received file (yet).
+                if (!FileNames::isTemporaryName(info.fileName())) {
                     files.append({info.absoluteFilePath(), info.size(), info.lastModified()});
                 }
                 if (read % entriesPerTurn == 0) {
@@ -208,7 +196,7 @@ QCoro::Task<> HomeScreenState::readReceivedFolder(quint64 generation)
     const QStringList hidden = Preferences::open(_context.settingsFile())
                                    ->value(Preferences::hiddenReceivedFilePaths)
                                    .toStringList();
-    setReceivedFiles(newestVisibleFiles(std::move(files), {hidden.begin(), hidden.end()}));
+    _receivedFiles.setEntries(newestVisibleFiles(std::move(files), {hidden.begin(), hidden.end()}));
     setLoading(false);
 }
 
@@ -222,20 +210,14 @@ void HomeScreenState::openFolder(const QString &folder)
     _context.fileOpener().open(folder);
 }
 
-void HomeScreenState::removeListed(const QString &path)
-{
-    QList<ReceivedFileEntry> files = _receivedFiles;
-    files.removeIf([&](const ReceivedFileEntry &file) { return file.path == path; });
-    setReceivedFiles(std::move(files));
-}
-
 void HomeScreenState::deleteReceivedFile(const QString &path)
 {
     QFile file(path);
     if (file.exists() && !file.remove()) {
-        qInfo().noquote() << QLatin1String("Failed to delete received file: ") + file.errorString();
+        qInfo().noquote() << QLatin1String("Failed to delete received file: ") +
+                                 file.errorString();
     }
-    removeListed(path);
+    _receivedFiles.removePath(path);
     Q_EMIT snackBarRequested(contextTr(_context, "file_deleted_from_device", fileNameOfPath(path)),
                              true);
 }
@@ -256,38 +238,53 @@ void HomeScreenState::hidePaths(const QStringList &paths)
 void HomeScreenState::hideReceivedFile(const QString &path)
 {
     hidePaths({path});
-    removeListed(path);
+    _receivedFiles.removePath(path);
     Q_EMIT snackBarRequested(contextTr(_context, "item_removed_from_history", fileNameOfPath(path)),
                              false);
 }
 
 void HomeScreenState::clearReceivedHistory()
 {
-    if (_receivedFiles.isEmpty()) {
+    if (_receivedFiles.count() == 0) {
         return;
     }
     QStringList paths;
-    for (const ReceivedFileEntry &file : std::as_const(_receivedFiles)) {
+    for (const ReceivedFileEntry &file : _receivedFiles.entries()) {
         paths.append(file.path);
     }
     hidePaths(paths);
-    setReceivedFiles({});
+    _receivedFiles.setEntries({});
     Q_EMIT snackBarRequested(contextTr(_context, "history_cleared"), false);
 }
 
 void HomeScreenState::deleteAllReceivedFiles()
 {
-    if (_receivedFiles.isEmpty()) {
+    if (_receivedFiles.count() == 0) {
         return;
     }
-    const QList<ReceivedFileEntry> listed = _receivedFiles;
+    const QList<ReceivedFileEntry> listed = _receivedFiles.entries();
+    // What could not be deleted stays listed and is counted: the message must not say "all".
+    QList<ReceivedFileEntry> remaining;
     for (const ReceivedFileEntry &entry : listed) {
+        const QFileInfo info(entry.path);
+        if (!info.exists() && !info.isSymLink()) {
+            continue;
+        }
         QFile file(entry.path);
-        if (QFileInfo(entry.path).isFile() && !file.remove()) {
+        // Only files are deleted: a pipe or a socket is some program's, not a received file.
+        if (!info.isFile() || !file.remove()) {
             qInfo().noquote() << QLatin1String("Failed to delete received file: ") +
-                                     file.errorString();
+                                     (info.isFile() ? file.errorString()
+                                                    : QStringLiteral("not a regular file: ") +
+                                                          ControlCharacters::escaped(entry.path));
+            remaining.append(entry);
         }
     }
-    setReceivedFiles({});
-    Q_EMIT snackBarRequested(contextTr(_context, "all_files_deleted_from_device"), true);
+    _receivedFiles.setEntries(remaining);
+    Q_EMIT snackBarRequested(remaining.isEmpty()
+                                 ? contextTr(_context, "all_files_deleted_from_device")
+                                 : _context.tr(QStringLiteral("some_files_not_deleted"),
+                                               {{"count", QString::number(remaining.size())},
+                                                {"total", QString::number(listed.size())}}),
+                             true);
 }

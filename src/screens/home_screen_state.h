@@ -1,13 +1,13 @@
 #pragma once
 
 #include "received_files.h"
+#include "received_files_model.h"
 #include "transfer_event.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 class AppContext;
@@ -18,8 +18,7 @@ class HomeScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool alwaysAccept READ alwaysAccept WRITE setAlwaysAccept NOTIFY alwaysAcceptChanged)
-    // Each row: path, name, folder, size, icon, iconColor.
-    Q_PROPERTY(QVariantList receivedFiles READ receivedFiles NOTIFY receivedFilesChanged)
+    Q_PROPERTY(ReceivedFilesModel *receivedFiles READ receivedFiles CONSTANT)
     Q_PROPERTY(bool isLoadingFiles READ isLoadingFiles NOTIFY isLoadingFilesChanged)
 
 public:
@@ -29,8 +28,8 @@ public:
 
     bool alwaysAccept() const { return _alwaysAccept; }
     void setAlwaysAccept(bool value);
-    QVariantList receivedFiles() const;
-    const QList<ReceivedFileEntry> &receivedFileEntries() const { return _receivedFiles; }
+    ReceivedFilesModel *receivedFiles() { return &_receivedFiles; }
+    const QList<ReceivedFileEntry> &receivedFileEntries() const { return _receivedFiles.entries(); }
     bool isLoadingFiles() const { return _isLoadingFiles; }
 
     // Reads the switch, starts the receiving server and its listener, reads the list.
@@ -51,10 +50,11 @@ public:
 
 Q_SIGNALS:
     void alwaysAcceptChanged();
-    void receivedFilesChanged();
     void isLoadingFilesChanged();
     // A sender waits for the user's answer (answerRequest).
     void connectionRequested(const QString &senderName);
+    // That request ended before the user answered: its dialog goes, answering it does nothing.
+    void connectionRequestEnded();
     // The view pushes a Receive screen; ReceiveScreen::isOpen() is already true.
     void receiveScreenRequested();
     // A short message at the bottom: red for errors and deletions, blue-grey for list changes.
@@ -67,14 +67,14 @@ private:
     void onTransferEvent(const TransferEvent &event);
     QCoro::Task<> readReceivedFolder(quint64 generation);
     void setLoading(bool loading);
-    void setReceivedFiles(QList<ReceivedFileEntry> files);
-    void removeListed(const QString &path);
     void hidePaths(const QStringList &paths);
 
     AppContext &_context;
     bool _alwaysAccept = false;
-    QList<ReceivedFileEntry> _receivedFiles;
+    ReceivedFilesModel _receivedFiles;
     bool _isLoadingFiles = true;
+    // A request's dialog is up: only then does an answer go to the engine.
+    bool _awaitingAnswer = false;
     // The newest load wins, whichever finishes first.
     quint64 _loadGeneration = 0;
 };

@@ -1,14 +1,13 @@
 #include "receive_screen_state.h"
 
 #include "app_context.h"
+#include "control_characters.h"
 #include "formatters.h"
 #include "receive_screen_flag.h"
 #include "transfer_service.h"
 
 #include <QDir>
-#include <QVariantMap>
 
-#include <cmath>
 #include <exception>
 
 ReceiveScreenState::ReceiveScreenState(QObject *parent)
@@ -19,13 +18,16 @@ ReceiveScreenState::ReceiveScreenState(QObject *parent)
 ReceiveScreenState::ReceiveScreenState(AppContext &context, QObject *parent)
     : QObject(parent)
     , _context(context)
+    , _progress(context, this)
+    , _batchFiles(this)
 {
     ReceiveScreen::setOpen(true);
     connect(&_context.engine(), &TransferService::transferEvents, this,
             &ReceiveScreenState::onTransferEvent);
     // Texts follow the language.
     connect(_context.language(), &LanguageController::currentLanguageChanged, this,
-            &ReceiveScreenState::viewChanged);
+            &ReceiveScreenState::translateTexts);
+    translateTexts();
     setupServer();
 }
 
@@ -75,16 +77,40 @@ void ReceiveScreenState::showError(const QString &message)
 
 void ReceiveScreenState::onTransferEvent(const TransferEvent &event)
 {
+    const ReceiveView before = _view;
     switch (applyReceiveEvent(_view, event)) {
     case ReceiveEventEffect::ignored:
         return;
     case ReceiveEventEffect::connectionRequest:
+        _awaitingAnswer = true;
         Q_EMIT connectionRequested(event.fileName);
         return;
+    case ReceiveEventEffect::connectionRequestEnded:
+        if (std::exchange(_awaitingAnswer, false)) {
+            Q_EMIT connectionRequestEnded();
+            Q_EMIT snackBarRequested(_context.tr(QStringLiteral("connection_request_expired")),
+                                     false);
+        }
+        return;
     case ReceiveEventEffect::applied:
-        Q_EMIT viewChanged();
+        publish(!onlyProgressMoved(before, _view));
         return;
     }
+}
+
+void ReceiveScreenState::publish(bool wholeView)
+{
+    _progress.set(_view.progress, _view.speed, _view.fileSize);
+    if (wholeView) {
+        _batchFiles.setRecords(_view.batchFiles);
+        Q_EMIT viewChanged();
+    }
+}
+
+void ReceiveScreenState::translateTexts()
+{
+    _batchFiles.setUnnamedText(_context.tr(QStringLiteral("unnamed_file")));
+    Q_EMIT viewChanged();
 }
 
 void ReceiveScreenState::setSelectedIp(const QString &address)
@@ -94,11 +120,6 @@ void ReceiveScreenState::setSelectedIp(const QString &address)
     }
     _selectedIp = address;
     Q_EMIT addressesChanged();
-}
-
-bool ReceiveScreenState::isWaiting() const
-{
-    return _view.status == TransferStatus::idle || _view.status == TransferStatus::serverStarted;
 }
 
 QString ReceiveScreenState::statusText() const
@@ -111,16 +132,9 @@ QString ReceiveScreenState::fileSizeText() const
     return formatBytes(_view.fileSize);
 }
 
-QString ReceiveScreenState::bytesOfTotalText() const
+QString ReceiveScreenState::fileName() const
 {
-    const auto sent = static_cast<qint64>(std::floor(_view.progress * _view.fileSize));
-    return _context.tr(QStringLiteral("bytes_of_total"),
-                       {{"sent", formatBytes(sent)}, {"total", formatBytes(_view.fileSize)}});
-}
-
-QString ReceiveScreenState::speedText() const
-{
-    return formatSpeed(_view.speed);
+    return ControlCharacters::escaped(_view.fileName);
 }
 
 bool ReceiveScreenState::isPackage() const
@@ -136,24 +150,11 @@ QString ReceiveScreenState::resultHeading() const
                                    {{"count", QString::number(count)}});
 }
 
-QVariantList ReceiveScreenState::batchFileRows() const
-{
-    QVariantList rows;
-    rows.reserve(_view.batchFiles.size());
-    for (const ReceivedRecord &record : _view.batchFiles) {
-        rows.append(QVariantMap{
-            {QStringLiteral("name"),
-             record.name.isEmpty() ? _context.tr(QStringLiteral("unnamed_file")) : record.name},
-            {QStringLiteral("size"), formatBytes(record.size)},
-            {QStringLiteral("path"), record.path},
-            {QStringLiteral("isPackage"), isPackageFileName(record.name)},
-        });
-    }
-    return rows;
-}
-
 void ReceiveScreenState::respondToHandshake(bool accept)
 {
+    if (!std::exchange(_awaitingAnswer, false)) {
+        return;
+    }
     // From the event loop, not from inside the click that answered: the engine goes on with the
     // transfer right away.
     TransferService *const engine = &_context.engine();
@@ -164,7 +165,7 @@ void ReceiveScreenState::respondToHandshake(bool accept)
 void ReceiveScreenState::receiveMore()
 {
     resetForNextTransfer(_view);
-    Q_EMIT viewChanged();
+    publish(true);
 }
 
 void ReceiveScreenState::openFile(const QString &path)

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "receive_batch_model.h"
+#include "receive_progress.h"
 #include "receive_view.h"
 #include "transfer_event.h"
+#include "transfer_vocabulary.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 class AppContext;
@@ -22,23 +24,18 @@ class ReceiveScreenState : public QObject {
     Q_PROPERTY(QString selectedIp READ selectedIp WRITE setSelectedIp NOTIFY addressesChanged)
     Q_PROPERTY(QString deviceName READ deviceName NOTIFY addressesChanged)
     Q_PROPERTY(bool isServerRunning READ isServerRunning NOTIFY viewChanged)
-    // Which part of the page shows: waiting (idle or server started), transferring, completed.
-    Q_PROPERTY(bool isWaiting READ isWaiting NOTIFY viewChanged)
-    Q_PROPERTY(bool isTransferring READ isTransferring NOTIFY viewChanged)
-    Q_PROPERTY(bool isCompleted READ isCompleted NOTIFY viewChanged)
-    // The status line then reads as a failure.
-    Q_PROPERTY(bool isError READ isError NOTIFY viewChanged)
+    // Which part of the page shows; Idle is waiting for a sender (idle or server started).
+    Q_PROPERTY(Transfer::RunPhase phase READ phase NOTIFY viewChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY viewChanged)
-    Q_PROPERTY(double progress READ progress NOTIFY viewChanged)
+    // The current file's name as shown (deceptive characters escaped) and its size.
     Q_PROPERTY(QString fileName READ fileName NOTIFY viewChanged)
     Q_PROPERTY(QString fileSizeText READ fileSizeText NOTIFY viewChanged)
-    // "{sent} of {total}" of the current file, and its speed.
-    Q_PROPERTY(QString bytesOfTotalText READ bytesOfTotalText NOTIFY viewChanged)
-    Q_PROPERTY(QString speedText READ speedText NOTIFY viewChanged)
+    // The ring, "{sent} of {total}" and the speed, which change apart from the rest.
+    Q_PROPERTY(ReceiveProgress *transferProgress READ transferProgress CONSTANT)
     Q_PROPERTY(bool isPackage READ isPackage NOTIFY viewChanged)
-    // The result card's heading and, for a batch, its rows: name, size (text), path, isPackage.
+    // The result card's heading and, for a batch, its rows.
     Q_PROPERTY(QString resultHeading READ resultHeading NOTIFY viewChanged)
-    Q_PROPERTY(QVariantList batchFiles READ batchFileRows NOTIFY viewChanged)
+    Q_PROPERTY(ReceiveBatchModel *batchFiles READ batchFiles CONSTANT)
 
 public:
     explicit ReceiveScreenState(QObject *parent = nullptr);
@@ -55,19 +52,14 @@ public:
     void setSelectedIp(const QString &address);
     QString deviceName() const { return _deviceName; }
     bool isServerRunning() const { return _isServerRunning; }
-    bool isWaiting() const;
-    bool isTransferring() const { return _view.status == TransferStatus::transferring; }
-    bool isCompleted() const { return _view.status == TransferStatus::completed; }
-    bool isError() const { return _view.status == TransferStatus::error; }
+    Transfer::RunPhase phase() const { return Transfer::runPhaseOf(_view.status); }
     QString statusText() const;
-    double progress() const { return _view.progress; }
-    QString fileName() const { return _view.fileName; }
+    QString fileName() const;
     QString fileSizeText() const;
-    QString bytesOfTotalText() const;
-    QString speedText() const;
+    ReceiveProgress *transferProgress() { return &_progress; }
     bool isPackage() const;
     QString resultHeading() const;
-    QVariantList batchFileRows() const;
+    ReceiveBatchModel *batchFiles() { return &_batchFiles; }
 
     // The user's answer in the request dialog.
     Q_INVOKABLE void respondToHandshake(bool accept);
@@ -84,6 +76,8 @@ Q_SIGNALS:
     void viewChanged();
     // A sender waits for the user's answer (respondToHandshake).
     void connectionRequested(const QString &senderName);
+    // That request ended before the user answered: its dialog goes, answering it does nothing.
+    void connectionRequestEnded();
     // A red snack bar: opening a file failed.
     void snackBarRequested(const QString &text, bool error);
 
@@ -91,6 +85,9 @@ private:
     void setupServer();
     void onTransferEvent(const TransferEvent &event);
     void showError(const QString &message);
+    // Tells the page, the progress object and the batch list what changed of the view.
+    void publish(bool wholeView);
+    void translateTexts();
 
     AppContext &_context;
     QStringList _ipAddresses;
@@ -98,5 +95,9 @@ private:
     QString _deviceName;
     bool _isServerRunning = false;
     QString _savePath;
+    // A request's dialog is up: only then does an answer go to the engine.
+    bool _awaitingAnswer = false;
     ReceiveView _view;
+    ReceiveProgress _progress;
+    ReceiveBatchModel _batchFiles;
 };

@@ -1,11 +1,13 @@
 #include "receive_view.h"
 
+#include "control_characters.h"
 #include "error_handler.h"
 #include "localization.h"
 
 namespace {
 
 const QString connectRequest = QStringLiteral("CONNECT_REQUEST");
+const QString connectRequestEnded = QStringLiteral("CONNECT_REQUEST_ENDED");
 
 bool matchesRecord(const ReceivedRecord &record, const TransferEvent &event)
 {
@@ -25,8 +27,16 @@ ReceiveEventEffect applyReceiveEvent(ReceiveView &view, const TransferEvent &eve
     if (event.status == TransferStatus::connecting && event.message == connectRequest) {
         return ReceiveEventEffect::connectionRequest;
     }
-    if (view.status == TransferStatus::completed && event.status == TransferStatus::error) {
+    if (event.status == TransferStatus::connecting && event.message == connectRequestEnded) {
+        return ReceiveEventEffect::connectionRequestEnded;
+    }
+    if (event.status == TransferStatus::error &&
+        (view.status == TransferStatus::completed ||
+         (view.status == TransferStatus::transferring && event.batch() != view.flowingBatch))) {
         return ReceiveEventEffect::ignored;
+    }
+    if (event.status == TransferStatus::transferring) {
+        view.flowingBatch = event.batch();
     }
     if (!event.batchId.isEmpty()) {
         if (event.batchId != view.currentBatchId) {
@@ -58,6 +68,14 @@ ReceiveEventEffect applyReceiveEvent(ReceiveView &view, const TransferEvent &eve
     return ReceiveEventEffect::applied;
 }
 
+bool onlyProgressMoved(const ReceiveView &before, const ReceiveView &after)
+{
+    ReceiveView moved = after;
+    moved.progress = before.progress;
+    moved.speed = before.speed;
+    return moved == before;
+}
+
 void resetForNextTransfer(ReceiveView &view)
 {
     view = ReceiveView{};
@@ -83,7 +101,10 @@ QString receiveStatusText(AppLanguage language, const ReceiveView &view, const Q
     case TransferStatus::completed:
         return tr("file_received_success");
     case TransferStatus::error:
-        return tr("error_message", {{"message", getCleanErrorMessage(language, view.message)}});
+        // The text may be a peer's (a platform text naming its file): shown, never obeyed.
+        return tr("error_message",
+                  {{"message", ControlCharacters::escaped(
+                                   getCleanReceiveErrorMessage(language, view.message))}});
     default:
         return tr("initializing_server");
     }

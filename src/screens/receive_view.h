@@ -30,6 +30,9 @@ struct ReceiveView {
     int currentIndex = 1;
     // Files completed in the current batch (or in unbatched transfers since the last reset).
     QList<ReceivedRecord> batchFiles;
+    // The batch fields of the transfer whose data flows: an error of any other connection is
+    // not its failure.
+    BatchInfo flowingBatch;
 
     bool operator==(const ReceiveView &) const = default;
 };
@@ -38,13 +41,20 @@ enum class ReceiveEventEffect {
     ignored,
     // A sender waits for the user's answer; the view is unchanged.
     connectionRequest,
+    // That request ended unanswered; the view is unchanged.
+    connectionRequestEnded,
     applied,
 };
 
 // Applies one engine event to the view, in the screen's order of rules: receive events only,
-// requests go to the user, errors do not replace a result, batch bookkeeping, one record per
+// requests go to the user, errors do not replace a result nor a flowing transfer of another
+// batch, batch bookkeeping, one record per
 // stored file, and a finished file that is not the batch's last keeps the ring at 100 %.
 ReceiveEventEffect applyReceiveEvent(ReceiveView &view, const TransferEvent &event);
+
+// Whether after differs from before only in the progress and speed of the same file: the page
+// then needs no more than its progress object told.
+bool onlyProgressMoved(const ReceiveView &before, const ReceiveView &after);
 
 // "Show QR Code & Receive More": waiting again, nothing kept of the last transfer.
 void resetForNextTransfer(ReceiveView &view);

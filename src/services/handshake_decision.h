@@ -23,7 +23,17 @@ public:
         _answer = answer;
         Q_EMIT decided();
     }
+    // Ends the wait without the user: the request can no longer be answered.
+    void expire(int answer)
+    {
+        if (!_answer) {
+            _expired = true;
+            complete(answer);
+        }
+    }
     std::optional<int> answer() const { return _answer; }
+    // Whether the user answered (not a time-out, a hang-up or a newer request).
+    bool answeredByUser() const { return _answer && !_expired; }
 
     // co_await decision->completion(timeout): resumes right inside complete(), or when the
     // timeout passes. Not through the event loop (as a queued signal would), so that an engine
@@ -81,4 +91,5 @@ Q_SIGNALS:
 
 private:
     std::optional<int> _answer;
+    bool _expired = false;
 };

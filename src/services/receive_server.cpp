@@ -152,6 +152,8 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
         }
         _openConnections.removeAll(connection);
     });
+    // Refused by this side (busy, rejected, unanswered): no transfer failed, so no error event.
+    bool refused = false;
     // The answer is known; once the sender has heard it the connection is no longer pending.
     const auto decided = [&](int answer) {
         _pendingConnections.release(connectionId);
@@ -190,12 +192,13 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                        .batchId = batch.batchId,
                        .batchCount = batch.batchCount,
                        .currentIndex = batch.currentIndex});
-            const int answer =
-                folderProblem.isEmpty()
-                    ? co_await _performDesktopHandshake(request.header.senderName, batch.batchCount,
-                                                        batch.batchId, batch.currentIndex)
-                    : int(Answer::rejected);
+            const int answer = folderProblem.isEmpty()
+                                   ? co_await _performDesktopHandshake(
+                                         request.header.senderName, batch.batchCount, batch.batchId,
+                                         batch.currentIndex, connection)
+                                   : int(Answer::rejected);
             holdsBusy = answer == Answer::accepted;
+            refused = folderProblem.isEmpty() && answer != Answer::accepted;
             connection->write(QByteArray(1, static_cast<char>(answer)));
             co_await drainSocket(connection, 0, _config.stallTimeout);
             if (!folderProblem.isEmpty()) {
@@ -209,9 +212,10 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
             if (!folderProblem.isEmpty()) {
                 throw TransferError::engine(folderProblem);
             }
-            const int answer =
-                co_await _performDesktopHandshake(QHostAddress(peer).toString(), 1, QString(), 1);
+            const int answer = co_await _performDesktopHandshake(QHostAddress(peer).toString(), 1,
+                                                                 QString(), 1, connection);
             holdsBusy = answer == Answer::accepted;
+            refused = answer != Answer::accepted;
             decided(answer);
             restartDataFloor();
         }
@@ -294,12 +298,15 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
     } catch (const TransferError &error) {
         qInfo().noquote() << QLatin1String("Desktop receive error: ") +
                                  ControlCharacters::escaped(error.text());
-        if (!completed && isServerRunning()) {
+        if (!completed && !refused && isServerRunning()) {
             const bool endOfData = dynamic_cast<const EOFException *>(&error) != nullptr;
-            emitEvent(
-                {.status = TransferStatus::error,
-                 .direction = TransferDirection::receive,
-                 .message = endOfData ? QStringLiteral("error_unexpected_eof") : error.text()});
+            // The batch tells the screens whose failure it is.
+            emitEvent({.status = TransferStatus::error,
+                       .direction = TransferDirection::receive,
+                       .message = endOfData ? QStringLiteral("error_unexpected_eof") : error.text(),
+                       .batchId = batch.batchId,
+                       .batchCount = batch.batchCount,
+                       .currentIndex = batch.currentIndex});
         }
     }
     connection->close();
@@ -307,7 +314,8 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
 }
 
 QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, int batchCount,
-                                                           QString batchId, int currentIndex)
+                                                           QString batchId, int currentIndex,
+                                                           QTcpSocket *connection)
 {
     const auto connectingEvent = [&](const QString &message) {
         return TransferEvent{.status = TransferStatus::connecting,
@@ -328,17 +336,31 @@ QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, i
         co_return Answer::accepted;
     }
 
-    // A newer request takes the slot; this one then can only time out.
+    // A newer request takes the slot: the older one can no longer be answered, so it ends now
+    // (and is announced ended before the newer one is asked).
+    if (_pendingHandshake) {
+        _pendingHandshake->expire(Answer::rejected);
+    }
+    if (connection->state() != QAbstractSocket::ConnectedState) {
+        co_return Answer::rejected;
+    }
     const QPointer<HandshakeDecision> decision = new HandshakeDecision(this);
     _pendingHandshake = decision;
+    connect(connection, &QAbstractSocket::disconnected, decision,
+            [decision] { decision->expire(Answer::rejected); });
     emitEvent(connectingEvent(QStringLiteral("CONNECT_REQUEST")));
     co_await decision->completion(_config.decisionTimeout);
 
-    const int answer = decision->answer().value_or(Answer::rejected);
+    const bool answered = decision->answeredByUser();
+    const int answer = answered ? *decision->answer() : int(Answer::rejected);
     if (_pendingHandshake == decision) {
         _pendingHandshake.clear();
     }
     decision->deleteLater();
+    if (!answered) {
+        // The dialog that asks for it must go: an answer now would reach nobody.
+        emitEvent(connectingEvent(QStringLiteral("CONNECT_REQUEST_ENDED")));
+    }
     // Another request may have been accepted meanwhile: each accepted transfer counts.
     if (answer == Answer::accepted) {
         ++_busyTransfers;

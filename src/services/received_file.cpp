@@ -30,7 +30,7 @@ bool nameTaken(const QDir &directory, const QString &name)
         const QFileInfo info(directory.filePath(n));
         return info.exists() || info.isSymLink();
     };
-    return taken(name) || taken(name + FileNames::partSuffix);
+    return taken(name) || taken(FileNames::temporaryName(name));
 }
 
 // A second name for the file, then the first one gone: never replaces an existing entry, on
@@ -92,7 +92,7 @@ void ReceivedFile::open(const QString &directory, const QString &cleanName)
         if (nameTaken(dir, _storedName)) {
             continue;
         }
-        _part.setFileName(dir.filePath(_storedName + FileNames::partSuffix));
+        _part.setFileName(dir.filePath(FileNames::temporaryName(_storedName)));
         // NewOnly: a file that appeared since the check is never truncated.
         if (_part.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
             return;

@@ -7,10 +7,11 @@
 #include <span>
 #include <vector>
 
-// A file being received: written to "<name>.part" beside its final name and moved there only
-// once it is whole and on disk. Names already taken in the folder are never overwritten.
-// Destroying an uncommitted file removes the ".part" file it created: nothing resumes from one,
-// and left behind they would fill the disk and shift the names of later files.
+// A file being received: written under its temporary name (FileNames::temporaryName) beside
+// its final name and moved there only once it is whole and on disk. Names already taken in the
+// folder are never overwritten. Destroying an uncommitted file removes the temporary file it
+// created: nothing resumes from one, and left behind they would fill the disk and shift the
+// names of later files.
 class ReceivedFile {
 public:
     ReceivedFile() = default;
@@ -22,7 +23,7 @@ public:
     // folder), or nothing when one can.
     static QString creationProblem(const QString &directory);
 
-    // Creates the ".part" file under the first free form of cleanName. Throws TransferError.
+    // Creates the temporary file for the first free form of cleanName. Throws TransferError.
     void open(const QString &directory, const QString &cleanName);
     // Throws TransferError.
     void write(QByteArrayView data);

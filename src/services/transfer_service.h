@@ -72,9 +72,11 @@ private:
 
     QCoro::Task<> _handleDesktopIncomingConnection(QTcpSocket *connection, QString saveDirectory,
                                                    quint64 connectionId);
-    // Answers 1, 2 or 3; on 1 the caller's transfer counts in _busyTransfers until it ends.
+    // Answers 1, 2 or 3; on 1 the caller's transfer counts in _busyTransfers until it ends. A
+    // request that ends unanswered (time-out, sender gone, a newer request) is announced as
+    // "CONNECT_REQUEST_ENDED".
     QCoro::Task<int> _performDesktopHandshake(QString senderName, int batchCount, QString batchId,
-                                              int currentIndex);
+                                              int currentIndex, QTcpSocket *connection);
     void acceptConnections(const QString &saveDirectory);
     // Ends every handler and send still running, while the engine is whole.
     void endOpenConnections();

@@ -26,18 +26,45 @@ constexpr std::array<std::pair<const char *, const char *>, 15> rows{{
     {"unexpected eof", "error_unexpected_eof"},
 }};
 
-} // namespace
+// Order matters: a stalled sender's text names the connection too.
+constexpr std::array<std::pair<const char *, const char *>, 13> receiveRows{{
+    {"no space left", "error_receive_disk_full"},
+    {"timed out", "error_receive_sender_stalled"},
+    {"timeout", "error_receive_sender_stalled"},
+    {"connection reset by peer", "error_receive_connection_lost"},
+    {"broken pipe", "error_receive_connection_lost"},
+    {"remote host closed", "error_receive_connection_lost"},
+    {"error_unexpected_eof", "error_receive_connection_lost"},
+    {"unexpected eof", "error_receive_connection_lost"},
+    {"invalid handshake command type", "error_receive_bad_request"},
+    {"invalid header length", "error_receive_bad_request"},
+    {"invalid filename length", "error_receive_bad_request"},
+    {"invalid file size", "error_receive_bad_request"},
+    {"invalid utf-8", "error_receive_bad_request"},
+}};
 
-QString getCleanErrorMessage(AppLanguage language, const QString &errorText)
+QString matchingSentence(AppLanguage language, const QString &errorText, const auto &table)
 {
     if (errorText.isEmpty()) {
         return AppTranslations::tr(language, QStringLiteral("error_unknown"));
     }
     const QString lower = errorText.toLower();
-    for (const auto &[substring, key] : rows) {
+    for (const auto &[substring, key] : table) {
         if (lower.contains(QLatin1String(substring))) {
             return AppTranslations::tr(language, QLatin1String(key));
         }
     }
     return errorText;
+}
+
+} // namespace
+
+QString getCleanReceiveErrorMessage(AppLanguage language, const QString &errorText)
+{
+    return matchingSentence(language, errorText, receiveRows);
+}
+
+QString getCleanErrorMessage(AppLanguage language, const QString &errorText)
+{
+    return matchingSentence(language, errorText, rows);
 }

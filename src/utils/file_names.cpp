@@ -9,6 +9,8 @@ namespace FileNames {
 namespace {
 
 const QString fallbackName = QStringLiteral("received_file");
+const QString temporaryPrefix = QStringLiteral(".");
+const QString temporarySuffix = QStringLiteral(".skimlane-part");
 // A longer "extension" is more likely part of the name than a real file type.
 constexpr int maxExtensionBytes = 32;
 
@@ -36,6 +38,17 @@ QString truncatedToBytes(const QString &text, int maxBytes)
 
 } // namespace
 
+QString temporaryName(const QString &storedName)
+{
+    return temporaryPrefix + storedName + temporarySuffix;
+}
+
+bool isTemporaryName(const QString &fileName)
+{
+    return fileName.size() > temporaryPrefix.size() + temporarySuffix.size() &&
+           fileName.startsWith(temporaryPrefix) && fileName.endsWith(temporarySuffix);
+}
+
 QString cleanReceivedName(const QString &receivedName)
 {
     const qsizetype cut = std::max(receivedName.lastIndexOf(QLatin1Char('/')),
@@ -50,6 +63,10 @@ QString cleanReceivedName(const QString &receivedName)
             c = QLatin1Char('_');
         }
     }
+    // A sender's file never passes for one of ours, which the list would leave out.
+    if (isTemporaryName(name)) {
+        name[0] = QLatin1Char('_');
+    }
     return name;
 }
 
@@ -63,7 +80,7 @@ QString candidateName(const QString &cleanName, int n)
     const QString number = n > 0 ? QStringLiteral(" (%1)").arg(n) : QString();
 
     const int room =
-        maxNameBytes - utf8Length(partSuffix) - utf8Length(number) - utf8Length(extension);
+        maxNameBytes - utf8Length(temporaryName({})) - utf8Length(number) - utf8Length(extension);
     QString shortStem = truncatedToBytes(stem, room);
     if (shortStem.isEmpty() && !stem.isEmpty()) {
         shortStem = QStringLiteral("_");

@@ -6,16 +6,19 @@ namespace FileNames {
 
 // Longest file name, in UTF-8 bytes, that common file systems store.
 constexpr int maxNameBytes = 255;
-// Suffix of a file still being received.
-inline const QString partSuffix = QStringLiteral(".part");
+// The name of a file still being received as storedName: hidden, and marked as this program's
+// own, so that the received-files list leaves out exactly these and never a received
+// "backup.part".
+QString temporaryName(const QString &storedName);
+bool isTemporaryName(const QString &fileName);
 
 // Turns a name received from a peer into a plain file name for the received-files folder:
 // only the last path component, no reserved, control or bidirectional-override characters,
-// never empty, white space only, "." or "..".
+// never empty, white space only, "." or "..", never a temporary's name.
 QString cleanReceivedName(const QString &receivedName);
 
 // The n-th choice for storing cleanName: n = 0 is the name itself, then "stem (n).ext".
-// Shortened, keeping the extension, so that the name plus ".part" fits in maxNameBytes.
+// Shortened, keeping the extension, so that its temporary name fits in maxNameBytes.
 QString candidateName(const QString &cleanName, int n);
 
 } // namespace FileNames

@@ -92,7 +92,7 @@ Item {
 
         function deleteFirstRow(confirm) {
             const row = tryFind("fileRow-0")
-            const name = row.file.name
+            const name = row.name
             mouseClick(findChild(row, "rowMoreButton"))
             const menu = findChild(row, "rowMenu")
             tryCompare(menu, "opened", true)
@@ -108,14 +108,15 @@ Item {
         function test_3_deleteAsksFirst() {
             const home = find("homeState")
             tryCompare(home, "isLoadingFiles", false)
-            compare(home.receivedFiles.length, 3)
+            compare(home.receivedFiles.count, 3)
 
             deleteFirstRow(false)
-            compare(home.receivedFiles.length, 3)
+            compare(home.receivedFiles.count, 3)
 
             const deleted = deleteFirstRow(true)
-            compare(home.receivedFiles.length, 2)
-            verify(home.receivedFiles.every(file => file.name !== deleted))
+            compare(home.receivedFiles.count, 2)
+            for (let i = 0; i < home.receivedFiles.count; ++i)
+                verify(tryFind("fileRow-" + i).name !== deleted)
             tryCompare(find("snackBar"), "opened", true)
             compare(find("snackBar").text, "File \"" + deleted + "\" deleted from device")
         }

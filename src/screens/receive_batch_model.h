@@ -1,0 +1,45 @@
+#pragma once
+
+#include "receive_view.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QtQml/qqmlregistration.h>
+
+// The files of the current batch as the Receive screen's result card lists them. The batch only
+// grows, or starts afresh: new records are inserted, and only a new batch removes rows.
+class ReceiveBatchModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by ReceiveScreenState")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        // As shown: deceptive characters escaped, or the unnamed text.
+        NameRole = Qt::UserRole + 1,
+        SizeTextRole,
+        // The real path, for actions.
+        PathRole,
+        IsPackageRole,
+    };
+    Q_ENUM(Role)
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return static_cast<int>(_records.size()); }
+    void setRecords(const QList<ReceivedRecord> &records);
+    // What a record without a name shows, in the current language.
+    void setUnnamedText(const QString &text);
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    QList<ReceivedRecord> _records;
+    QString _unnamedText;
+};
