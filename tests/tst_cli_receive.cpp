@@ -130,6 +130,31 @@ private Q_SLOTS:
         }
     }
 
+    // A sender that hangs up while its question waits takes the question with it: the next
+    // line answers the next request, not the gone one.
+    void anAbandonedRequestIsNotAnsweredByTheNextLine()
+    {
+        auto cli = startReceiver({});
+        QVERIFY(cli->waitForOutput("serverStarted"));
+        {
+            RawPeer gone;
+            QVERIFY(gone.connectTo(_port));
+            gone.send(handshakeRequest(QStringLiteral("gone")));
+            QVERIFY(cli->waitForError("gone wants to send files to you."));
+        }
+        QVERIFY(cli->waitForError("The connection request expired."));
+        cli->process.write("y\n");
+        QTest::qWait(200);
+
+        RawPeer next;
+        QVERIFY(next.connectTo(_port));
+        next.send(handshakeRequest(QStringLiteral("next")));
+        QVERIFY(cli->waitForError("next wants to send files to you."));
+        QVERIFY(!next.socket.waitForReadyRead(500));
+        cli->process.write("n\n");
+        QCOMPARE(next.readBytes(1), QByteArray::fromHex("02"));
+    }
+
     void endOfInputRefusesAtOnce()
     {
         auto cli = startReceiver({});

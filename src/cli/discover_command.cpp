@@ -38,12 +38,12 @@ int runDiscover(const CliOptions &options)
                                 {{QStringLiteral("port"), QString::number(config.discoveryPort)}}));
         return ExitCode::failure;
     }
-    printErr(AppTranslations::tr(language, QStringLiteral("cli_listening_devices"),
-                                 {{QStringLiteral("seconds"), QString::number(options.seconds)}}));
-
+    // Caught before the line that tells a script it may interrupt.
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, qApp,
                      [] { QCoreApplication::exit(ExitCode::interrupted); });
+    printErr(AppTranslations::tr(language, QStringLiteral("cli_listening_devices"),
+                                 {{QStringLiteral("seconds"), QString::number(options.seconds)}}));
     // A timer counts in int milliseconds: about 24 days at most.
     const double milliseconds =
         std::min(options.seconds * 1000.0, double(std::numeric_limits<int>::max()));

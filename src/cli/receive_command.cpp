@@ -57,6 +57,14 @@ public:
         _waiting = true;
     }
 
+    // The request went away unanswered: a line typed for it must not answer the next one.
+    void forget()
+    {
+        if (std::exchange(_waiting, false)) {
+            printErr(AppTranslations::tr(_language, QStringLiteral("connection_request_expired")));
+        }
+    }
+
 private:
     TransferService &_service;
     const AppLanguage _language;
@@ -93,11 +101,19 @@ int runReceive(const CliOptions &options)
             }
             printOut(options.json ? eventJsonLine(event)
                                   : eventReadableLine(event, language).toLocal8Bit());
-            if (event.status == TransferStatus::connecting &&
-                event.message == QLatin1String("CONNECT_REQUEST") && !options.acceptAll) {
+            if (event.status != TransferStatus::connecting || options.acceptAll) {
+                return;
+            }
+            if (event.message == QLatin1String("CONNECT_REQUEST")) {
                 prompter.ask(event.fileName);
+            } else if (event.message == QLatin1String("CONNECT_REQUEST_ENDED")) {
+                prompter.forget();
             }
         });
+    // Caught before anything tells a script that the receiver runs.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, qApp,
+                     [] { QCoreApplication::exit(ExitCode::success); });
     if (!service.startServer(directory)) {
         // Why exactly is the engine's console line (--verbose).
         printErr(
@@ -107,9 +123,5 @@ int runReceive(const CliOptions &options)
     }
     printErr(AppTranslations::tr(language, QStringLiteral("cli_receiving_into"),
                                  {{QStringLiteral("folder"), directory}}));
-
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::received, qApp,
-                     [] { QCoreApplication::exit(ExitCode::success); });
     return QCoreApplication::exec();
 }
