@@ -19,8 +19,10 @@ Page {
     HomeScreenState {
         id: home
         objectName: "homeState"
-        onConnectionRequested: sender => {
+        onConnectionRequested: (sender, address, count) => {
             requestDialog.sender = sender
+            requestDialog.address = address
+            requestDialog.fileCount = count
             requestDialog.open()
         }
         onReceiveScreenRequested: page.pushPage(Qt.resolvedUrl("ReceiveScreen.qml"))

@@ -19,8 +19,10 @@ Page {
 
     ReceiveScreenState {
         id: screenState
-        onConnectionRequested: sender => {
+        onConnectionRequested: (sender, address, count) => {
             requestDialog.sender = sender
+            requestDialog.address = address
+            requestDialog.fileCount = count
             requestDialog.open()
         }
         onSnackBarRequested: (text, error) => snackBar.show(text, error)

@@ -54,7 +54,8 @@ Q_SIGNALS:
     void receivedFilesChanged();
     void isLoadingFilesChanged();
     // A sender waits for the user's answer (answerRequest).
-    void connectionRequested(const QString &senderName);
+    void connectionRequested(const QString &senderName, const QString &senderAddress,
+                             int fileCount);
     // The view pushes a Receive screen; ReceiveScreen::isOpen() is already true.
     void receiveScreenRequested();
     // A short message at the bottom: red for errors and deletions, blue-grey for list changes.

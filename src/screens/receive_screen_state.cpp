@@ -79,7 +79,7 @@ void ReceiveScreenState::onTransferEvent(const TransferEvent &event)
     case ReceiveEventEffect::ignored:
         return;
     case ReceiveEventEffect::connectionRequest:
-        Q_EMIT connectionRequested(event.fileName);
+        Q_EMIT connectionRequested(event.fileName, event.senderAddress, event.batchCount);
         return;
     case ReceiveEventEffect::applied:
         Q_EMIT viewChanged();

@@ -83,7 +83,8 @@ Q_SIGNALS:
     void addressesChanged();
     void viewChanged();
     // A sender waits for the user's answer (respondToHandshake).
-    void connectionRequested(const QString &senderName);
+    void connectionRequested(const QString &senderName, const QString &senderAddress,
+                             int fileCount);
     // A red snack bar: opening a file failed.
     void snackBarRequested(const QString &text, bool error);
 

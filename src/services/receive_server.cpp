@@ -190,11 +190,9 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                        .batchId = batch.batchId,
                        .batchCount = batch.batchCount,
                        .currentIndex = batch.currentIndex});
-            const int answer =
-                folderProblem.isEmpty()
-                    ? co_await _performDesktopHandshake(request.header.senderName, batch.batchCount,
-                                                        batch.batchId, batch.currentIndex)
-                    : int(Answer::rejected);
+            const int answer = folderProblem.isEmpty()
+                                   ? co_await decideRequest(peer, request.header.senderName, batch)
+                                   : int(Answer::rejected);
             holdsBusy = answer == Answer::accepted;
             connection->write(QByteArray(1, static_cast<char>(answer)));
             co_await drainSocket(connection, 0, _config.stallTimeout);
@@ -209,8 +207,8 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
             if (!folderProblem.isEmpty()) {
                 throw TransferError::engine(folderProblem);
             }
-            const int answer =
-                co_await _performDesktopHandshake(QHostAddress(peer).toString(), 1, QString(), 1);
+            const QString address = QHostAddress(peer).toString();
+            const int answer = co_await _performDesktopHandshake(address, 1, QString(), 1, address);
             holdsBusy = answer == Answer::accepted;
             decided(answer);
             restartDataFloor();
@@ -282,6 +280,7 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
         connection->write(QByteArray(1, saveConfirmation));
         co_await drainSocket(connection, 0, _config.stallTimeout);
         completed = true;
+        batchFileEnded(peer, batch, true);
         emitEvent({.status = TransferStatus::completed,
                    .direction = TransferDirection::receive,
                    .progress = 1.0,
@@ -294,6 +293,9 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
     } catch (const TransferError &error) {
         qInfo().noquote() << QLatin1String("Desktop receive error: ") +
                                  ControlCharacters::escaped(error.text());
+        if (holdsBusy && !completed) {
+            batchFileEnded(peer, batch, false);
+        }
         if (!completed && isServerRunning()) {
             const bool endOfData = dynamic_cast<const EOFException *>(&error) != nullptr;
             emitEvent(
@@ -307,7 +309,8 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
 }
 
 QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, int batchCount,
-                                                           QString batchId, int currentIndex)
+                                                           QString batchId, int currentIndex,
+                                                           QString senderAddress)
 {
     const auto connectingEvent = [&](const QString &message) {
         return TransferEvent{.status = TransferStatus::connecting,
@@ -316,7 +319,8 @@ QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, i
                              .message = message,
                              .batchId = batchId,
                              .batchCount = batchCount,
-                             .currentIndex = currentIndex};
+                             .currentIndex = currentIndex,
+                             .senderAddress = senderAddress};
     };
     if (_busyTransfers > 0) {
         co_return Answer::busy;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch_acceptance.h"
 #include "device_table.h"
 #include "pending_connections.h"
 #include "transfer_event.h"
@@ -74,7 +75,10 @@ private:
                                                    quint64 connectionId);
     // Answers 1, 2 or 3; on 1 the caller's transfer counts in _busyTransfers until it ends.
     QCoro::Task<int> _performDesktopHandshake(QString senderName, int batchCount, QString batchId,
-                                              int currentIndex);
+                                              int currentIndex, QString senderAddress = {});
+    // The rest of a batch the user accepted goes through unasked; anything else is asked.
+    QCoro::Task<int> decideRequest(quint32 sender, QString senderName, BatchInfo batch);
+    void batchFileEnded(quint32 sender, const BatchInfo &batch, bool whole);
     void acceptConnections(const QString &saveDirectory);
     // Ends every handler and send still running, while the engine is whole.
     void endOpenConnections();
@@ -112,4 +116,5 @@ private:
     QList<QPointer<QTcpSocket>> _openConnections;
     QList<QPointer<QTcpSocket>> _activeSendSockets;
     QPointer<HandshakeDecision> _pendingHandshake;
+    BatchAcceptance _batchAcceptance;
 };
