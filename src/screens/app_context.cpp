@@ -10,8 +10,8 @@ namespace {
 QPointer<AppContext> currentContext;
 }
 
-AppContext::AppContext(TransferService &engine, LanguageController &language,
-                       QString settingsFile, QObject *parent)
+AppContext::AppContext(TransferService &engine, LanguageController &language, QString settingsFile,
+                       QObject *parent)
     : QObject(parent)
     , _engine(engine)
     , _language(language)
@@ -44,6 +44,15 @@ QVariantList AppContext::languages()
                                 {QStringLiteral("name"), AppLanguages::displayName(language)}});
     }
     return rows;
+}
+
+void AppContext::handOverFiles(const QStringList &paths)
+{
+    QList<QUrl> urls;
+    for (const QString &path : paths) {
+        urls.append(QUrl::fromLocalFile(path));
+    }
+    Q_EMIT filesHandedOver(urls);
 }
 
 QString AppContext::tr(const QString &key, const TranslationParams &params) const
