@@ -8,6 +8,10 @@
 #include "startup_report.h"
 #include "transfer_service.h"
 #include "window_front.h"
+#if defined(Q_OS_LINUX)
+#include "desktop_notifications.h"
+#include "request_notifier.h"
+#endif
 
 #include <QDir>
 #include <QGuiApplication>
@@ -66,6 +70,10 @@ int main(int argc, char *argv[])
                              context.handOverFiles(again.files);
                          }
                      });
+#if defined(Q_OS_LINUX)
+    DesktopNotifications notifications;
+    const RequestNotifier notifier(context, notifications, window);
+#endif
     if (!launch.files.isEmpty()) {
         context.handOverFiles(launch.files);
     }

@@ -138,6 +138,15 @@ Page {
         }
     }
 
+    Connections {
+        target: AppContext
+        function onRequestAnsweredOutside(accept) {
+            if (!requestDialog.visible)
+                return
+            requestDialog.close()
+            home.answerRequest(accept)
+        }
+    }
     RequestDialog {
         id: requestDialog
         objectName: "requestDialog"

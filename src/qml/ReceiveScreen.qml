@@ -78,6 +78,15 @@ Page {
         }
     }
 
+    Connections {
+        target: AppContext
+        function onRequestAnsweredOutside(accept) {
+            if (!requestDialog.visible)
+                return
+            requestDialog.close()
+            screenState.respondToHandshake(accept)
+        }
+    }
     RequestDialog {
         id: requestDialog
         objectName: "receiveRequestDialog"

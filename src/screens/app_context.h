@@ -52,6 +52,8 @@ public:
 Q_SIGNALS:
     void rightToLeftChanged();
     void filesHandedOver(const QList<QUrl> &urls);
+    // A request answered from a notification: the page showing the dialog answers with it.
+    void requestAnsweredOutside(bool accept);
 
 private:
     TransferService &_engine;
