@@ -66,9 +66,9 @@ private Q_SLOTS:
         QFETCH(AppLanguage, language);
         const auto &english = AppTranslations::table(AppLanguage::enUS);
         const auto &translated = AppTranslations::table(language);
-        // The 140 interface texts, the 5 accessible names of icon-only controls and the refusal
-        // of dropped folders.
-        QCOMPARE(english.size(), 146);
+        // The 140 interface texts, the 5 accessible names of icon-only controls, the refusal of
+        // dropped folders, a request's number of files and its notification.
+        QCOMPARE(english.size(), 148);
         QCOMPARE(QSet<QString>(translated.keyBegin(), translated.keyEnd()),
                  QSet<QString>(english.keyBegin(), english.keyEnd()));
         for (auto it = english.constBegin(); it != english.constEnd(); ++it) {
