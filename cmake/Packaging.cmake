@@ -34,6 +34,9 @@ endif()
 
 install(FILES ${SKIMLANE_PACKAGING_DIR}/linux/skimlane.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Dolphin's "Send with Skimlane" on selected files (KDE reads its own Type=Service entries here).
+install(FILES ${SKIMLANE_PACKAGING_DIR}/linux/skimlane-send.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/kio/servicemenus)
 install(FILES ${SKIMLANE_PACKAGING_DIR}/linux/${SKIMLANE_APP_ID}.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${SKIMLANE_PACKAGING_DIR}/icons/skimlane.svg

@@ -16,6 +16,8 @@ packages=(
     iproute2 util-linux socat
     # The window end to end: a display, the accessibility bus, real clicks
     xvfb xauth dbus at-spi2-core python3-pyatspi xdotool imagemagick
+    # Notifications read back from a real daemon; the desktop entries checked
+    dunst libnotify-bin desktop-file-utils
 )
 # The sanitizer pass (gcc's runtimes come with build-essential) and the fuzzers (clang's).
 linux_packages=(clang libclang-rt-14-dev)

@@ -27,10 +27,7 @@ private:
     {
         QVERIFY(QMetaObject::invokeMethod(_app->find(QLatin1String(objectName)), "close"));
     }
-    void shot(const QString &name)
-    {
-        QVERIFY(!_app->shot(name).isNull());
-    }
+    void shot(const QString &name) { QVERIFY(!_app->shot(name).isNull()); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -52,8 +49,11 @@ private Q_SLOTS:
 
     void homeWithMixedFiles()
     {
-        const QStringList names{"holiday.jpg", "talk.mp4",    "song.mp3",  "invoice.pdf",
-                                "backup.zip",  "skimlane.apk", "notes.txt", "a very long file name that does not fit on one line.docx"};
+        const QStringList names{
+            "holiday.jpg", "talk.mp4",
+            "song.mp3",    "invoice.pdf",
+            "backup.zip",  "skimlane.apk",
+            "notes.txt",   "a very long file name that does not fit on one line.docx"};
         for (const QString &name : names) {
             QFile file(_app->receivedFolder() + QLatin1Char('/') + name);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -69,9 +69,12 @@ private Q_SLOTS:
         const auto sender = _app->makeSender();
         const QString source = _app->homePath(QStringLiteral("report.pdf"));
         writeRandomFile(source, 1000);
-        QVERIFY(sender->sendFile(source, QStringLiteral("127.0.0.1"), 1, {}, 1));
+        QVERIFY(sender->sendFile(source, QStringLiteral("127.0.0.1"), 3, QStringLiteral("9-9"), 1));
         QObject *const dialog = _app->find(QStringLiteral("requestDialog"));
         QTRY_VERIFY(dialog->property("opened").toBool());
+        // Under the sentence: where the request comes from and how many files it announces.
+        QCOMPARE(_app->find(QStringLiteral("requestDetails"))->property("text").toString(),
+                 QStringLiteral("127.0.0.1 · 3 files"));
         shot(QStringLiteral("request-dialog"));
         close("requestDialog");
         home()->answerRequest(false);
@@ -99,10 +102,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<QString>("method");
-        QTest::newRow("menu") << "menuSheet" << "open";
-        QTest::newRow("language") << "languageSheet" << "open";
-        QTest::newRow("connections") << "connectionsSheet" << "open";
-        QTest::newRow("guide") << "guideSheet" << "openFresh";
+        QTest::newRow("menu") << "menuSheet"
+                              << "open";
+        QTest::newRow("language") << "languageSheet"
+                                  << "open";
+        QTest::newRow("connections") << "connectionsSheet"
+                                     << "open";
+        QTest::newRow("guide") << "guideSheet"
+                               << "openFresh";
     }
     void sheets()
     {

@@ -139,6 +139,8 @@ private Q_SLOTS:
         QVERIFY(sender->sendFile(source, QStringLiteral("127.0.0.1"), 1, {}, 1));
         QTRY_COMPARE(dialogs.size(), 1);
         QCOMPARE(dialogs[0][0].toString(), sender->getDeviceName());
+        QCOMPARE(dialogs[0][1].toString(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(dialogs[0][2].toInt(), 1);
         _home->answerRequest(accept);
 
         if (accept) {
@@ -188,6 +190,28 @@ private Q_SLOTS:
         _home->answerRequest(false);
         QCOMPARE(next.readBytes(1), QByteArray(1, 2));
         QCOMPARE(ended.size(), 1);
+    void aBatchIsDecidedOnce()
+    {
+        startHome();
+        QSignalSpy dialogs(_home.get(), &HomeScreenState::connectionRequested);
+        const auto sender = _app->makeSender();
+        EventLog sent(*sender);
+        for (int index = 1; index <= 3; ++index) {
+            const QString source = _app->homePath(QStringLiteral("page%1.txt").arg(index));
+            writeRandomFile(source, 1000 * index, index);
+            QVERIFY(sender->sendFile(source, QStringLiteral("127.0.0.1"), 3, QStringLiteral("31-7"),
+                                     index));
+            if (index == 1) {
+                QTRY_COMPARE(dialogs.size(), 1);
+                QCOMPARE(dialogs[0][2].toInt(), 3);
+                _home->answerRequest(true);
+            }
+            QTRY_COMPARE(sent.ofStatus(TransferStatus::completed).size(), index);
+        }
+        QCOMPARE(dialogs.size(), 1);
+        for (int index = 1; index <= 3; ++index) {
+            QVERIFY(QFile::exists(inFolder(QStringLiteral("page%1.txt").arg(index))));
+        }
     }
 
     void openReceiveScreenAnswersInsteadOfHome()
@@ -261,7 +285,8 @@ private Q_SLOTS:
         QCOMPARE(listedNames(*_home).size(), 10);
         QCOMPARE(listedNames(*_home).first(), QStringLiteral("f50.txt"));
         for (int i = 0; i < 60; ++i) {
-            QVERIFY(QFile::exists(inFolder(QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0')))));
+            QVERIFY(
+                QFile::exists(inFolder(QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0')))));
         }
     }
 
@@ -340,8 +365,7 @@ private Q_SLOTS:
         QSignalSpy snacks(_home.get(), &HomeScreenState::snackBarRequested);
         _home->deleteAllReceivedFiles();
         QVERIFY(_home->receivedFileEntries().isEmpty());
-        QCOMPARE(QDir(folder()).entryList(QDir::Files),
-                 QStringList({"f50.txt", "f51.txt"}));
+        QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList({"f50.txt", "f51.txt"}));
         QVERIFY(hiddenPaths().isEmpty());
         QCOMPARE(snacks[0][0].toString(),
                  QStringLiteral("All received files have been deleted from device"));

@@ -171,7 +171,8 @@ private Q_SLOTS:
              .message = QStringLiteral("AUTO_ACCEPTED"),
              .batchId = batch.batchId,
              .batchCount = 3,
-             .currentIndex = 2},
+             .currentIndex = 2,
+             .senderAddress = QStringLiteral("127.0.0.1")},
             {.status = TransferStatus::transferring,
              .direction = TransferDirection::receive,
              .fileName = QStringLiteral("notes.txt"),
@@ -820,6 +821,99 @@ private Q_SLOTS:
         // Refused by the user: no failed transfer to report.
         QTest::qWait(50);
         QVERIFY(!_log->has(TransferStatus::error));
+    }
+
+    void oneDecisionForTheWholeBatch()
+    {
+        setAlwaysAccept(false);
+        startEngine();
+        TransferServiceConfig senderConfig;
+        senderConfig.transferPort = _port;
+        senderConfig.discoveryPort = freeUdpPort();
+        TransferService sender(senderConfig);
+        EventLog sent(sender);
+        const auto requests = [this] {
+            int asked = 0;
+            for (const TransferEvent &event : _log->ofStatus(TransferStatus::connecting)) {
+                asked += event.message == QLatin1String("CONNECT_REQUEST") ? 1 : 0;
+            }
+            return asked;
+        };
+        QList<QByteArray> hashes;
+        for (int index = 1; index <= 3; ++index) {
+            const QString source = _home->filePath(QStringLiteral("part%1.bin").arg(index));
+            hashes.append(writeRandomFile(source, 70000 * index, index));
+            QVERIFY(sender.sendFile(source, QStringLiteral("127.0.0.1"), 3, QStringLiteral("77-1"),
+                                    index));
+            if (index == 1) {
+                QTRY_COMPARE(requests(), 1);
+                const TransferEvent request = _log->ofStatus(TransferStatus::connecting).last();
+                QCOMPARE(request.senderAddress, QStringLiteral("127.0.0.1"));
+                QCOMPARE(request.batchCount, 3);
+                _service->respondToHandshake(true);
+            }
+            QTRY_COMPARE(sent.ofStatus(TransferStatus::completed).size(), index);
+        }
+        QCOMPARE(requests(), 1);
+        QVERIFY(!sent.has(TransferStatus::error));
+        const QList<TransferEvent> stored = _log->ofStatus(TransferStatus::completed);
+        QCOMPARE(stored.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(fileHash(stored.at(i).message), hashes.at(i));
+        }
+    }
+
+    // After these, the batch's next file is asked about again.
+    void acceptanceOfABatchEnds_data()
+    {
+        QTest::addColumn<QString>("secondHeader");
+        QTest::addColumn<bool>("secondArrivesWhole");
+        QTest::newRow("the second file broke off") << QStringLiteral("pc|B:5-5|C:3|I:2") << false;
+        QTest::newRow("a file already received comes again")
+            << QStringLiteral("pc|B:5-5|C:3|I:1") << true;
+    }
+    void acceptanceOfABatchEnds()
+    {
+        QFETCH(QString, secondHeader);
+        QFETCH(bool, secondArrivesWhole);
+        setAlwaysAccept(false);
+        startEngine();
+        RawPeer first;
+        QVERIFY(first.connectTo(_port));
+        first.send(handshake(QStringLiteral("pc|B:5-5|C:3|I:1")));
+        QTRY_VERIFY(_log->has(TransferStatus::connecting) &&
+                    _log->ofStatus(TransferStatus::connecting).last().message ==
+                        QLatin1String("CONNECT_REQUEST"));
+        _service->respondToHandshake(true);
+        QCOMPARE(first.readBytes(1), QByteArray::fromHex("01"));
+        first.send(secondFlight("one.txt", "1"));
+        QCOMPARE(first.readUntilClosed(), QByteArray::fromHex("01"));
+
+        const qsizetype before = _log->ofStatus(TransferStatus::connecting).size();
+        RawPeer second;
+        QVERIFY(second.connectTo(_port));
+        second.send(handshake(secondHeader));
+        if (secondArrivesWhole) {
+            // Asked, not taken for granted.
+            QTRY_COMPARE(_log->ofStatus(TransferStatus::connecting).size(), before + 2);
+            QCOMPARE(_log->ofStatus(TransferStatus::connecting).last().message,
+                     QStringLiteral("CONNECT_REQUEST"));
+            _service->respondToHandshake(false);
+            QCOMPARE(second.readBytes(1), QByteArray::fromHex("02"));
+            return;
+        }
+        QCOMPARE(second.readBytes(1), QByteArray::fromHex("01"));
+        second.send(QByteArray(secondFlight("two.txt", "22222")).chopped(3));
+        QTest::qWait(50);
+        second.socket.abort();
+        QTRY_VERIFY(_log->has(TransferStatus::error));
+
+        RawPeer third;
+        QVERIFY(third.connectTo(_port));
+        third.send(handshake(QStringLiteral("pc|B:5-5|C:3|I:3")));
+        QTRY_COMPARE(_log->ofStatus(TransferStatus::connecting).last().message,
+                     QStringLiteral("CONNECT_REQUEST"));
+        QCOMPARE(third.socket.bytesAvailable(), 0);
     }
 
     void severalConnectionsAreServedAtOnce()

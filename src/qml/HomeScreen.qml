@@ -19,8 +19,10 @@ Page {
     HomeScreenState {
         id: home
         objectName: "homeState"
-        onConnectionRequested: sender => {
+        onConnectionRequested: (sender, address, count) => {
             requestDialog.sender = sender
+            requestDialog.address = address
+            requestDialog.fileCount = count
             requestDialog.open()
         }
         onConnectionRequestEnded: requestDialog.close()
@@ -136,6 +138,15 @@ Page {
         }
     }
 
+    Connections {
+        target: AppContext
+        function onRequestAnsweredOutside(accept) {
+            if (!requestDialog.visible)
+                return
+            requestDialog.close()
+            home.answerRequest(accept)
+        }
+    }
     RequestDialog {
         id: requestDialog
         objectName: "requestDialog"

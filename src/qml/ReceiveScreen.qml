@@ -19,8 +19,10 @@ Page {
 
     ReceiveScreenState {
         id: screenState
-        onConnectionRequested: sender => {
+        onConnectionRequested: (sender, address, count) => {
             requestDialog.sender = sender
+            requestDialog.address = address
+            requestDialog.fileCount = count
             requestDialog.open()
         }
         onConnectionRequestEnded: requestDialog.close()
@@ -77,6 +79,15 @@ Page {
         }
     }
 
+    Connections {
+        target: AppContext
+        function onRequestAnsweredOutside(accept) {
+            if (!requestDialog.visible)
+                return
+            requestDialog.close()
+            screenState.respondToHandshake(accept)
+        }
+    }
     RequestDialog {
         id: requestDialog
         objectName: "receiveRequestDialog"

@@ -9,6 +9,8 @@ Dialog {
     id: dialog
 
     property string sender
+    property string address
+    property int fileCount: 1
     signal answered(bool accept)
 
     parent: Overlay.overlay
@@ -49,12 +51,30 @@ Dialog {
             horizontalAlignment: Text.AlignLeft
         }
     }
-    contentItem: PlainLabel {
-        text: I18n.tr("receive_request_message", [["sender", dialog.sender]])
-        wrapMode: Text.Wrap
-        color: Theme.textSecondary
+    contentItem: ColumnLayout {
+        spacing: 8
         LayoutMirroring.enabled: AppContext.rightToLeft
-        horizontalAlignment: Text.AlignLeft
+        LayoutMirroring.childrenInherit: true
+        PlainLabel {
+            Layout.fillWidth: true
+            text: I18n.tr("receive_request_message", [["sender", dialog.sender]])
+            wrapMode: Text.Wrap
+            color: Theme.textSecondary
+            horizontalAlignment: Text.AlignLeft
+        }
+        // Who asks, by address too: a name is whatever the sender chose to announce.
+        PlainLabel {
+            objectName: "requestDetails"
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: [dialog.address,
+                   dialog.fileCount > 1 ? I18n.tr("request_file_count", [["count", dialog.fileCount]])
+                                        : ""].filter(part => part !== "").join(" · ")
+            wrapMode: Text.Wrap
+            color: Theme.textSecondary
+            font.pixelSize: 12
+            horizontalAlignment: Text.AlignLeft
+        }
     }
     footer: Item {
         implicitHeight: 68

@@ -15,6 +15,15 @@ Page {
 
     // Tests and the gallery reach the state through this.
     readonly property alias screenState: sendState
+    // Files the program was given when it opened this page.
+    property list<url> initialUrls
+
+    objectName: "sendScreen"
+
+    function addFiles(urls) {
+        if (!sendState.isTransferring)
+            sendState.addDroppedUrls(urls)
+    }
 
     background: Rectangle { color: Theme.background }
 
@@ -36,7 +45,10 @@ Page {
         filePicker: dialogPicker
         onSnackBarRequested: (text, error) => snackBar.show(text, error)
     }
-    Component.onCompleted: sendState.start()
+    Component.onCompleted: {
+        sendState.start()
+        addFiles(initialUrls)
+    }
 
     DialogFilePicker {
         id: dialogPicker

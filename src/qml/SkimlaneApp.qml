@@ -30,4 +30,15 @@ ApplicationWindow {
         LayoutMirroring.childrenInherit: true
         initialItem: HomeScreen {}
     }
+
+    // Files given to the program join the open Send screen, or open one.
+    Connections {
+        target: AppContext
+        function onFilesHandedOver(urls) {
+            if (stack.currentItem.objectName === "sendScreen")
+                stack.currentItem.addFiles(urls)
+            else
+                stack.push(Qt.resolvedUrl("SendScreen.qml"), { initialUrls: urls })
+        }
+    }
 }

@@ -46,6 +46,15 @@ QVariantList AppContext::languages()
     return rows;
 }
 
+void AppContext::handOverFiles(const QStringList &paths)
+{
+    QList<QUrl> urls;
+    for (const QString &path : paths) {
+        urls.append(QUrl::fromLocalFile(path));
+    }
+    Q_EMIT filesHandedOver(urls);
+}
+
 QString AppContext::tr(const QString &key, const TranslationParams &params) const
 {
     return AppTranslations::tr(_language.currentLanguage(), key, params);

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -45,8 +46,14 @@ public:
 
     QString tr(const QString &key, const TranslationParams &params = {}) const;
 
+    // Files given to the program (a second start, the launcher): the window offers to send them.
+    void handOverFiles(const QStringList &paths);
+
 Q_SIGNALS:
     void rightToLeftChanged();
+    void filesHandedOver(const QList<QUrl> &urls);
+    // A request answered from a notification: the page showing the dialog answers with it.
+    void requestAnsweredOutside(bool accept);
 
 private:
     TransferService &_engine;

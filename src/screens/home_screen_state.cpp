@@ -29,8 +29,8 @@ constexpr int entriesPerTurn = 256;
 
 QString contextTr(const AppContext &context, const char *key, const QString &name = {})
 {
-    return context.tr(QLatin1String(key), name.isNull() ? TranslationParams{}
-                                                        : TranslationParams{{"name", name}});
+    return context.tr(QLatin1String(key),
+                      name.isNull() ? TranslationParams{} : TranslationParams{{"name", name}});
 }
 
 } // namespace
@@ -99,7 +99,7 @@ void HomeScreenState::onTransferEvent(const TransferEvent &event)
         }
         if (event.message == connectRequest) {
             _awaitingAnswer = true;
-            Q_EMIT connectionRequested(event.fileName);
+            Q_EMIT connectionRequested(event.fileName, event.senderAddress, event.batchCount);
         } else if (event.message == connectRequestEnded) {
             if (std::exchange(_awaitingAnswer, false)) {
                 Q_EMIT connectionRequestEnded();
@@ -214,8 +214,7 @@ void HomeScreenState::deleteReceivedFile(const QString &path)
 {
     QFile file(path);
     if (file.exists() && !file.remove()) {
-        qInfo().noquote() << QLatin1String("Failed to delete received file: ") +
-                                 file.errorString();
+        qInfo().noquote() << QLatin1String("Failed to delete received file: ") + file.errorString();
     }
     _receivedFiles.removePath(path);
     Q_EMIT snackBarRequested(contextTr(_context, "file_deleted_from_device", fileNameOfPath(path)),

@@ -52,7 +52,8 @@ Q_SIGNALS:
     void alwaysAcceptChanged();
     void isLoadingFilesChanged();
     // A sender waits for the user's answer (answerRequest).
-    void connectionRequested(const QString &senderName);
+    void connectionRequested(const QString &senderName, const QString &senderAddress,
+                             int fileCount);
     // That request ended before the user answered: its dialog goes, answering it does nothing.
     void connectionRequestEnded();
     // The view pushes a Receive screen; ReceiveScreen::isOpen() is already true.

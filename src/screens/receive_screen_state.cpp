@@ -83,7 +83,7 @@ void ReceiveScreenState::onTransferEvent(const TransferEvent &event)
         return;
     case ReceiveEventEffect::connectionRequest:
         _awaitingAnswer = true;
-        Q_EMIT connectionRequested(event.fileName);
+        Q_EMIT connectionRequested(event.fileName, event.senderAddress, event.batchCount);
         return;
     case ReceiveEventEffect::connectionRequestEnded:
         if (std::exchange(_awaitingAnswer, false)) {

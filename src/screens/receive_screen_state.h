@@ -75,7 +75,8 @@ Q_SIGNALS:
     void addressesChanged();
     void viewChanged();
     // A sender waits for the user's answer (respondToHandshake).
-    void connectionRequested(const QString &senderName);
+    void connectionRequested(const QString &senderName, const QString &senderAddress,
+                             int fileCount);
     // That request ended before the user answered: its dialog goes, answering it does nothing.
     void connectionRequestEnded();
     // A red snack bar: opening a file failed.

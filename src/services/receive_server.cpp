@@ -193,9 +193,8 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                        .batchCount = batch.batchCount,
                        .currentIndex = batch.currentIndex});
             const int answer = folderProblem.isEmpty()
-                                   ? co_await _performDesktopHandshake(
-                                         request.header.senderName, batch.batchCount, batch.batchId,
-                                         batch.currentIndex, connection)
+                                   ? co_await decideRequest(peer, request.header.senderName, batch,
+                                                            connection)
                                    : int(Answer::rejected);
             holdsBusy = answer == Answer::accepted;
             refused = folderProblem.isEmpty() && answer != Answer::accepted;
@@ -212,8 +211,9 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
             if (!folderProblem.isEmpty()) {
                 throw TransferError::engine(folderProblem);
             }
-            const int answer = co_await _performDesktopHandshake(QHostAddress(peer).toString(), 1,
-                                                                 QString(), 1, connection);
+            const QString address = QHostAddress(peer).toString();
+            const int answer =
+                co_await _performDesktopHandshake(address, 1, QString(), 1, connection, address);
             holdsBusy = answer == Answer::accepted;
             refused = answer != Answer::accepted;
             decided(answer);
@@ -286,6 +286,7 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
         connection->write(QByteArray(1, saveConfirmation));
         co_await drainSocket(connection, 0, _config.stallTimeout);
         completed = true;
+        batchFileEnded(peer, batch, true);
         emitEvent({.status = TransferStatus::completed,
                    .direction = TransferDirection::receive,
                    .progress = 1.0,
@@ -298,6 +299,9 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
     } catch (const TransferError &error) {
         qInfo().noquote() << QLatin1String("Desktop receive error: ") +
                                  ControlCharacters::escaped(error.text());
+        if (holdsBusy && !completed) {
+            batchFileEnded(peer, batch, false);
+        }
         if (!completed && !refused && isServerRunning()) {
             const bool endOfData = dynamic_cast<const EOFException *>(&error) != nullptr;
             // The batch tells the screens whose failure it is.
@@ -315,7 +319,8 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
 
 QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, int batchCount,
                                                            QString batchId, int currentIndex,
-                                                           QTcpSocket *connection)
+                                                           QTcpSocket *connection,
+                                                           QString senderAddress)
 {
     const auto connectingEvent = [&](const QString &message) {
         return TransferEvent{.status = TransferStatus::connecting,
@@ -324,7 +329,8 @@ QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, i
                              .message = message,
                              .batchId = batchId,
                              .batchCount = batchCount,
-                             .currentIndex = currentIndex};
+                             .currentIndex = currentIndex,
+                             .senderAddress = senderAddress};
     };
     if (_busyTransfers > 0) {
         co_return Answer::busy;

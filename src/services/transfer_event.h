@@ -59,6 +59,7 @@ class TransferEvent {
     Q_PROPERTY(QString batchId MEMBER batchId CONSTANT)
     Q_PROPERTY(int batchCount MEMBER batchCount CONSTANT)
     Q_PROPERTY(int currentIndex MEMBER currentIndex CONSTANT)
+    Q_PROPERTY(QString senderAddress MEMBER senderAddress CONSTANT)
 
 public:
     TransferStatus status = TransferStatus::idle;
@@ -71,6 +72,8 @@ public:
     QString batchId{};
     int batchCount = 1;
     int currentIndex = 1;
+    // A request's sending IPv4 address, so that the user sees who asks; not in logs or JSON.
+    QString senderAddress{};
 
     BatchInfo batch() const { return {batchId, batchCount, currentIndex}; }
 

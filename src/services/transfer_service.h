@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch_acceptance.h"
 #include "device_table.h"
 #include "pending_connections.h"
 #include "transfer_event.h"
@@ -76,7 +77,12 @@ private:
     // request that ends unanswered (time-out, sender gone, a newer request) is announced as
     // "CONNECT_REQUEST_ENDED".
     QCoro::Task<int> _performDesktopHandshake(QString senderName, int batchCount, QString batchId,
-                                              int currentIndex, QTcpSocket *connection);
+                                              int currentIndex, QTcpSocket *connection,
+                                              QString senderAddress = {});
+    // The rest of a batch the user accepted goes through unasked; anything else is asked.
+    QCoro::Task<int> decideRequest(quint32 sender, QString senderName, BatchInfo batch,
+                                   QTcpSocket *connection);
+    void batchFileEnded(quint32 sender, const BatchInfo &batch, bool whole);
     void acceptConnections(const QString &saveDirectory);
     // Ends every handler and send still running, while the engine is whole.
     void endOpenConnections();
@@ -114,4 +120,5 @@ private:
     QList<QPointer<QTcpSocket>> _openConnections;
     QList<QPointer<QTcpSocket>> _activeSendSockets;
     QPointer<HandshakeDecision> _pendingHandshake;
+    BatchAcceptance _batchAcceptance;
 };

@@ -80,6 +80,12 @@ class Desktop:
             self.screenshot(os.path.join(gallery, f"{name}.png"), app.window_box())
 
 
+def runtime_folder(home):
+    folder = os.path.join(home, ".runtime")
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    return folder
+
+
 class App:
     """One run of the skimlane window with its own home folder."""
 
@@ -97,6 +103,8 @@ class App:
         env.update({
             "HOME": self.home,
             "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            # One running copy per runtime folder: each test's copy is its own.
+            "XDG_RUNTIME_DIR": runtime_folder(self.home),
             "QT_QPA_PLATFORM": "xcb",
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "SKIMLANE_OPEN_COMMAND": "/bin/true",

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "transfer_event.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWindow>
+
+class AppContext;
+class DesktopNotifications;
+
+// While the window is not the active one, requests and finished receives are told through the
+// desktop's notifications, and a request marks the window as wanting attention.
+class RequestNotifier : public QObject {
+    Q_OBJECT
+
+public:
+    RequestNotifier(AppContext &context, DesktopNotifications &notifications, QWindow *window,
+                    QObject *parent = nullptr);
+
+private:
+    void onTransferEvent(const TransferEvent &event);
+    bool windowIsActive() const;
+
+    AppContext &_context;
+    DesktopNotifications &_notifications;
+    QPointer<QWindow> _window;
+};

@@ -1,0 +1,96 @@
+"""Requests while the window is not active reach the desktop's notifications: a real dunst on the
+test's own session bus shows "… wants to send files to you" with the sender's address, its
+Accept action answers the request as the dialog would (the sender gets 1 and the file arrives),
+and its Reject action refuses the next one."""
+
+import os
+import subprocess
+import sys
+
+from desktop import App, Desktop, new_home, ports, wait_for
+
+
+def dunstctl(*arguments):
+    return subprocess.run(["dunstctl", *arguments], capture_output=True, text=True,
+                          check=False).stdout
+
+
+class Dunst:
+    """A real dunst on the test's session bus. It picks an action through its dmenu command: here a script that chooses the line
+    naming the action written in `choice`, as a person would in the menu."""
+
+    def __init__(self, home):
+        self.choice = os.path.join(home, "choice")
+        picker = os.path.join(home, "pick.sh")
+        with open(picker, "w") as file:
+            file.write(f"#!/bin/sh\nexec grep -m1 \"$(cat '{self.choice}')\"\n")
+        os.chmod(picker, 0o755)
+        self.config = os.path.join(home, "dunstrc")
+        with open(self.config, "w") as file:
+            file.write(f"[global]\ndmenu = {picker}\n")
+
+    def __enter__(self):
+        self.process = subprocess.Popen(["dunst", "-config", self.config],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Asked before it owns its name, the bus would start another dunst of its own.
+        wait_for("dunst on the bus", lambda: subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+             "string:org.freedesktop.Notifications"],
+            capture_output=True, text=True, check=False).stdout.strip().endswith("true"))
+        return self
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+    def choose(self, action):
+        with open(self.choice, "w") as file:
+            file.write(action)
+        subprocess.run(["dunstctl", "context"], check=True)
+
+
+def main(app_binary, cli_binary):
+    home = new_home()
+    app_ports = ports()
+    sender_env = dict(os.environ, HOME=os.path.join(home, "sender"),
+                      SKIMLANE_TRANSFER_PORT=str(app_ports[0]))
+    stored_folder = os.path.join(home, "Downloads", "ShareFiles")
+    with Desktop(), Dunst(home) as dunst, App(app_binary, home, app_ports) as app:
+        app.start()
+        # Minimised: the request cannot be seen in the window.
+        subprocess.run(["xdotool", "search", "--name", "Skimlane", "windowminimize"],
+                       check=False, capture_output=True)
+        for action, expected_exit, name in (("Accept", 0, "report.pdf"),
+                                            ("Reject", 1, "refused.pdf")):
+            source = os.path.join(home, name)
+            with open(source, "wb") as file:
+                file.write(os.urandom(50_000))
+            sender = subprocess.Popen([cli_binary, "send", "--to", "127.0.0.1", source],
+                                      env=sender_env, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL)
+            wait_for("the request's notification",
+                     lambda: dunstctl("count", "displayed").strip() == "1")
+            dunst.choose(action)
+            assert sender.wait(timeout=30) == expected_exit, f"{action}: the sender heard otherwise"
+            stored = os.path.exists(os.path.join(stored_folder, name))
+            assert stored == (expected_exit == 0), f"{action}: the file is not as answered"
+            # Answered, the notification left the screen for the history.
+            history = wait_for("the notification in the history",
+                               lambda: dunstctl("history").count("wants to send files to you") >=
+                               (1 if action == "Accept" else 2) and dunstctl("history"))
+            assert "127.0.0.1" in history, "the notification does not name the address"
+            if action == "Accept":
+                # The window is still not active: what arrived is told too.
+                wait_for("the receive's notification",
+                         lambda: dunstctl("count", "displayed").strip() == "1")
+                subprocess.run(["dunstctl", "close-all"], check=True)
+                wait_for("the receive in the history",
+                         lambda: "File Received!" in dunstctl("history") and
+                         name in dunstctl("history"))
+        app.stop()
+    print("2 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
