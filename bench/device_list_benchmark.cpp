@@ -278,7 +278,7 @@ int windowSendingFiles(int fileCount, const QStringList &receiverHosts,
     const bool heard = QTest::qWaitFor(
         [&] {
             int found = 0;
-            for (const DeviceList::Device &device : state->deviceList().devices()) {
+            for (const auto &device : state->deviceList().devices()) {
                 found += receiverAddresses.contains(device.ip) ? 1 : 0;
             }
             return found == receiverAddresses.size();
@@ -323,11 +323,11 @@ int windowSendingFiles(int fileCount, const QStringList &receiverHosts,
                              ++deliveries;
                          }
                      });
-    state->_startTransfer();
+    state->startTransfer();
     const Stretch run = measure(probe, seconds, [&] { return !state->isTransferring(); });
     const bool finished = !state->isTransferring();
     if (!finished) {
-        state->_cancelTransfer();
+        state->cancelTransfer();
     }
     std::printf("%d files chosen: %lld file rows created, %.1f s, worst lateness %.1f ms, "
                 "+%lld MiB\n",

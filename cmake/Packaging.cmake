@@ -84,6 +84,8 @@ set(CPACK_PACKAGE_VENDOR "The Skimlane maintainers")
 set(CPACK_PACKAGE_CONTACT
     "The Skimlane maintainers <maintainers@users.noreply.c-seed-96d72a4f.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The one version: project() in CMakeLists.txt, which skimlane-cli --version prints too.
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Kept in step with packaging/debian/changelog.

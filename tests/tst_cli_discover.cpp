@@ -32,26 +32,25 @@ private Q_SLOTS:
         QVERIFY(_port != 0);
     }
 
-    void printsEachDeviceOnceAsJson()
+    void jsonNamesFoundAndLostDevices()
     {
         auto cli = startDiscover(
-            {QStringLiteral("--json"), QStringLiteral("--seconds"), QStringLiteral("3")});
+            {QStringLiteral("--json"), QStringLiteral("--seconds"), QStringLiteral("6")});
         QVERIFY2(cli->waitForError("Listening for devices"), cli->errors.constData());
         for (int i = 0; i < 3; ++i) {
             announce("Lumenrift:Ann_laptop:192.168.1.20");
             announce("Lumenrift:pc:10.0.0.5");
         }
+        // Silent from now on: both are lost 3.5 to 4.5 s later.
         QCOMPARE(cli->waitForExit(), 0);
         const QList<QJsonObject> lines = jsonLines(cli->output);
-        QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines[0].value(QStringLiteral("status")).toString(),
-                 QStringLiteral("deviceDiscovered"));
-        QCOMPARE(lines[0].value(QStringLiteral("direction")).toString(), QStringLiteral("send"));
-        QCOMPARE(lines[0].value(QStringLiteral("fileName")).toString(),
-                 QStringLiteral("Ann laptop"));
-        QCOMPARE(lines[0].value(QStringLiteral("message")).toString(),
-                 QStringLiteral("192.168.1.20"));
-        QCOMPARE(lines[1].value(QStringLiteral("fileName")).toString(), QStringLiteral("pc"));
+        const auto device = [](const char *event, const char *name, const char *address) {
+            return QJsonObject{{"event", event}, {"name", name}, {"address", address}};
+        };
+        QCOMPARE(lines, (QList<QJsonObject>{device("found", "Ann laptop", "192.168.1.20"),
+                                            device("found", "pc", "10.0.0.5"),
+                                            device("lost", "Ann laptop", "192.168.1.20"),
+                                            device("lost", "pc", "10.0.0.5")}));
     }
 
     void readableLinesForFoundAndLost()
@@ -87,14 +86,16 @@ private Q_SLOTS:
         QCOMPARE(cli->output, QByteArray());
     }
 
-    void busyPortFailsWithTheConsoleLine()
+    void busyPortFailsWithOneSentence()
     {
         QUdpSocket blocker;
         QVERIFY(blocker.bind(QHostAddress::AnyIPv4, _port, QUdpSocket::DontShareAddress));
         auto cli = startDiscover({});
         QCOMPARE(cli->waitForExit(), 1);
-        QVERIFY2(cli->errors.contains("Failed to start desktop UDP discovery: "),
-                 cli->errors.constData());
+        QCOMPARE(cli->errors, QStringLiteral("Cannot listen for devices on UDP port %1; another "
+                                             "program may be using it.\n")
+                                  .arg(_port)
+                                  .toUtf8());
         QCOMPARE(cli->output, QByteArray());
     }
 

@@ -41,13 +41,31 @@ private Q_SLOTS:
         QTest::newRow("discover fraction")
             << QStringList{"discover", "--seconds", "0.5", "--json"}
             << CliOptions{.command = Command::discover, .json = true, .seconds = 0.5};
+        QTest::newRow("verbose") << QStringList{"receive", "--verbose"}
+                                 << CliOptions{.verbose = true};
+        QTest::newRow("--help") << QStringList{"--help"} << CliOptions{.command = Command::help};
+        QTest::newRow("help") << QStringList{"help"} << CliOptions{.command = Command::help};
+        QTest::newRow("help COMMAND")
+            << QStringList{"help", "discover"}
+            << CliOptions{.command = Command::help, .helpTopic = Command::discover};
+        QTest::newRow("COMMAND -h, language after it")
+            << QStringList{"send", "-h", "--lang", "ru"}
+            << CliOptions{.command = Command::help, .helpTopic = Command::send, .language = "ru"};
+        QTest::newRow("--help wins over wrong usage")
+            << QStringList{"receive", "--bogus", "--help", "--dir"}
+            << CliOptions{.command = Command::help, .helpTopic = Command::receive};
+        QTest::newRow("version") << QStringList{"version"}
+                                 << CliOptions{.command = Command::version};
+        QTest::newRow("--version wins over help")
+            << QStringList{"help", "--version", "--lang", "de"}
+            << CliOptions{.command = Command::version, .language = "de"};
     }
     void accepted()
     {
         QFETCH(QStringList, arguments);
         QFETCH(CliOptions, expected);
         const ParsedArguments parsed = parseArguments(arguments);
-        QVERIFY2(parsed.options.has_value(), qPrintable(parsed.error));
+        QVERIFY2(parsed.options.has_value(), qPrintable(parsed.error.value_or(UsageError{}).key));
         QCOMPARE(*parsed.options, expected);
     }
 
@@ -67,26 +85,60 @@ private Q_SLOTS:
             << QStringList{"send", "--to", " ", "f"} << "--to needs an address or a device name";
         QTest::newRow("receive takes no files")
             << QStringList{"receive", "f"} << "receive does not take file arguments";
+        QTest::newRow("discover takes no files")
+            << QStringList{"discover", "f"} << "discover does not take file arguments";
         QTest::newRow("send takes no --yes")
             << QStringList{"send", "--yes", "--to", "a", "f"} << "send does not take --yes";
         QTest::newRow("seconds not a number") << QStringList{"discover", "--seconds", "soon"}
                                               << "--seconds needs a number of seconds, got 'soon'";
         QTest::newRow("negative seconds") << QStringList{"discover", "--seconds", "-1"}
                                           << "--seconds needs a number of seconds, got '-1'";
+        QTest::newRow("first problem told, not the last")
+            << QStringList{"receive", "--bogus", "--dir"} << "unknown option --bogus";
+        QTest::newRow("help of an unknown command")
+            << QStringList{"help", "pull"} << "unknown command pull";
+        QTest::newRow("help of two commands")
+            << QStringList{"help", "send", "receive"} << "help takes one command at most";
+        QTest::newRow("version takes no arguments")
+            << QStringList{"version", "now"} << "version does not take arguments";
     }
     void refused()
     {
         QFETCH(QStringList, arguments);
         const ParsedArguments parsed = parseArguments(arguments);
         QVERIFY(!parsed.options.has_value());
-        QTEST(parsed.error, "error");
+        QVERIFY(parsed.error.has_value());
+        QTEST(AppTranslations::tr(AppLanguage::enUS, parsed.error->key, parsed.error->params),
+              "error");
     }
 
-    void helpIsNotAnError()
+    void refusalKeepsTheLanguage()
     {
-        const ParsedArguments parsed = parseArguments({"receive", "--help"});
+        // The error, and the usage after it, speak it too.
+        const ParsedArguments parsed = parseArguments({"--lang", "ar", "pull", "--lang=de"});
         QVERIFY(!parsed.options.has_value());
-        QVERIFY(parsed.error.isEmpty());
+        QCOMPARE(parsed.language, QStringLiteral("de"));
+    }
+
+    void deviceJsonLineNamesItsFields_data()
+    {
+        QTest::addColumn<TransferStatus>("status");
+        QTest::addColumn<QString>("event");
+        QTest::newRow("found") << TransferStatus::deviceDiscovered << "found";
+        QTest::newRow("lost") << TransferStatus::deviceLost << "lost";
+    }
+    void deviceJsonLineNamesItsFields()
+    {
+        QFETCH(TransferStatus, status);
+        QFETCH(QString, event);
+        const QByteArray line = deviceJsonLine({.status = status,
+                                                .fileName = QStringLiteral("Ann \"laptop\"\n"),
+                                                .message = QStringLiteral("10.0.0.5")});
+        QVERIFY(!line.contains('\n'));
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        QCOMPARE(object, (QJsonObject{{"event", event},
+                                      {"name", QStringLiteral("Ann \"laptop\"\n")},
+                                      {"address", QStringLiteral("10.0.0.5")}}));
     }
 
     void jsonLineHoldsTheTenFields()

@@ -177,7 +177,10 @@ private Q_SLOTS:
         QVERIFY(occupant.listen(QHostAddress::AnyIPv4, _port));
         auto cli = startReceiver({QStringLiteral("--yes")});
         QCOMPARE(cli->waitForExit(), 1);
-        QVERIFY2(cli->errors.contains("Failed to start desktop server: "), cli->errors.constData());
+        QCOMPARE(cli->errors, QStringLiteral("Cannot receive: TCP port %1 is not available; "
+                                             "another program may be using it.\n")
+                                  .arg(_port)
+                                  .toUtf8());
         QVERIFY(!cli->output.contains("serverStarted"));
     }
 

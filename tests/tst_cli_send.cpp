@@ -244,19 +244,27 @@ private Q_SLOTS:
     void unusableFilesStopTheRunBeforeItStarts_data()
     {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QByteArray>("problem");
-        QTest::newRow("missing") << QStringLiteral("missing.txt") << QByteArray("no such file");
-        QTest::newRow("folder") << QStringLiteral("folder") << QByteArray("is a folder");
+        QTest::newRow("missing") << QStringLiteral("missing.txt") << "en_us"
+                                 << QByteArray("no such file");
+        QTest::newRow("folder") << QStringLiteral("folder") << "en_us" << QByteArray("is a folder");
+        QTest::newRow("missing, in Spanish")
+            << QStringLiteral("missing.txt") << "es" << QByteArray("no existe el archivo");
+        QTest::newRow("folder, in Russian")
+            << QStringLiteral("folder") << "ru" << QByteArray("это папка, а не файл");
     }
     void unusableFilesStopTheRunBeforeItStarts()
     {
         QFETCH(QString, name);
+        QFETCH(QString, language);
         QFETCH(QByteArray, problem);
         QVERIFY(QDir(_home->path()).mkdir(QStringLiteral("folder")));
         writeRandomFile(path(QStringLiteral("good.txt")), 10);
         ScriptedPeer peer(QStringLiteral("127.0.0.1"), _port);
-        auto sender = startSender({QStringLiteral("--to"), QStringLiteral("127.0.0.1"),
-                                   path(QStringLiteral("good.txt")), path(name)});
+        auto sender = startSender({QStringLiteral("--lang"), language, QStringLiteral("--to"),
+                                   QStringLiteral("127.0.0.1"), path(QStringLiteral("good.txt")),
+                                   path(name)});
         QCOMPARE(sender->waitForExit(), 1);
         QVERIFY2(sender->errors.contains(path(name).toUtf8() + ": " + problem),
                  sender->errors.constData());

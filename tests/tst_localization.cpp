@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 QSet<QString> placeholdersOf(const QString &text)
@@ -67,8 +69,11 @@ private Q_SLOTS:
         const auto &english = AppTranslations::table(AppLanguage::enUS);
         const auto &translated = AppTranslations::table(language);
         // The 140 interface texts, the 5 accessible names of icon-only controls and the refusal
-        // of dropped folders.
-        QCOMPARE(english.size(), 146);
+        // of dropped folders; the command-line tool's own texts (cli_...) come on top.
+        const auto keys = english.keys();
+        QCOMPARE(std::count_if(keys.begin(), keys.end(),
+                               [](const QString &key) { return !key.startsWith(u"cli_"); }),
+                 146);
         QCOMPARE(QSet<QString>(translated.keyBegin(), translated.keyEnd()),
                  QSet<QString>(english.keyBegin(), english.keyEnd()));
         for (auto it = english.constBegin(); it != english.constEnd(); ++it) {

@@ -127,19 +127,33 @@ QJsonObject jsonOf(const QByteArray &line)
     return QJsonDocument::fromJson(line).object();
 }
 
-std::optional<HostProcess::Line> firstEvent(HostProcess &process, const QString &status,
-                                            const QString &address, int timeoutMs)
+// A line of discover --json: {"event": "found"|"lost", "name": ..., "address": ...}.
+std::optional<HostProcess::Line> firstDevice(HostProcess &process, const QString &event,
+                                             const QString &address, int timeoutMs)
 {
-    // An empty address matches any.
-    const QByteArray wanted = address.isEmpty()
-                                  ? QByteArray()
-                                  : QStringLiteral("\"message\":\"%1\"").arg(address).toUtf8();
     QElapsedTimer waited;
     waited.start();
     do {
         for (const HostProcess::Line &line : process.lines()) {
-            if (jsonOf(line.text).value(QStringLiteral("status")).toString() == status &&
-                line.text.contains(wanted)) {
+            const QJsonObject device = jsonOf(line.text);
+            if (device.value(QStringLiteral("event")).toString() == event &&
+                device.value(QStringLiteral("address")).toString() == address) {
+                return line;
+            }
+        }
+        QTest::qWait(20);
+    } while (waited.elapsed() < timeoutMs);
+    return std::nullopt;
+}
+
+std::optional<HostProcess::Line> firstEvent(HostProcess &process, const QString &status,
+                                            int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        for (const HostProcess::Line &line : process.lines()) {
+            if (jsonOf(line.text).value(QStringLiteral("status")).toString() == status) {
                 return line;
             }
         }
@@ -201,7 +215,8 @@ private Q_SLOTS:
 
         Capture capture(network, 1, _clock);
         QVERIFY(capture.isBound());
-        HostProcess receiver(network, 1, QStringLiteral("multi"), receive(), _clock);
+        // The address choice is an engine console line: shown with --verbose.
+        HostProcess receiver(network, 1, QStringLiteral("multi"), receive() << "--verbose", _clock);
         QVERIFY2(receiver.waitForError("Selected best desktop IP: 192.168.1.20 on interface: "
                                        "wlan0 (score: 30)"),
                  receiver.errors().constData());
@@ -225,7 +240,8 @@ private Q_SLOTS:
         QVERIFY2(network.isUp(), qPrintable(network.error()));
         Capture capture(network, 2, _clock);
         QVERIFY(capture.isBound());
-        HostProcess receiver(network, 1, QStringLiteral("Ann's Mac:2"), receive(), _clock);
+        HostProcess receiver(network, 1, QStringLiteral("Ann's Mac:2"), receive() << "--verbose",
+                             _clock);
         QVERIFY2(receiver.waitForError("Selected best desktop IP: 10.213.7.1 on interface: eth0 "
                                        "(score: 15)"),
                  receiver.errors().constData());
@@ -288,11 +304,10 @@ private Q_SLOTS:
 
         QStringList heard;
         for (const HostProcess::Line &line : discovery.lines()) {
-            const QJsonObject event = jsonOf(line.text);
-            QCOMPARE(event.value(QStringLiteral("status")).toString(),
-                     QStringLiteral("deviceDiscovered"));
-            heard.append(event.value(QStringLiteral("fileName")).toString() + QLatin1Char('|') +
-                         event.value(QStringLiteral("message")).toString());
+            const QJsonObject device = jsonOf(line.text);
+            QCOMPARE(device.value(QStringLiteral("event")).toString(), QStringLiteral("found"));
+            heard.append(device.value(QStringLiteral("name")).toString() + QLatin1Char('|') +
+                         device.value(QStringLiteral("address")).toString());
             qInfo("heard %s %lld ms after discover started", qPrintable(heard.last()),
                   line.atMs - started);
         }
@@ -316,17 +331,19 @@ private Q_SLOTS:
         const qint64 started = _clock.elapsed();
         HostProcess receiver(network, 2, QStringLiteral("real one"), receive(), _clock);
         const std::optional<HostProcess::Line> found =
-            firstEvent(discovery, QStringLiteral("deviceDiscovered"), network.address(2), 5000);
+            firstDevice(discovery, QStringLiteral("found"), network.address(2), 5000);
         QVERIFY2(found, discovery.errors().constData());
         qInfo("receiver heard %lld ms after it started, %d flood names sent by then",
               found->atMs - started, flood.sent());
-        QCOMPARE(jsonOf(found->text).value(QStringLiteral("fileName")).toString(),
+        QCOMPARE(jsonOf(found->text).value(QStringLiteral("name")).toString(),
                  QStringLiteral("real one"));
 
         qsizetype floodNamesBefore = 0;
         for (const HostProcess::Line &line : discovery.lines()) {
-            if (line.atMs <= started && line.text.contains("\"deviceDiscovered\"") &&
-                line.text.contains(network.address(1).toUtf8())) {
+            const QJsonObject device = jsonOf(line.text);
+            if (line.atMs <= started &&
+                device.value(QStringLiteral("event")).toString() == QLatin1String("found") &&
+                device.value(QStringLiteral("address")).toString() == network.address(1)) {
                 ++floodNamesBefore;
             }
         }
@@ -345,13 +362,12 @@ private Q_SLOTS:
                               _clock);
         QVERIFY2(discovery.waitForError("Listening for devices"), discovery.errors().constData());
         HostProcess receiver(network, 1, QStringLiteral("leaving"), receive(), _clock);
-        QVERIFY(
-            firstEvent(discovery, QStringLiteral("deviceDiscovered"), network.address(1), 5000));
+        QVERIFY(firstDevice(discovery, QStringLiteral("found"), network.address(1), 5000));
 
         receiver.terminate();
         QCOMPARE(receiver.waitForExit(), 0);
         const std::optional<HostProcess::Line> lost =
-            firstEvent(discovery, QStringLiteral("deviceLost"), network.address(1), 9000);
+            firstDevice(discovery, QStringLiteral("lost"), network.address(1), 9000);
         QVERIFY2(lost, discovery.errors().constData());
         const QList<Capture::Heard> announcements = capture.from(network.address(1));
         QVERIFY(!announcements.isEmpty());
@@ -359,7 +375,7 @@ private Q_SLOTS:
         qInfo("lost %lld ms after its last datagram", delay);
         // 3.5 to 4.5 s on an idle machine; loose bounds for a loaded one.
         QVERIFY2(delay >= 3000 && delay <= 6000, QByteArray::number(delay));
-        QCOMPARE(jsonOf(lost->text).value(QStringLiteral("fileName")).toString(),
+        QCOMPARE(jsonOf(lost->text).value(QStringLiteral("name")).toString(),
                  QStringLiteral("leaving"));
     }
 
@@ -377,9 +393,9 @@ private Q_SLOTS:
         HostProcess discovery(network, 2, QStringLiteral("giver"), discover(QStringLiteral("3")),
                               _clock);
         const std::optional<HostProcess::Line> found =
-            firstEvent(discovery, QStringLiteral("deviceDiscovered"), network.address(1), 5000);
+            firstDevice(discovery, QStringLiteral("found"), network.address(1), 5000);
         QVERIFY2(found, discovery.errors().constData());
-        const QString address = jsonOf(found->text).value(QStringLiteral("message")).toString();
+        const QString address = jsonOf(found->text).value(QStringLiteral("address")).toString();
 
         QTemporaryDir source;
         const QString path = source.filePath(QStringLiteral("report.bin"));
@@ -392,16 +408,16 @@ private Q_SLOTS:
         QVERIFY2(sender.waitForExit(30000) == 0, sender.errors() + receiver.errors());
 
         const std::optional<HostProcess::Line> stored =
-            firstEvent(receiver, QStringLiteral("completed"), QString(), 5000);
+            firstEvent(receiver, QStringLiteral("completed"), 5000);
         QVERIFY2(stored, receiver.errors().constData());
         const QString storedPath = jsonOf(stored->text).value(QStringLiteral("message")).toString();
         QCOMPARE(sha256Of(storedPath),
                  QCryptographicHash::hash(content, QCryptographicHash::Sha256));
     }
 
-    // Two other hosts answer to the name (and so does this one, which never counts): the
-    // file goes to the one heard first, and the other is offered.
-    void sendsByNameToTheFirstHostHeard()
+    // Two other hosts answer to the name (and so does this one, which never counts): the tool
+    // names both addresses and sends to neither; one of the addresses then reaches its host.
+    void nameOfTwoHostsIsRefused()
     {
         const TestNetwork network(3);
         QVERIFY2(network.isUp(), qPrintable(network.error()));
@@ -425,29 +441,32 @@ private Q_SLOTS:
         const QString path = source.filePath(QStringLiteral("for twin.txt"));
         const QByteArray content = randomBytes(64 * 1024);
         QVERIFY(writeFile(path, content));
-        HostProcess sender(
+        HostProcess byName(
             network, 3, QStringLiteral("twin"),
             {cli, QStringLiteral("send"), QStringLiteral("--to"), QStringLiteral("TWIN"), path},
             _clock);
-        QVERIFY2(sender.waitForExit(30000) == 0, sender.errors().constData());
-
-        const QRegularExpression offered(
-            QStringLiteral(
-                "twin: sending to (10\\.213\\.7\\.[12]); also heard at (10\\.213\\.7\\.[12])\n"),
-            QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch match = offered.match(QString::fromUtf8(sender.errors()));
-        QVERIFY2(match.hasMatch(), sender.errors().constData());
+        QCOMPARE(byName.waitForExit(30000), 2);
+        const QRegularExpression listed(
+            QStringLiteral("Several devices answer to the name \"TWIN\": (10\\.213\\.7\\.[12]), "
+                           "(10\\.213\\.7\\.[12])\\. Give one of these addresses with --to\\.\n"));
+        const QRegularExpressionMatch match = listed.match(QString::fromUtf8(byName.errors()));
+        QVERIFY2(match.hasMatch(), byName.errors().constData());
         QVERIFY(match.captured(1) != match.captured(2));
-        HostProcess &chosen = match.captured(1) == network.address(1) ? first : second;
-        HostProcess &other = &chosen == &first ? second : first;
+        for (HostProcess *receiver : {&first, &second, &self}) {
+            QVERIFY(!firstEvent(*receiver, QStringLiteral("connecting"), 0));
+        }
 
+        HostProcess byAddress(
+            network, 3, QStringLiteral("twin"),
+            {cli, QStringLiteral("send"), QStringLiteral("--to"), network.address(2), path},
+            _clock);
+        QVERIFY2(byAddress.waitForExit(30000) == 0, byAddress.errors().constData());
         const std::optional<HostProcess::Line> stored =
-            firstEvent(chosen, QStringLiteral("completed"), QString(), 5000);
-        QVERIFY2(stored, chosen.errors().constData());
+            firstEvent(second, QStringLiteral("completed"), 5000);
+        QVERIFY2(stored, second.errors().constData());
         QCOMPARE(sha256Of(jsonOf(stored->text).value(QStringLiteral("message")).toString()),
                  QCryptographicHash::hash(content, QCryptographicHash::Sha256));
-        QVERIFY(!firstEvent(other, QStringLiteral("connecting"), QString(), 0));
-        QVERIFY(!firstEvent(self, QStringLiteral("connecting"), QString(), 0));
+        QVERIFY(!firstEvent(first, QStringLiteral("connecting"), 0));
     }
 };
 

@@ -76,13 +76,13 @@ private Q_SLOTS:
         addFiles();
         QVERIFY(_screen->hear({{"Studio_iMac", "127.0.0.1"}, {"Ann's_laptop", "127.0.0.2"}}));
         _screen->state->toggleSelectAll();
-        _screen->state->_startTransfer();
+        _screen->state->startTransfer();
         QVERIFY(QTest::qWaitFor([&] {
-            return _screen->state->statusName() == QLatin1String("transferring") &&
-                   _screen->state->progress() > 0;
+            return _screen->state->progress().status() == TransferStatus::transferring &&
+                   _screen->state->progress().progress() > 0;
         }));
         shoot(QStringLiteral("running"));
-        _screen->state->_cancelTransfer();
+        _screen->state->cancelTransfer();
         shoot(QStringLiteral("cancelled"));
         QVERIFY(waitForEnd());
     }
@@ -96,9 +96,9 @@ private Q_SLOTS:
         addFiles();
         QVERIFY(_screen->hear({{"Studio_iMac", "127.0.0.1"}, {"Ann's_laptop", "127.0.0.2"}}));
         _screen->state->toggleSelectAll();
-        _screen->state->_startTransfer();
+        _screen->state->startTransfer();
         QVERIFY(waitForEnd());
-        QCOMPARE(_screen->state->statusName(), QStringLiteral("error"));
+        QCOMPARE(_screen->state->progress().status(), TransferStatus::error);
         shoot(QStringLiteral("failed-file"));
     }
 
@@ -107,9 +107,9 @@ private Q_SLOTS:
         Receiver receiver(QStringLiteral("127.0.0.1"), _screen->config.transferPort, true);
         addFiles();
         QVERIFY(_screen->hear({{"Studio_iMac", "127.0.0.1"}}));
-        _screen->state->_startTransfer();
+        _screen->state->startTransfer();
         QVERIFY(waitForEnd());
-        QCOMPARE(_screen->state->statusName(), QStringLiteral("completed"));
+        QCOMPARE(_screen->state->progress().status(), TransferStatus::completed);
         shoot(QStringLiteral("completed"));
     }
 

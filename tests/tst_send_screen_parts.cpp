@@ -1,14 +1,18 @@
-#include "device_list.h"
+#include "device_list_model.h"
 #include "send_batch.h"
+#include "send_batch_model.h"
 #include "send_status_text.h"
 
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
 
 // One step on the device list: "+ip name" heard (auto-selecting), "=ip name" heard in manual
-// mode, "-ip name" lost, "*ip" toggled, "all" select/deselect all.
-void apply(DeviceList &list, const QString &step)
+// mode, "-ip name" lost, "*ip" toggled, "?" listening again after a pause, "!" the pause's
+// stale entries dropped, "all" select/deselect all.
+void apply(DeviceListModel &list, const QString &step)
 {
     const QStringList parts = step.mid(1).split(' ');
     switch (step.at(0).toLatin1()) {
@@ -24,15 +28,21 @@ void apply(DeviceList &list, const QString &step)
     case '*':
         list.toggle(parts[0]);
         break;
+    case '?':
+        list.startConfirming();
+        break;
+    case '!':
+        list.dropUnconfirmed();
+        break;
     default:
         list.toggleAll();
     }
 }
 
-QStringList listed(const DeviceList &list)
+QStringList listed(const DeviceListModel &list)
 {
     QStringList entries;
-    for (const DeviceList::Device &device : list.devices()) {
+    for (const DeviceListModel::Device &device : list.devices()) {
         entries.append(device.ip + ' ' + device.name);
     }
     return entries;
@@ -80,11 +90,20 @@ private Q_SLOTS:
             << QStringList{"1.1.1.1", "2.2.2.2", "3.3.3.3"};
         QTest::newRow("toggle twice") << QStringList{"+1.1.1.1 a", "*1.1.1.1", "*1.1.1.1"}
                                       << QStringList{"1.1.1.1 a"} << QStringList{"1.1.1.1"};
+        QTest::newRow("after a pause, who was not heard again leaves, the chosen stay chosen")
+            << QStringList{"+1.1.1.1 a", "=2.2.2.2 b", "=3.3.3.3 c", "*3.3.3.3",
+                           "?",          "=3.3.3.3 c", "=4.4.4.4 d", "!"}
+            << QStringList{"3.3.3.3 c", "4.4.4.4 d"} << QStringList{"3.3.3.3"};
+        QTest::newRow("dropping twice drops nothing more")
+            << QStringList{"+1.1.1.1 a", "?", "!", "=2.2.2.2 b", "!"} << QStringList{"2.2.2.2 b"}
+            << QStringList{};
     }
     void deviceList()
     {
         QFETCH(QStringList, steps);
-        DeviceList list;
+        DeviceListModel list;
+        const QAbstractItemModelTester tester(
+            &list, QAbstractItemModelTester::FailureReportingMode::QtTest);
         for (const QString &step : steps) {
             apply(list, step);
         }
@@ -94,17 +113,114 @@ private Q_SLOTS:
 
     void nameOfAnUnlistedAddressIsTheAddress()
     {
-        DeviceList list;
+        DeviceListModel list;
         list.heard("1.1.1.1", "studio", true);
         QCOMPARE(list.nameFor("1.1.1.1"), QStringLiteral("studio"));
         QCOMPARE(list.nameFor("5.5.5.5"), QStringLiteral("5.5.5.5"));
     }
 
-    void mergeKeepsOrderWithoutDuplicates()
+    // An announcement repeated every second changes nothing; a new name or a toggle touches one
+    // row; a newcomer is one inserted row. The page then keeps every other delegate.
+    void deviceChangesTouchOnlyTheirRow()
     {
-        const QList<SendFile> merged =
-            mergeChosenFiles({file("a"), file("b")}, {file("c"), file("a"), file("c"), file("d")});
-        QCOMPARE(merged, (QList<SendFile>{file("a"), file("b"), file("c"), file("d")}));
+        DeviceListModel list;
+        list.heard("1.1.1.1", "a", false);
+        list.heard("2.2.2.2", "b", false);
+        QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+        QVERIFY(!list.heard("2.2.2.2", "b", false));
+        QCOMPARE(changed.count(), 0);
+        list.heard("2.2.2.2", "bee", false);
+        list.toggle("2.2.2.2");
+        QCOMPARE(changed.count(), 2);
+        for (const QList<QVariant> &signal : changed) {
+            QCOMPARE(signal.at(0).toModelIndex().row(), 1);
+            QCOMPARE(signal.at(1).toModelIndex().row(), 1);
+        }
+        list.heard("3.3.3.3", "c", false);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 2);
+        QCOMPARE(reset.count(), 0);
+    }
+
+    // A peer's name is shown escaped; its address stays what it is.
+    void deviceNamesAreShownEscaped()
+    {
+        DeviceListModel list;
+        list.heard("1.1.1.1", QStringLiteral("<b>pc</b>\u202Eexe\n"), false);
+        const QModelIndex row = list.index(0);
+        QCOMPARE(row.data(DeviceListModel::NameRole).toString(),
+                 QStringLiteral("<b>pc</b>\\u202Eexe\\x0A"));
+        QCOMPARE(row.data(DeviceListModel::IpRole).toString(), QStringLiteral("1.1.1.1"));
+        QCOMPARE(list.nameFor("1.1.1.1"), QStringLiteral("<b>pc</b>\u202Eexe\n"));
+    }
+
+    void batchKeepsOrderWithoutDuplicatesAndIdsSurvive()
+    {
+        SendBatchModel batch;
+        const QAbstractItemModelTester tester(
+            &batch, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(batch.add({file("a"), file("b")}), 2);
+        QCOMPARE(batch.add({file("c"), file("a"), file("c"), file("d")}), 2);
+        QCOMPARE(batch.files(), (QList<SendFile>{file("a"), file("b"), file("c"), file("d")}));
+        const QList<quint64> ids = batch.ids();
+        QCOMPARE(QSet<quint64>(ids.cbegin(), ids.cend()).size(), 4);
+
+        QSignalSpy changed(&batch, &QAbstractItemModel::dataChanged);
+        batch.removeAt(1);
+        batch.setMark(ids[2], Transfer::FileMark::Failed);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(batch.markOf(ids[2]), Transfer::FileMark::Failed);
+        // A file that left the batch takes no mark, and no other file takes it instead.
+        batch.setMark(ids[1], Transfer::FileMark::Sent);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(!batch.hasMark(Transfer::FileMark::Sent));
+        batch.clear();
+        batch.setMark(ids[3], Transfer::FileMark::Sent);
+        QVERIFY(batch.isEmpty());
+        // Ids are never given twice, so a late event cannot find a newcomer.
+        batch.add({file("a")});
+        QVERIFY(!ids.contains(batch.ids().first()));
+    }
+
+    void deliveries_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("targets");
+        QTest::addColumn<QString>("plans");
+        QTest::addColumn<int>("missing");
+        // Files are ids 1, 2, 3; "x:1" means x stored file 1.
+        QTest::newRow("nothing stored: everything to everyone")
+            << QStringList{} << QStringList{"x", "y"} << "x:0,1,2 y:0,1,2" << 3;
+        QTest::newRow("each gets what it lacks")
+            << QStringList{"x:1", "x:2", "y:1"} << QStringList{"x", "y"} << "x:2 y:1,2" << 2;
+        QTest::newRow("all stored everywhere: nothing left")
+            << QStringList{"x:1", "x:2", "x:3"} << QStringList{"x"} << "x:" << 0;
+        QTest::newRow("a newly chosen receiver gets the whole batch")
+            << QStringList{"x:1", "x:2", "x:3"} << QStringList{"x", "z"} << "x: z:0,1,2" << 3;
+    }
+    void deliveries()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, targets);
+        SendDeliveries deliveries;
+        for (const QString &each : stored) {
+            deliveries.record(each.section(':', 0, 0), each.section(':', 1).toULongLong());
+        }
+        const QList<quint64> files{1, 2, 3};
+        QStringList plans;
+        const QList<QList<int>> planned = deliveries.plans(targets, files);
+        for (int receiver = 0; receiver < targets.size(); ++receiver) {
+            QStringList positions;
+            for (const int position : planned[receiver]) {
+                positions.append(QString::number(position));
+            }
+            plans.append(targets[receiver] + ':' + positions.join(','));
+        }
+        QTEST(plans.join(' '), "plans");
+        QTEST(deliveries.missing(targets, files), "missing");
     }
 
     void ipv4Shape_data()

@@ -2,12 +2,42 @@
 #include "app_fonts.h"
 #include "loopback_receivers.h"
 
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QQmlNetworkAccessManagerFactory>
 #include <QUdpSocket>
 #include <QtQuickTest>
 
 #include <list>
+
+namespace {
+
+// Every request the pages' engine makes: text from the network must never make one.
+int networkRequests = 0;
+
+class CountingAccessManager : public QNetworkAccessManager {
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request,
+                                 QIODevice *data) override
+    {
+        ++networkRequests;
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
+};
+
+class CountingAccessManagerFactory : public QQmlNetworkAccessManagerFactory {
+public:
+    QNetworkAccessManager *create(QObject *parent) override
+    {
+        return new CountingAccessManager(parent);
+    }
+};
+
+} // namespace
 
 // What the page tests cannot do from QML: announce devices, make files and run receivers on
 // loopback, all on the private engine of the fixture.
@@ -54,6 +84,7 @@ public:
         }
         return count;
     }
+    Q_INVOKABLE int networkRequests() const { return ::networkRequests; }
     Q_INVOKABLE void stopReceivers()
     {
         _real.clear();
@@ -78,6 +109,7 @@ public Q_SLOTS:
         _helper = std::make_unique<SendTestHelper>(*_app);
         // Where the application's module keeps its qmldir.
         engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->setNetworkAccessManagerFactory(&_accessManagers);
         qmlRegisterSingletonInstance("SendScreenTest", 1, 0, "SendTest", _helper.get());
     }
     void cleanupTestCase()
@@ -87,6 +119,7 @@ public Q_SLOTS:
     }
 
 private:
+    CountingAccessManagerFactory _accessManagers;
     std::unique_ptr<AppFixture> _app;
     std::unique_ptr<SendTestHelper> _helper;
 };

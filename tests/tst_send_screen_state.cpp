@@ -12,7 +12,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
+
+using Transfer::FileMark;
 
 namespace {
 
@@ -41,13 +44,14 @@ class StatusLines : public QObject {
 public:
     explicit StatusLines(SendScreenState &state)
     {
-        connect(&state, &SendScreenState::runChanged, this, [this, &state] {
-            const QString line = state._getStatusText();
+        connect(state.run(), &SendProgress::changed, this, [this, &state] {
+            const SendProgress &run = state.progress();
+            const QString line = run.statusText();
             if (lines.isEmpty() || lines.last() != line) {
                 lines.append(line);
             }
-            maxProgress = std::max(maxProgress, state.isTransferring() ? state.progress() : 0.0);
-            if (!state._getEtaText().isEmpty() && state.isTransferring()) {
+            maxProgress = std::max(maxProgress, state.isTransferring() ? run.progress() : 0.0);
+            if (!run.etaText().isEmpty() && state.isTransferring()) {
                 etaShown = true;
             }
         });
@@ -117,7 +121,7 @@ class TestSendScreenState : public QObject {
     bool choose(const QStringList &paths)
     {
         _picker->next = paths;
-        _state->_pickFile();
+        _state->pickFiles();
         return QTest::qWaitFor([&] { return !_state->isReadingFiles(); }, 5000);
     }
 
@@ -144,14 +148,25 @@ class TestSendScreenState : public QObject {
         return QTest::qWaitFor([&] { return !_state->isTransferring(); }, timeoutMs);
     }
 
-    QStringList marks() const
+    QList<FileMark> marks() const
     {
-        QStringList names;
-        for (const SendFile &file : _state->selectedFiles()) {
-            names.append(fileTransferStateName(_state->fileState(file.path)));
+        QList<FileMark> marks;
+        for (const SendBatchModel::Row &row : _state->batch().rows()) {
+            marks.append(row.mark);
         }
-        return names;
+        return marks;
     }
+    FileMark markOf(const QString &path) const
+    {
+        for (const SendBatchModel::Row &row : _state->batch().rows()) {
+            if (row.file.path == path) {
+                return row.mark;
+            }
+        }
+        return FileMark::Pending;
+    }
+    QString statusText() const { return _state->progress().statusText(); }
+    TransferStatus status() const { return _state->progress().status(); }
 
 private Q_SLOTS:
     void init()
@@ -182,21 +197,21 @@ private Q_SLOTS:
         QCOMPARE(reading.count(), 2);
         QVERIFY(choose({paths[0], paths[2], path("missing.bin")}));
         QStringList picked;
-        for (const SendFile &file : _state->selectedFiles()) {
+        for (const SendFile &file : _state->batch().files()) {
             picked.append(file.name);
         }
         QCOMPARE(picked, (QStringList{"f2.bin", "f1.bin", "f3.bin", "missing.bin"}));
-        QCOMPARE(_state->selectedFiles().last().size, 0);
+        QCOMPARE(_state->batch().files().last().size, 0);
         QCOMPARE(_state->totalSize(), formatBytes(60));
         QCOMPARE(_state->fileCount(), 4);
-        QCOMPARE(marks(), (QStringList{"pending", "pending", "pending", "pending"}));
+        QCOMPARE(marks(), QList<FileMark>(4, FileMark::Pending));
 
         _state->removeFile(1);
-        QCOMPARE(_state->selectedFiles().first().name, QStringLiteral("f2.bin"));
+        QCOMPARE(_state->batch().files().first().name, QStringLiteral("f2.bin"));
         QCOMPARE(_state->fileCount(), 3);
         _state->clearAll();
         QCOMPARE(_state->fileCount(), 0);
-        QCOMPARE(_state->statusName(), QStringLiteral("idle"));
+        QCOMPARE(status(), TransferStatus::idle);
     }
 
     void dismissingOrFailingLeavesTheBatch()
@@ -308,14 +323,14 @@ private Q_SLOTS:
         _state->setManualIp(manual);
         _state->setIpText(typed);
         QSignalSpy snacks(_state.get(), &SendScreenState::snackBarRequested);
-        _state->_startTransfer();
+        _state->startTransfer();
         if (snack.isEmpty()) {
             QVERIFY(snacks.isEmpty());
             QVERIFY(_state->isTransferring());
             QVERIFY(!_app->engine->isDiscoveryRunning());
             QVERIFY(waitForEnd());
-            QCOMPARE(_state->statusName(), QStringLiteral("error"));
-            QCOMPARE(marks(), QStringList{"failed"});
+            QCOMPARE(status(), TransferStatus::error);
+            QCOMPARE(marks(), QList<FileMark>{FileMark::Failed});
             return;
         }
         QCOMPARE(snacks.count(), 1);
@@ -340,18 +355,18 @@ private Q_SLOTS:
         StatusLines lines(*_state);
         SenderClock clock(*_app->engine);
 
-        _state->_startTransfer();
+        _state->startTransfer();
         QVERIFY(_state->isTransferring());
-        QCOMPARE(_state->totalBytes(), 2'300'001);
+        QCOMPARE(_state->progress().totalBytes(), 2'300'001);
         QVERIFY(waitForEnd());
 
         QCOMPARE(receiver.storedNames(), (QStringList{"f1.bin", "f2.bin", "f3.bin"}));
         for (const TransferEvent &stored : receiver.stored()) {
             QCOMPARE(fileHash(stored.message), fileHash(path(stored.fileName)));
         }
-        QCOMPARE(marks(), (QStringList{"success", "success", "success"}));
-        QCOMPARE(_state->_getStatusText(), QStringLiteral("All 3 Files Sent Successfully!"));
-        QCOMPARE(_state->progress(), 1.0);
+        QCOMPARE(marks(), QList<FileMark>(3, FileMark::Sent));
+        QCOMPARE(statusText(), QStringLiteral("All 3 Files Sent Successfully!"));
+        QCOMPARE(_state->progress().progress(), 1.0);
         for (const char *expected :
              {"Connecting to Receiver (File 1/3)...", "Sending File 1/3...",
               "Connecting to Receiver (File 2/3)...", "Sending File 2/3...",
@@ -370,16 +385,13 @@ private Q_SLOTS:
                                  clock.firstAt(TransferStatus::completed, next - 1);
             QVERIFY2(pause >= 240, qPrintable(QString::number(pause)));
         }
-        QVERIFY(!_app->engine->isDiscoveryRunning());
+        // Listening again once the run is over.
+        QVERIFY(_app->engine->isDiscoveryRunning());
 
-        // Resume sends the whole batch again, though every file got there.
-        QVERIFY(_state->_hasSuccessfulFiles());
-        QCOMPARE(_state->_unsentFilesCount(), 0);
-        _state->_startTransfer();
-        QCOMPARE(marks(), (QStringList{"sending", "pending", "pending"}));
-        QVERIFY(waitForEnd());
-        QCOMPARE(receiver.stored().size(), 6);
-        QCOMPARE(_state->statusName(), QStringLiteral("completed"));
+        // Every file got there: resuming would only make copies, so there is nothing to start.
+        QVERIFY(_state->hasSuccessfulFiles());
+        QCOMPARE(_state->unsentFilesCount(), 0);
+        QVERIFY(!_state->canStart());
     }
 
     void twoReceiversAtOnce()
@@ -398,27 +410,28 @@ private Q_SLOTS:
         QCOMPARE(_state->deviceList().selected().size(), 2);
         StatusLines lines(*_state);
 
-        _state->_startTransfer();
-        QCOMPARE(_state->totalBytes(), 2'000'000);
+        _state->startTransfer();
+        QCOMPARE(_state->progress().totalBytes(), 2'000'000);
         // Heard after the screen: the state has taken in each event when these run.
-        QStringList firstFileMarks;
+        QList<FileMark> firstFileMarks;
         QList<qint64> sentAtCompletion;
         QStringList sentTexts;
-        QObject::connect(
-            _app->engine.get(), &TransferService::transferEvents, _state.get(),
-            [&](const TransferEvent &event) {
-                if (event.status == TransferStatus::completed && event.currentIndex == 1) {
-                    firstFileMarks.append(fileTransferStateName(_state->fileState(paths[0])));
-                    sentAtCompletion.append(_state->sentBytes());
-                    sentTexts.append(_state->sentText());
-                    QCOMPARE(_state->progress(), double(_state->sentBytes()) / 2'000'000.0);
-                }
-            });
+        QObject::connect(_app->engine.get(), &TransferService::transferEvents, _state.get(),
+                         [&](const TransferEvent &event) {
+                             if (event.status == TransferStatus::completed &&
+                                 event.currentIndex == 1) {
+                                 const SendProgress &run = _state->progress();
+                                 firstFileMarks.append(markOf(paths[0]));
+                                 sentAtCompletion.append(run.sentBytes());
+                                 sentTexts.append(run.sentText());
+                                 QCOMPARE(run.progress(), double(run.sentBytes()) / 2'000'000.0);
+                             }
+                         });
         QVERIFY(waitForEnd());
 
         QCOMPARE(first.storedNames(), (QStringList{"f1.bin", "f2.bin"}));
         QCOMPARE(second.storedNames(), (QStringList{"f1.bin", "f2.bin"}));
-        QCOMPARE(firstFileMarks, (QStringList{"sending", "success"}));
+        QCOMPARE(firstFileMarks, (QList<FileMark>{FileMark::Sending, FileMark::Sent}));
         // Both copies count towards the run; the line of bytes counts one copy.
         QVERIFY(sentAtCompletion[0] >= 400'000);
         QVERIFY(sentAtCompletion[1] >= 800'000);
@@ -427,8 +440,8 @@ private Q_SLOTS:
                      " / " + formatBytes(1'000'000));
         QVERIFY(lines.lines.join('\n').contains("[1/2] dev 127.0.0.1: Sending File"));
         QVERIFY(lines.lines.join('\n').contains("[2/2] dev 127.0.0.2: Sending File"));
-        QCOMPARE(_state->_getStatusText(), QStringLiteral("All 2 Files Sent Successfully!"));
-        QCOMPARE(marks(), (QStringList{"success", "success"}));
+        QCOMPARE(statusText(), QStringLiteral("All 2 Files Sent Successfully!"));
+        QCOMPARE(marks(), QList<FileMark>(2, FileMark::Sent));
         // Delete after send: gone from the disk, still listed.
         QVERIFY(!QFile::exists(paths[0]) && !QFile::exists(paths[1]));
         QCOMPARE(_state->fileCount(), 2);
@@ -446,29 +459,31 @@ private Q_SLOTS:
         QVERIFY(hearDevices({"127.0.0.1", "127.0.0.2"}));
         _state->toggleSelectAll();
 
-        _state->_startTransfer();
+        _state->startTransfer();
         QVERIFY(waitForEnd());
 
         QCOMPARE(healthy.storedNames(), (QStringList{"f1.bin", "f2.bin", "f3.bin"}));
         QCOMPARE(refusing.storedNames(), QStringList{"f1.bin"});
         QTest::qWait(400);
         QCOMPARE(refusing.requests, 2);
-        QCOMPARE(marks(), (QStringList{"success", "failed", "pending"}));
-        QCOMPARE(_state->statusName(), QStringLiteral("error"));
+        QCOMPARE(marks(), (QList<FileMark>{FileMark::Sent, FileMark::Failed, FileMark::Pending}));
+        QCOMPARE(status(), TransferStatus::error);
         QCOMPARE(
-            _state->_getStatusText(),
+            statusText(),
             QStringLiteral("Error: The connection request was rejected by the target device."));
         for (const QString &file : paths) {
             QVERIFY(QFile::exists(file));
         }
 
-        // Resume: every file again, to every receiver.
-        QCOMPARE(_state->_unsentFilesCount(), 2);
-        _state->_startTransfer();
+        // Resume: each receiver gets only what it has not stored, so no copies anywhere.
+        QCOMPARE(_state->unsentFilesCount(), 2);
+        QVERIFY(_state->canStart());
+        _state->startTransfer();
         QVERIFY(waitForEnd());
-        QCOMPARE(refusing.storedNames(), (QStringList{"f1.bin", "f1 (1).bin", "f2.bin", "f3.bin"}));
-        QCOMPARE(healthy.stored().size(), 6);
-        QCOMPARE(marks(), (QStringList{"success", "success", "success"}));
+        QCOMPARE(refusing.storedNames(), (QStringList{"f1.bin", "f2.bin", "f3.bin"}));
+        QCOMPARE(healthy.storedNames(), (QStringList{"f1.bin", "f2.bin", "f3.bin"}));
+        QCOMPARE(marks(), QList<FileMark>(3, FileMark::Sent));
+        QCOMPARE(_state->unsentFilesCount(), 0);
         for (const QString &file : paths) {
             QVERIFY(!QFile::exists(file));
         }
@@ -481,24 +496,24 @@ private Q_SLOTS:
         _state->setManualIp(true);
         _state->setIpText(QStringLiteral("127.0.0.1"));
         StatusLines lines(*_state);
-        _state->_startTransfer();
-        QCOMPARE(_state->totalBytes(), 0);
+        _state->startTransfer();
+        QCOMPARE(_state->progress().totalBytes(), 0);
         QVERIFY(waitForEnd());
         QCOMPARE(lines.maxProgress, 0.0);
         QVERIFY(!lines.etaShown);
         QCOMPARE(receiver.stored().size(), 2);
-        QCOMPARE(_state->statusName(), QStringLiteral("completed"));
-        QCOMPARE(_state->progress(), 1.0);
-        QCOMPARE(marks(), (QStringList{"success", "success"}));
+        QCOMPARE(status(), TransferStatus::completed);
+        QCOMPARE(_state->progress().progress(), 1.0);
+        QCOMPARE(marks(), QList<FileMark>(2, FileMark::Sent));
 
         // The status line speaks the language chosen afterwards.
-        QSignalSpy redraws(_state.get(), &SendScreenState::runChanged);
+        QSignalSpy redraws(_state->run(), &SendProgress::changed);
         _app->language->setLanguage(AppLanguage::de);
         QCOMPARE(redraws.count(), 1);
-        QCOMPARE(_state->_getStatusText(),
+        QCOMPARE(statusText(),
                  AppTranslations::tr(AppLanguage::de, QStringLiteral("all_files_sent"),
                                      {{QStringLiteral("count"), QStringLiteral("2")}}));
-        QVERIFY(_state->_getStatusText() != QStringLiteral("All 2 Files Sent Successfully!"));
+        QVERIFY(statusText() != QStringLiteral("All 2 Files Sent Successfully!"));
     }
 
     void cancelDuringThePauseStartsNoNextFile()
@@ -510,11 +525,11 @@ private Q_SLOTS:
         _state->setManualIp(true);
         _state->setIpText(QStringLiteral("127.0.0.1"));
         SenderClock clock(*_app->engine);
-        _state->_startTransfer();
+        _state->startTransfer();
         QObject::connect(_app->engine.get(), &TransferService::transferEvents, _state.get(),
                          [this](const TransferEvent &event) {
                              if (event.status == TransferStatus::completed) {
-                                 _state->_cancelTransfer();
+                                 _state->cancelTransfer();
                              }
                          });
         QVERIFY(waitForEnd());
@@ -522,9 +537,88 @@ private Q_SLOTS:
         QCOMPARE(clock.firstAt(TransferStatus::connecting, 2), -1);
         QCOMPARE(clock.firstAt(TransferStatus::error, 1), -1);
         QCOMPARE(receiver.stored().size(), 1);
-        QCOMPARE(_state->_getStatusText(), QStringLiteral("Error: Transfer canceled"));
-        QCOMPARE(marks(), (QStringList{"success", "pending", "pending"}));
+        QCOMPARE(statusText(), QStringLiteral("Error: Transfer canceled"));
+        QCOMPARE(marks(), (QList<FileMark>{FileMark::Sent, FileMark::Pending, FileMark::Pending}));
         QVERIFY(QFile::exists(paths[0]));
+    }
+
+    // Late events of a cancelled run name the files by the run's own positions: whatever the
+    // batch became meanwhile, they mark the file they were sent for, or nothing.
+    void lateEventsOfACancelledRunFindTheirOwnFile_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<QList<FileMark>>("marks");
+        QTest::addColumn<QString>("status");
+        // The file in flight failed: its connection was closed under it.
+        QTest::newRow("clear all") << "clear" << QStringList{} << QList<FileMark>{}
+                                   << "Ready to Send";
+        QTest::newRow("remove the file in flight")
+            << "remove 0" << QStringList{"f2.bin", "f3.bin"}
+            << QList<FileMark>{FileMark::Pending, FileMark::Pending} << "Error: Transfer canceled";
+        QTest::newRow("remove the last")
+            << "remove 2" << QStringList{"f1.bin", "f2.bin"}
+            << QList<FileMark>{FileMark::Failed, FileMark::Pending} << "Error: Transfer canceled";
+    }
+    void lateEventsOfACancelledRunFindTheirOwnFile()
+    {
+        QFETCH(QString, change);
+        SlowReceiver receiver(QStringLiteral("127.0.0.1"), _port);
+        QVERIFY(receiver.listening);
+        QVERIFY(choose(writeFiles({4'000'000, 4'000'000, 4'000'000})));
+        _state->setManualIp(true);
+        _state->setIpText(QStringLiteral("127.0.0.1"));
+        _state->startTransfer();
+        QVERIFY(QTest::qWaitFor([&] { return status() == TransferStatus::transferring; }));
+        QSignalSpy ended(&*_app->engine, &TransferService::transferEvents);
+
+        _state->cancelTransfer();
+        if (change == QLatin1String("clear")) {
+            _state->clearAll();
+        } else {
+            _state->removeFile(change.section(' ', 1).toInt());
+        }
+        // The cancelled connection reports its end after the change.
+        QVERIFY(QTest::qWaitFor([&] {
+            return std::any_of(ended.cbegin(), ended.cend(), [](const QList<QVariant> &signal) {
+                const auto event = signal.first().value<TransferEvent>();
+                return event.direction == TransferDirection::send &&
+                       event.status == TransferStatus::error;
+            });
+        }));
+        QTest::qWait(300);
+        QStringList left;
+        for (const SendFile &file : _state->batch().files()) {
+            left.append(file.name);
+        }
+        QTEST(left, "left");
+        QTEST(marks(), "marks");
+        QTEST(statusText(), "status");
+    }
+
+    // During a run nobody listens for announcements; afterwards the list is kept fresh again:
+    // a receiver that went away leaves it, the one still there stays chosen.
+    void discoveryResumesWhenTheRunEnds()
+    {
+        Receiver receiver(QStringLiteral("127.0.0.1"), _port, true);
+        QVERIFY(receiver.listening);
+        QVERIFY(choose(writeFiles({1000})));
+        QVERIFY(hearDevices({"127.0.0.1", "10.0.0.9"}));
+        _state->toggleSelectAll();
+        _state->toggleDevice(QStringLiteral("10.0.0.9"));
+        QCOMPARE(_state->deviceList().selected(), QStringList{"127.0.0.1"});
+        _state->startTransfer();
+        QVERIFY(!_app->engine->isDiscoveryRunning());
+        QVERIFY(waitForEnd());
+        QVERIFY(_app->engine->isDiscoveryRunning());
+        // Only 127.0.0.1 goes on announcing itself.
+        QTimer heartbeat;
+        connect(&heartbeat, &QTimer::timeout, this,
+                [this] { announce("Lumenrift:dev_127.0.0.1:127.0.0.1"); });
+        heartbeat.start(500);
+        QVERIFY(QTest::qWaitFor([&] { return _state->deviceList().devices().size() == 1; }, 10000));
+        QCOMPARE(_state->deviceList().devices().first().ip, QStringLiteral("127.0.0.1"));
+        QCOMPARE(_state->deviceList().selected(), QStringList{"127.0.0.1"});
     }
 
     void closingMidRunTouchesNothing()
@@ -533,8 +627,8 @@ private Q_SLOTS:
         QVERIFY(choose(writeFiles({3'000'000, 10})));
         _state->setManualIp(true);
         _state->setIpText(QStringLiteral("127.0.0.1"));
-        _state->_startTransfer();
-        QVERIFY(QTest::qWaitFor([&] { return _state->statusName() == "transferring"; }));
+        _state->startTransfer();
+        QVERIFY(QTest::qWaitFor([&] { return status() == TransferStatus::transferring; }));
         _state.reset();
         // The run goes on by itself and ends without the screen.
         QVERIFY(QTest::qWaitFor([&] { return receiver.stored().size() == 2; }, 30000));

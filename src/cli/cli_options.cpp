@@ -12,15 +12,16 @@ struct Cursor {
     QString next() { return args.at(index++); }
 };
 
-// "--name value" or "--name=value"; answers nothing and sets error when the value is missing.
+// "--name value" or "--name=value"; answers nothing and tells fail when the value is missing.
+template<typename Fail>
 std::optional<QString> takeValue(const QString &argument, const QString &name, Cursor &cursor,
-                                 QString &error)
+                                 const Fail &fail)
 {
     if (argument.startsWith(name + QLatin1Char('='))) {
         return argument.mid(name.size() + 1);
     }
     if (cursor.atEnd()) {
-        error = QStringLiteral("%1 needs a value").arg(name);
+        fail({QStringLiteral("cli_error_needs_value"), {{QStringLiteral("option"), name}}});
         return std::nullopt;
     }
     return cursor.next();
@@ -33,26 +34,42 @@ bool matches(const QString &argument, const QString &name)
 
 } // namespace
 
-QString usageText()
+std::optional<CliOptions::Command> commandNamed(const QString &name)
 {
-    return QStringLiteral(
-        "Usage:\n"
-        "  skimlane-cli receive [--dir DIR] [--yes] [--json]\n"
-        "  skimlane-cli send --to ADDRESS|NAME [--to ...] [--json] FILE...\n"
-        "  skimlane-cli discover [--seconds N] [--json]\n"
-        "Every command also takes --lang CODE (en_us, id, de, fr, pt, ar, hi, ru, es).\n");
+    using Command = CliOptions::Command;
+    static const QList<std::pair<QString, Command>> commands{
+        {QStringLiteral("receive"), Command::receive},
+        {QStringLiteral("send"), Command::send},
+        {QStringLiteral("discover"), Command::discover},
+        {QStringLiteral("help"), Command::help},
+        {QStringLiteral("version"), Command::version}};
+    for (const auto &[commandName, command] : commands) {
+        if (name == commandName) {
+            return command;
+        }
+    }
+    return std::nullopt;
 }
 
 ParsedArguments parseArguments(const QStringList &args)
 {
+    using Command = CliOptions::Command;
     CliOptions options;
     std::optional<QString> commandName;
     bool optionsEnded = false;
+    bool helpAsked = false;
+    bool versionAsked = false;
     QStringList positional;
-    QString error;
+    std::optional<UsageError> error;
+    // Keeps the first problem but reads on: a later --help, --version or --lang still counts.
+    const auto fail = [&error](const UsageError &problem) {
+        if (!error) {
+            error = problem;
+        }
+    };
     Cursor cursor{args};
 
-    while (!cursor.atEnd() && error.isEmpty()) {
+    while (!cursor.atEnd()) {
         const QString argument = cursor.next();
         if (optionsEnded || !argument.startsWith(QLatin1Char('-')) ||
             argument == QLatin1String("-")) {
@@ -66,9 +83,13 @@ ParsedArguments parseArguments(const QStringList &args)
         if (argument == QLatin1String("--")) {
             optionsEnded = true;
         } else if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
-            return {};
+            helpAsked = true;
+        } else if (argument == QLatin1String("--version")) {
+            versionAsked = true;
+        } else if (argument == QLatin1String("--verbose")) {
+            options.verbose = true;
         } else if (matches(argument, QStringLiteral("--lang"))) {
-            if (auto value = takeValue(argument, QStringLiteral("--lang"), cursor, error)) {
+            if (auto value = takeValue(argument, QStringLiteral("--lang"), cursor, fail)) {
                 options.language = *value;
             }
         } else if (argument == QLatin1String("--json")) {
@@ -76,72 +97,115 @@ ParsedArguments parseArguments(const QStringList &args)
         } else if (argument == QLatin1String("--yes")) {
             options.acceptAll = true;
         } else if (matches(argument, QStringLiteral("--dir"))) {
-            if (auto value = takeValue(argument, QStringLiteral("--dir"), cursor, error)) {
+            if (auto value = takeValue(argument, QStringLiteral("--dir"), cursor, fail)) {
                 options.directory = *value;
                 if (options.directory.isEmpty()) {
-                    error = QStringLiteral("--dir needs a folder");
+                    fail({QStringLiteral("cli_error_dir_empty")});
                 }
             }
         } else if (matches(argument, QStringLiteral("--to"))) {
-            if (auto value = takeValue(argument, QStringLiteral("--to"), cursor, error)) {
+            if (auto value = takeValue(argument, QStringLiteral("--to"), cursor, fail)) {
                 if (value->trimmed().isEmpty()) {
-                    error = QStringLiteral("--to needs an address or a device name");
+                    fail({QStringLiteral("cli_error_to_empty")});
                 } else {
                     options.targets << value->trimmed();
                 }
             }
         } else if (matches(argument, QStringLiteral("--seconds"))) {
-            if (auto value = takeValue(argument, QStringLiteral("--seconds"), cursor, error)) {
+            if (auto value = takeValue(argument, QStringLiteral("--seconds"), cursor, fail)) {
                 bool ok = false;
                 options.seconds = value->toDouble(&ok);
                 if (!ok || !std::isfinite(options.seconds) || options.seconds < 0) {
-                    error =
-                        QStringLiteral("--seconds needs a number of seconds, got '%1'").arg(*value);
+                    fail(
+                        {QStringLiteral("cli_error_seconds"), {{QStringLiteral("value"), *value}}});
                 }
             }
         } else {
-            error = QStringLiteral("unknown option %1").arg(argument);
+            fail({QStringLiteral("cli_error_unknown_option"),
+                  {{QStringLiteral("option"), argument}}});
         }
     }
-    if (!error.isEmpty()) {
-        return {std::nullopt, error};
+    const auto refused = [&options](const UsageError &problem) {
+        return ParsedArguments{std::nullopt, problem, options.language};
+    };
+    const std::optional<Command> named = commandName ? commandNamed(*commandName) : std::nullopt;
+    if (versionAsked) {
+        options.command = Command::version;
+        return {options, std::nullopt, options.language};
+    }
+    if (helpAsked) {
+        // "send --help" is the help of send; with no known command, the whole help.
+        options.command = Command::help;
+        options.helpTopic = named == Command::help ? std::nullopt : named;
+        return {options, std::nullopt, options.language};
+    }
+    if (error) {
+        return refused(*error);
     }
     if (!commandName) {
-        return {std::nullopt, QStringLiteral("no command given")};
+        return refused({QStringLiteral("cli_error_no_command")});
     }
+    if (!named) {
+        return refused({QStringLiteral("cli_error_unknown_command"),
+                        {{QStringLiteral("command"), *commandName}}});
+    }
+    options.command = *named;
 
     const auto refuse = [&](bool used, const char *option) {
-        if (used && error.isEmpty()) {
-            error = QStringLiteral("%1 does not take %2").arg(*commandName, QLatin1String(option));
+        if (used) {
+            fail({QStringLiteral("cli_error_option_not_taken"),
+                  {{QStringLiteral("command"), *commandName},
+                   {QStringLiteral("option"), QLatin1String(option)}}});
         }
     };
-    if (*commandName == QLatin1String("receive")) {
-        options.command = CliOptions::Command::receive;
+    const auto refuseArguments = [&](const char *key) {
+        if (!positional.isEmpty()) {
+            fail({QLatin1String(key), {{QStringLiteral("command"), *commandName}}});
+        }
+    };
+    const bool secondsGiven = options.seconds != CliOptions().seconds;
+    switch (options.command) {
+    case Command::receive:
         refuse(!options.targets.isEmpty(), "--to");
-        refuse(options.seconds != CliOptions().seconds, "--seconds");
-        refuse(!positional.isEmpty(), "file arguments");
-    } else if (*commandName == QLatin1String("send")) {
-        options.command = CliOptions::Command::send;
+        refuse(secondsGiven, "--seconds");
+        refuseArguments("cli_error_no_files");
+        break;
+    case Command::send:
         options.files = positional;
         refuse(!options.directory.isEmpty(), "--dir");
         refuse(options.acceptAll, "--yes");
-        refuse(options.seconds != CliOptions().seconds, "--seconds");
-        if (error.isEmpty() && options.targets.isEmpty()) {
-            error = QStringLiteral("send needs at least one --to");
-        } else if (error.isEmpty() && options.files.isEmpty()) {
-            error = QStringLiteral("send needs at least one file");
+        refuse(secondsGiven, "--seconds");
+        if (options.targets.isEmpty()) {
+            fail({QStringLiteral("cli_error_send_needs_to")});
+        } else if (options.files.isEmpty()) {
+            fail({QStringLiteral("cli_error_send_needs_file")});
         }
-    } else if (*commandName == QLatin1String("discover")) {
-        options.command = CliOptions::Command::discover;
+        break;
+    case Command::discover:
         refuse(!options.directory.isEmpty(), "--dir");
         refuse(options.acceptAll, "--yes");
         refuse(!options.targets.isEmpty(), "--to");
-        refuse(!positional.isEmpty(), "file arguments");
-    } else {
-        error = QStringLiteral("unknown command %1").arg(*commandName);
+        refuseArguments("cli_error_no_files");
+        break;
+    case Command::help:
+        if (positional.size() > 1) {
+            fail({QStringLiteral("cli_error_help_topics")});
+        } else if (!positional.isEmpty()) {
+            options.helpTopic = commandNamed(positional.first());
+            if (!options.helpTopic) {
+                fail({QStringLiteral("cli_error_unknown_command"),
+                      {{QStringLiteral("command"), positional.first()}}});
+            } else if (options.helpTopic == Command::help) {
+                options.helpTopic.reset();
+            }
+        }
+        break;
+    case Command::version:
+        refuseArguments("cli_error_no_arguments");
+        break;
     }
-    if (!error.isEmpty()) {
-        return {std::nullopt, error};
+    if (error) {
+        return refused(*error);
     }
-    return {options, QString()};
+    return {options, std::nullopt, options.language};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "localization.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,26 +9,38 @@
 
 // What the command line asked for. Parsing is pure; see parseArguments().
 struct CliOptions {
-    enum class Command { receive, send, discover };
+    enum class Command { receive, send, discover, help, version };
 
     Command command = Command::receive;
-    QString language{};     // --lang, anywhere; empty: the stored choice
-    bool json = false;      // --json
-    QString directory{};    // receive --dir
-    bool acceptAll = false; // receive --yes
-    QStringList targets{};  // send --to, in order
-    QStringList files{};    // send FILE...
-    double seconds = 5.0;   // discover --seconds
+    std::optional<Command> helpTopic{}; // help COMMAND, COMMAND --help; absent: every command
+    QString language{};                 // --lang, anywhere; empty: the stored choice
+    bool json = false;                  // --json
+    bool verbose = false;               // --verbose: the engine's console lines too
+    QString directory{};                // receive --dir
+    bool acceptAll = false;             // receive --yes
+    QStringList targets{};              // send --to, in order
+    QStringList files{};                // send FILE...
+    double seconds = 5.0;               // discover --seconds
 
     bool operator==(const CliOptions &) const = default;
 };
 
-struct ParsedArguments {
-    std::optional<CliOptions> options; // absent on a usage error or a help request
-    QString error;                     // the usage error, empty for a help request
+// A usage error as the key of its text and the text's values, to be told in the run's language.
+struct UsageError {
+    QString key;
+    TranslationParams params{};
+
+    bool operator==(const UsageError &) const = default;
 };
 
-// args without the program name.
+struct ParsedArguments {
+    std::optional<CliOptions> options; // absent on a usage error
+    std::optional<UsageError> error;
+    QString language; // --lang as given, so that even the error is in it
+};
+
+// args without the program name. --help and --version win over anything else on the line.
 ParsedArguments parseArguments(const QStringList &args);
 
-QString usageText();
+// The command of that name, if there is one.
+std::optional<CliOptions::Command> commandNamed(const QString &name);

@@ -3,6 +3,7 @@
 #include "cli_context.h"
 #include "cli_language.h"
 #include "event_output.h"
+#include "localization.h"
 #include "peer_listing.h"
 #include "termination_signals.h"
 #include "transfer_service.h"
@@ -18,21 +19,27 @@
 int runDiscover(const CliOptions &options)
 {
     const AppLanguage language = cliLanguage(options);
-    TransferService service(cliEngineConfig(options));
+    const TransferServiceConfig config = cliEngineConfig(options);
+    TransferService service(config);
     // Taken once, as the Send screen does: our own announcements are not other devices.
     PeerListing listing(service.getIpAddresses());
     QObject::connect(
         &service, &TransferService::transferEvents, &service, [&](const TransferEvent &event) {
             if (listing.isNews(event)) {
-                printOut(options.json ? eventJsonLine(event)
+                printOut(options.json ? deviceJsonLine(event)
                                       : eventReadableLine(event, language).toLocal8Bit());
             }
         });
     service.startDiscovery();
     if (!service.isDiscoveryRunning()) {
-        return ExitCode::failure; // the engine has said why
+        // Why exactly is the engine's console line (--verbose).
+        printErr(
+            AppTranslations::tr(language, QStringLiteral("cli_discovery_failed"),
+                                {{QStringLiteral("port"), QString::number(config.discoveryPort)}}));
+        return ExitCode::failure;
     }
-    printErr(QStringLiteral("Listening for devices for %1 s; Ctrl-C stops.").arg(options.seconds));
+    printErr(AppTranslations::tr(language, QStringLiteral("cli_listening_devices"),
+                                 {{QStringLiteral("seconds"), QString::number(options.seconds)}}));
 
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, qApp,

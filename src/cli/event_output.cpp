@@ -24,6 +24,17 @@ QByteArray eventJsonLine(const TransferEvent &event)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+QByteArray deviceJsonLine(const TransferEvent &event)
+{
+    const bool lost = event.status == TransferStatus::deviceLost;
+    const QJsonObject object{
+        {QStringLiteral("event"), lost ? QStringLiteral("lost") : QStringLiteral("found")},
+        {QStringLiteral("name"), event.fileName},
+        {QStringLiteral("address"), event.message},
+    };
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
 QString eventReadableLine(const TransferEvent &event, AppLanguage language)
 {
     // Names, batch ids and messages come from the network: shown, never obeyed by the terminal.

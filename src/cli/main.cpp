@@ -1,6 +1,9 @@
 #include "cli_context.h"
+#include "cli_language.h"
 #include "cli_options.h"
+#include "console_lines.h"
 #include "discover_command.h"
+#include "help_text.h"
 #include "receive_command.h"
 #include "send_command.h"
 
@@ -14,13 +17,16 @@ int main(int argc, char *argv[])
 
     const ParsedArguments parsed = parseArguments(app.arguments().mid(1));
     if (!parsed.options) {
-        if (!parsed.error.isEmpty()) {
-            printErr(QStringLiteral("skimlane-cli: %1").arg(parsed.error));
-        }
-        printErr(usageText().trimmed());
-        return parsed.error.isEmpty() ? ExitCode::success : ExitCode::usage;
+        CliOptions languageOnly;
+        languageOnly.language = parsed.language;
+        const AppLanguage language = cliLanguage(languageOnly);
+        printErr(QStringLiteral("skimlane-cli: %1")
+                     .arg(AppTranslations::tr(language, parsed.error->key, parsed.error->params)));
+        printErr(usageText(language).trimmed());
+        return ExitCode::usage;
     }
     const CliOptions &options = *parsed.options;
+    keepEngineConsoleLines(options.verbose);
     switch (options.command) {
     case CliOptions::Command::receive:
         return runReceive(options);
@@ -28,7 +34,12 @@ int main(int argc, char *argv[])
         return runDiscover(options);
     case CliOptions::Command::send:
         return runSend(options);
+    case CliOptions::Command::help:
+        printOut(helpText(cliLanguage(options), options.helpTopic).trimmed().toLocal8Bit());
+        return ExitCode::success;
+    case CliOptions::Command::version:
+        printOut(versionLine().toLocal8Bit());
+        return ExitCode::success;
     }
-    printErr(QStringLiteral("skimlane-cli: not available yet"));
     return ExitCode::failure;
 }

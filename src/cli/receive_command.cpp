@@ -69,7 +69,8 @@ private:
 int runReceive(const CliOptions &options)
 {
     const AppLanguage language = cliLanguage(options);
-    TransferService service(cliEngineConfig(options));
+    const TransferServiceConfig config = cliEngineConfig(options);
+    TransferService service(config);
     QString directory;
     try {
         directory = options.directory.isEmpty() ? service.getSaveDirectory()
@@ -79,7 +80,8 @@ int runReceive(const CliOptions &options)
         return ExitCode::failure;
     }
     if (!QDir().mkpath(directory)) {
-        printErr(QStringLiteral("Cannot create folder %1").arg(directory));
+        printErr(AppTranslations::tr(language, QStringLiteral("cli_cannot_create_folder"),
+                                     {{QStringLiteral("folder"), directory}}));
         return ExitCode::failure;
     }
 
@@ -97,9 +99,14 @@ int runReceive(const CliOptions &options)
             }
         });
     if (!service.startServer(directory)) {
+        // Why exactly is the engine's console line (--verbose).
+        printErr(
+            AppTranslations::tr(language, QStringLiteral("cli_server_failed"),
+                                {{QStringLiteral("port"), QString::number(config.transferPort)}}));
         return ExitCode::failure;
     }
-    printErr(QStringLiteral("Receiving into %1; Ctrl-C stops.").arg(directory));
+    printErr(AppTranslations::tr(language, QStringLiteral("cli_receiving_into"),
+                                 {{QStringLiteral("folder"), directory}}));
 
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, qApp,

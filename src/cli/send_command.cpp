@@ -31,22 +31,25 @@ namespace {
 constexpr auto cancelGrace = 3s;
 
 // Every FILE must be a readable file before anything is sent.
-std::optional<QList<SendFile>> checkFiles(const QStringList &paths)
+std::optional<QList<SendFile>> checkFiles(const QStringList &paths, AppLanguage language)
 {
     QList<SendFile> files;
     for (const QString &path : paths) {
         const QFileInfo info(path);
-        QString problem;
         QFile file(path);
+        TranslationParams params{{QStringLiteral("file"), path}};
+        QString problem;
         if (!info.exists()) {
-            problem = QStringLiteral("no such file");
+            problem = QStringLiteral("cli_file_missing");
         } else if (info.isDir()) {
-            problem = QStringLiteral("is a folder, not a file");
+            problem = QStringLiteral("cli_file_is_folder");
         } else if (!file.open(QIODevice::ReadOnly)) {
-            problem = QStringLiteral("cannot be read (%1)").arg(file.errorString());
+            problem = QStringLiteral("cli_file_unreadable");
+            params.append({QStringLiteral("reason"), file.errorString()});
         }
         if (!problem.isEmpty()) {
-            printErr(QStringLiteral("skimlane-cli: %1: %2").arg(path, problem));
+            printErr(QStringLiteral("skimlane-cli: %1")
+                         .arg(AppTranslations::tr(language, problem, params)));
             return std::nullopt;
         }
         files.append(SendFile::at(info.absoluteFilePath()));
@@ -171,15 +174,15 @@ private:
 int runSend(const CliOptions &options)
 {
     const AppLanguage language = cliLanguage(options);
-    const std::optional<QList<SendFile>> files = checkFiles(options.files);
+    const std::optional<QList<SendFile>> files = checkFiles(options.files, language);
     if (!files) {
         return ExitCode::failure;
     }
     TransferService service(cliEngineConfig(options));
-    const TargetResolution resolution = resolveTargets(service, options.targets);
+    const TargetResolution resolution = resolveTargets(service, options.targets, language);
     if (!resolution.error.isEmpty()) {
         printErr(QStringLiteral("skimlane-cli: %1").arg(resolution.error));
-        return ExitCode::failure;
+        return resolution.ambiguous ? ExitCode::usage : ExitCode::failure;
     }
     SendRunPrinter run(service, language, options.json, *files, resolution.targets);
     TerminationSignals termination;

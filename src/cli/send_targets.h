@@ -20,5 +20,7 @@ bool isIpv4Address(const QString &text);
 struct TargetResolution {
     QList<SendTarget> targets;
     QString error;
+    // A name that several devices answer to: the user has to choose, the tool does not guess.
+    bool ambiguous = false;
 };
 TargetResolution resolveAddressTargets(const QStringList &values);

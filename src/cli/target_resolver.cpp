@@ -2,6 +2,7 @@
 
 #include "cli_context.h"
 #include "control_characters.h"
+#include "localization.h"
 #include "transfer_service.h"
 
 #include <QEventLoop>
@@ -50,10 +51,11 @@ bool NameSightings::allHeard() const
                        [](const Sighting &sighting) { return !sighting.addresses.isEmpty(); });
 }
 
-TargetResolution NameSightings::resolution() const
+TargetResolution NameSightings::resolution(AppLanguage language) const
 {
     TargetResolution resolution;
     QStringList unheard;
+    QStringList ambiguous;
     for (const QString &value : _values) {
         const Sighting *const sighting = sightingOf(value);
         if (!sighting) {
@@ -62,34 +64,43 @@ TargetResolution NameSightings::resolution() const
             if (!unheard.contains(sighting->wanted)) {
                 unheard.append(sighting->wanted);
             }
+        } else if (sighting->addresses.size() > 1) {
+            // Addresses as devices announced them: shown, never obeyed by the terminal.
+            QStringList addresses;
+            for (const QString &address : sighting->addresses) {
+                addresses.append(ControlCharacters::escaped(address));
+            }
+            const QString sentence = AppTranslations::tr(
+                language, QStringLiteral("cli_name_ambiguous"),
+                {{QStringLiteral("name"), ControlCharacters::escaped(sighting->wanted)},
+                 {QStringLiteral("addresses"), addresses.join(QStringLiteral(", "))}});
+            if (!ambiguous.contains(sentence)) {
+                ambiguous.append(sentence);
+            }
         } else {
             resolution.targets.append({sighting->addresses.first(), sighting->heardAs});
         }
     }
     if (!unheard.isEmpty()) {
+        QStringList sentences;
+        for (const QString &name : std::as_const(unheard)) {
+            sentences.append(AppTranslations::tr(
+                language, QStringLiteral("cli_name_not_heard"),
+                {{QStringLiteral("name"), name},
+                 {QStringLiteral("seconds"), QString::number(nameListeningTime.count() / 1000)}}));
+        }
         resolution.targets.clear();
-        resolution.error = QStringLiteral("no device named '%1' was heard in %2 seconds; is it "
-                                          "on this network with its receiver running?")
-                               .arg(unheard.join(QStringLiteral("', '")))
-                               .arg(nameListeningTime.count() / 1000);
+        resolution.error = sentences.join(QLatin1Char('\n'));
+    } else if (!ambiguous.isEmpty()) {
+        resolution.targets.clear();
+        resolution.error = ambiguous.join(QLatin1Char('\n'));
+        resolution.ambiguous = true;
     }
     return resolution;
 }
 
-QStringList NameSightings::alternatives() const
-{
-    QStringList lines;
-    for (const Sighting &sighting : _names) {
-        if (sighting.addresses.size() > 1) {
-            lines.append(QStringLiteral("%1: sending to %2; also heard at %3")
-                             .arg(sighting.heardAs, sighting.addresses.first(),
-                                  sighting.addresses.mid(1).join(QStringLiteral(", "))));
-        }
-    }
-    return lines;
-}
-
-TargetResolution resolveTargets(TransferService &service, const QStringList &values)
+TargetResolution resolveTargets(TransferService &service, const QStringList &values,
+                                AppLanguage language)
 {
     if (std::all_of(values.begin(), values.end(), isIpv4Address)) {
         return resolveAddressTargets(values);
@@ -98,10 +109,15 @@ TargetResolution resolveTargets(TransferService &service, const QStringList &val
     NameSightings sightings(values, service.getIpAddresses());
     service.startDiscovery();
     if (!service.isDiscoveryRunning()) {
-        return {{}, QStringLiteral("cannot listen for device names; give an IPv4 address")};
+        // Why exactly is the engine's console line (--verbose).
+        return {{},
+                AppTranslations::tr(
+                    language, QStringLiteral("cli_name_lookup_failed"),
+                    {{QStringLiteral("port"), QString::number(service.config().discoveryPort)}})};
     }
-    printErr(QStringLiteral("Listening up to %1 seconds for devices by name...")
-                 .arg(nameListeningTime.count() / 1000));
+    printErr(AppTranslations::tr(
+        language, QStringLiteral("cli_listening_names"),
+        {{QStringLiteral("seconds"), QString::number(nameListeningTime.count() / 1000)}}));
 
     // Runs before the command's own event loop starts; nothing else is waiting meanwhile.
     QEventLoop listening;
@@ -122,10 +138,5 @@ TargetResolution resolveTargets(TransferService &service, const QStringList &val
     listening.exec();
     QObject::disconnect(events);
     service.stopDiscovery();
-
-    // The names in them come from the network.
-    for (const QString &line : sightings.alternatives()) {
-        printErr(ControlCharacters::escaped(line));
-    }
-    return sightings.resolution();
+    return sightings.resolution(language);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "language_service.h"
 #include "send_targets.h"
 #include "transfer_event.h"
 
@@ -21,11 +22,10 @@ public:
     void take(const TransferEvent &event);
     bool allHeard() const;
 
-    // The targets in --to order: an address as given, a name at the first address heard for
-    // it. The error names every device that was not heard.
-    TargetResolution resolution() const;
-    // One line per name heard at more than one address.
-    QStringList alternatives() const;
+    // The targets in --to order: an address as given, a name at the one address heard for
+    // it. The error, in language, names every device that was not heard, else every name
+    // heard at several addresses, with those addresses.
+    TargetResolution resolution(AppLanguage language = AppLanguage::enUS) const;
 
 private:
     struct Sighting {
@@ -42,8 +42,10 @@ private:
 
 // How long names may take to be heard; devices announce themselves once a second.
 constexpr std::chrono::milliseconds nameListeningTime{3000};
-// Once every name was heard, one more round lets other devices of the same name speak up.
+// Once every name was heard, one more round lets other devices of the same name speak up, so
+// that a name two devices answer to is caught rather than sent to whichever spoke first.
 constexpr std::chrono::milliseconds alternativesTime{1100};
 
 // Addresses need nothing; names are looked up by listening to discovery for a while.
-TargetResolution resolveTargets(TransferService &service, const QStringList &values);
+TargetResolution resolveTargets(TransferService &service, const QStringList &values,
+                                AppLanguage language);

@@ -7,30 +7,33 @@ import QtQuick.Layouts
 CardButton {
     id: row
 
-    // ip, name, selected
-    required property var device
+    // The device list's roles.
+    required property string ip
+    required property string name
+    required property bool selected
 
-    accessibleName: device.name
+    accessibleName: name
     // Screen readers hear the button's own checked state (Qt overrides Accessible.checked on
     // buttons); not checkable, so a click changes nothing before the state object answers.
-    checked: device.selected
+    checked: selected
     padding: 12
     radius: Theme.controlRadius
-    color: device.selected ? Qt.alpha(Theme.cyan, 0.1) : Qt.alpha("white", 0.03)
-    borderColor: device.selected ? Theme.cyan : Theme.border
+    color: selected ? Qt.alpha(Theme.cyan, 0.1) : Qt.alpha("white", 0.03)
+    borderColor: selected ? Theme.cyan : Theme.border
 
     contentItem: RowLayout {
         spacing: 12
         AppIcon {
             name: "computer"
-            color: row.device.selected ? Theme.cyan : Theme.textSecondary
+            color: row.selected ? Theme.cyan : Theme.textSecondary
         }
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 0
             PlainLabel {
+                objectName: "deviceName"
                 Layout.fillWidth: true
-                text: row.device.name
+                text: row.name
                 font.weight: Font.Bold
                 color: Theme.textPrimary
                 elide: Text.ElideRight
@@ -38,7 +41,7 @@ CardButton {
             }
             PlainLabel {
                 Layout.fillWidth: true
-                text: row.device.ip
+                text: row.ip
                 font.pixelSize: 12
                 color: Theme.textSecondary
                 horizontalAlignment: Text.AlignLeft
@@ -48,12 +51,12 @@ CardButton {
             implicitWidth: 24
             implicitHeight: 24
             radius: 12
-            color: row.device.selected ? Theme.cyan : "transparent"
-            border.width: row.device.selected ? 0 : 2
+            color: row.selected ? Theme.cyan : "transparent"
+            border.width: row.selected ? 0 : 2
             border.color: Theme.textDisabled
             AppIcon {
                 anchors.centerIn: parent
-                visible: row.device.selected
+                visible: row.selected
                 name: "check"
                 size: 16
                 color: Theme.background

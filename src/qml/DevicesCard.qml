@@ -32,7 +32,7 @@ Card {
                 horizontalAlignment: Text.AlignLeft
             }
             TextButton {
-                visible: !card.send.isTransferring && card.send.devices.length > 0
+                visible: !card.send.isTransferring && deviceRows.count > 0
                 textColor: Theme.cyan
                 text: I18n.tr(card.send.allDevicesSelected ? "deselect_all" : "select_all")
                 onClicked: card.send.toggleSelectAll()
@@ -61,7 +61,7 @@ Card {
             horizontalAlignment: Text.AlignLeft
         }
         RowLayout {
-            visible: card.send.devices.length === 0
+            visible: deviceRows.count === 0
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 8
             Layout.bottomMargin: 8
@@ -77,14 +77,14 @@ Card {
             }
         }
         Repeater {
+            id: deviceRows
             model: card.send.devices
             delegate: DeviceRow {
-                required property var modelData
-                objectName: "device " + modelData.ip
+                id: deviceRow
+                objectName: "device " + deviceRow.ip
                 Layout.fillWidth: true
-                device: modelData
                 enabled: !card.send.isTransferring
-                onClicked: card.send.toggleDevice(modelData.ip)
+                onClicked: card.send.toggleDevice(deviceRow.ip)
             }
         }
     }

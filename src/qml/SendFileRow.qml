@@ -7,14 +7,16 @@ import QtQuick.Layouts
 Rectangle {
     id: row
 
-    // path, name, size, state ("pending", "sending", "success", "failed")
-    required property var file
+    // The batch model's roles.
+    required property string name
+    required property string size
+    required property int mark
     required property bool running
     signal removeClicked()
 
-    readonly property color tint: file.state === "success" ? Theme.green
-                                : file.state === "failed" ? Theme.red
-                                : file.state === "sending" ? Theme.cyan : Theme.indigo
+    readonly property color tint: mark === Transfer.Sent ? Theme.green
+                                : mark === Transfer.Failed ? Theme.red
+                                : mark === Transfer.Sending ? Theme.cyan : Theme.indigo
 
     implicitHeight: 56
     radius: Theme.controlRadius
@@ -35,7 +37,7 @@ Rectangle {
             spacing: 0
             PlainLabel {
                 Layout.fillWidth: true
-                text: row.file.name
+                text: row.name
                 color: Theme.textPrimary
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -43,7 +45,7 @@ Rectangle {
             }
             PlainLabel {
                 Layout.fillWidth: true
-                text: row.file.size
+                text: row.size
                 font.pixelSize: 12
                 color: Theme.textSecondary
                 horizontalAlignment: Text.AlignLeft
@@ -53,7 +55,7 @@ Rectangle {
             implicitWidth: 40
             implicitHeight: 40
             readonly property bool removable: !row.running
-                                              && (row.file.state === "pending" || row.file.state === "sending")
+                                              && (row.mark === Transfer.Pending || row.mark === Transfer.Sending)
             IconButton {
                 anchors.centerIn: parent
                 visible: parent.removable
@@ -65,16 +67,16 @@ Rectangle {
             }
             AppIcon {
                 anchors.centerIn: parent
-                visible: !parent.removable && row.file.state !== "sending"
+                visible: !parent.removable && row.mark !== Transfer.Sending
                 size: 20
-                name: row.file.state === "success" ? "check_circle"
-                    : row.file.state === "failed" ? "error" : "schedule"
-                color: row.file.state === "success" ? Theme.green
-                     : row.file.state === "failed" ? Theme.red : Theme.textDisabled
+                name: row.mark === Transfer.Sent ? "check_circle"
+                    : row.mark === Transfer.Failed ? "error" : "schedule"
+                color: row.mark === Transfer.Sent ? Theme.green
+                     : row.mark === Transfer.Failed ? Theme.red : Theme.textDisabled
             }
             BusyIndicator {
                 anchors.centerIn: parent
-                visible: !parent.removable && row.file.state === "sending"
+                visible: !parent.removable && row.mark === Transfer.Sending
                 running: visible
                 implicitWidth: 24
                 implicitHeight: 24

@@ -49,7 +49,7 @@ Rectangle {
             radius: 16
             accessibleName: I18n.tr("files")
             Accessible.description: I18n.tr("choose_from_finder")
-            onClicked: card.send._pickFile()
+            onClicked: card.send.pickFiles()
             contentItem: ColumnLayout {
                 spacing: 4
                 Item { Layout.fillHeight: true }
@@ -100,7 +100,7 @@ Rectangle {
                     iconName: "add"
                     text: I18n.tr("add_file")
                     textColor: Theme.cyan
-                    onClicked: card.send._pickFile()
+                    onClicked: card.send.pickFiles()
                 }
                 TextIconButton {
                     visible: !card.send.isTransferring
@@ -113,10 +113,10 @@ Rectangle {
             Repeater {
                 model: card.send.files
                 delegate: SendFileRow {
-                    required property var modelData
+                    id: fileRow
                     required property int index
+                    objectName: "file " + fileRow.name
                     Layout.fillWidth: true
-                    file: modelData
                     running: card.send.isTransferring
                     onRemoveClicked: card.send.removeFile(index)
                 }

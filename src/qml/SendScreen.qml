@@ -124,7 +124,8 @@ Page {
                 send: sendState
             }
             SendStatusPanel {
-                visible: sendState.isTransferring || sendState.status === "completed" || sendState.status === "error"
+                visible: sendState.isTransferring || sendState.run.phase === Transfer.Completed
+                         || sendState.run.phase === Transfer.Error
                 Layout.fillWidth: true
                 send: sendState
             }
@@ -138,7 +139,7 @@ Page {
                 text: sendState.hasSuccessfulFiles
                       ? I18n.tr("resume_share", [["count", sendState.unsentFilesCount]])
                       : I18n.tr("start_share", [["count", sendState.fileCount]])
-                onClicked: sendState._startTransfer()
+                onClicked: sendState.startTransfer()
                 contentItem: PlainLabel {
                     text: mainButton.text
                     color: "white"
@@ -175,7 +176,7 @@ Page {
         dismissText: I18n.tr("stay")
         confirmText: I18n.tr("cancel")
         onConfirmed: {
-            sendState._cancelTransfer()
+            sendState.cancelTransfer()
             page.StackView.view.pop()
         }
     }

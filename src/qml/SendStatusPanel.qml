@@ -9,11 +9,12 @@ Rectangle {
     id: panel
 
     required property SendScreenState send
+    readonly property SendProgress run: send.run
 
-    readonly property bool failed: send.status === "error"
-    // Between two files of a run the status is completed too; done is the run's end.
-    readonly property bool done: send.status === "completed" && !send.isTransferring
-    readonly property bool transferring: send.status === "transferring"
+    readonly property bool failed: run.phase === Transfer.Error
+    // Between two files of a run the phase is completed too; done is the run's end.
+    readonly property bool done: run.phase === Transfer.Completed && !send.isTransferring
+    readonly property bool transferring: run.phase === Transfer.Transferring
     readonly property color tone: failed ? Theme.red : done ? Theme.green : Theme.cyan
 
     implicitHeight: content.implicitHeight + 32
@@ -32,7 +33,7 @@ Rectangle {
             spacing: 8
             PlainLabel {
                 Layout.fillWidth: true
-                text: panel.send.statusText
+                text: panel.run.statusText
                 color: panel.failed ? Theme.red : panel.done ? Theme.green : Theme.textPrimary
                 font.weight: Font.DemiBold
                 wrapMode: Text.Wrap
@@ -40,7 +41,7 @@ Rectangle {
             }
             PlainLabel {
                 visible: panel.transferring
-                text: (panel.send.progress * 100).toFixed(1) + "%"
+                text: (panel.run.progress * 100).toFixed(1) + "%"
                 color: Theme.cyan
                 font.weight: Font.DemiBold
             }
@@ -51,7 +52,7 @@ Rectangle {
             radius: 4
             color: Qt.alpha("white", 0.08)
             Rectangle {
-                readonly property real fraction: panel.done ? 1 : panel.failed ? 0 : panel.send.progress
+                readonly property real fraction: panel.done ? 1 : panel.failed ? 0 : panel.run.progress
                 width: parent.width * fraction
                 height: parent.height
                 radius: parent.radius
@@ -64,13 +65,13 @@ Rectangle {
             Layout.fillWidth: true
             PlainLabel {
                 Layout.fillWidth: true
-                text: panel.send.sentText
+                text: panel.run.sentText
                 font.pixelSize: 12
                 color: Theme.textSecondary
                 horizontalAlignment: Text.AlignLeft
             }
             PlainLabel {
-                text: panel.send.speedText
+                text: panel.run.speedText
                 font.pixelSize: 12
                 color: Theme.textSecondary
             }
@@ -78,7 +79,7 @@ Rectangle {
         PlainLabel {
             visible: panel.transferring && panel.send.fileCount > 0
             Layout.fillWidth: true
-            text: panel.send.etaText
+            text: panel.run.etaText
             font.pixelSize: 12
             color: Theme.textSecondary
             horizontalAlignment: Text.AlignRight
@@ -89,7 +90,7 @@ Rectangle {
             iconName: "cancel"
             text: I18n.tr("cancel_transfer")
             textColor: Theme.red
-            onClicked: panel.send._cancelTransfer()
+            onClicked: panel.send.cancelTransfer()
         }
     }
 }

@@ -10,8 +10,8 @@ namespace {
 QPointer<AppContext> currentContext;
 }
 
-AppContext::AppContext(TransferService &engine, LanguageController &language,
-                       QString settingsFile, QObject *parent)
+AppContext::AppContext(TransferService &engine, LanguageController &language, QString settingsFile,
+                       QObject *parent)
     : QObject(parent)
     , _engine(engine)
     , _language(language)

@@ -7,8 +7,8 @@
 
 void loadAppFonts()
 {
-    QDirIterator fonts(QStringLiteral(":/fonts"), {QStringLiteral("*.otf"), QStringLiteral("*.ttf")},
-                       QDir::Files);
+    QDirIterator fonts(QStringLiteral(":/fonts"),
+                       {QStringLiteral("*.otf"), QStringLiteral("*.ttf")}, QDir::Files);
     while (fonts.hasNext()) {
         if (QFontDatabase::addApplicationFont(fonts.next()) < 0) {
             qInfo().noquote() << QLatin1String("Failed to load font: ") + fonts.filePath();

@@ -46,8 +46,7 @@ void FileOpener::open(const QString &path)
     open(path, this, [](const OpenResult &) {});
 }
 
-void FileOpener::open(const QString &path, QObject *context,
-                      std::function<void(OpenResult)> done)
+void FileOpener::open(const QString &path, QObject *context, std::function<void(OpenResult)> done)
 {
     const QPointer<QObject> guard(context);
     auto answer = [guard, done = std::move(done)](const OpenResult &result) {

@@ -28,8 +28,8 @@ constexpr int entriesPerTurn = 256;
 
 QString contextTr(const AppContext &context, const char *key, const QString &name = {})
 {
-    return context.tr(QLatin1String(key), name.isNull() ? TranslationParams{}
-                                                        : TranslationParams{{"name", name}});
+    return context.tr(QLatin1String(key),
+                      name.isNull() ? TranslationParams{} : TranslationParams{{"name", name}});
 }
 
 } // namespace
@@ -233,8 +233,7 @@ void HomeScreenState::deleteReceivedFile(const QString &path)
 {
     QFile file(path);
     if (file.exists() && !file.remove()) {
-        qInfo().noquote() << QLatin1String("Failed to delete received file: ") +
-                                 file.errorString();
+        qInfo().noquote() << QLatin1String("Failed to delete received file: ") + file.errorString();
     }
     removeListed(path);
     Q_EMIT snackBarRequested(contextTr(_context, "file_deleted_from_device", fileNameOfPath(path)),
@@ -258,8 +257,8 @@ void HomeScreenState::hideReceivedFile(const QString &path)
 {
     hidePaths({path});
     removeListed(path);
-    Q_EMIT snackBarRequested(
-        contextTr(_context, "item_removed_from_history", fileNameOfPath(path)), false);
+    Q_EMIT snackBarRequested(contextTr(_context, "item_removed_from_history", fileNameOfPath(path)),
+                             false);
 }
 
 void HomeScreenState::clearReceivedHistory()

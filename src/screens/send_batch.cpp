@@ -1,37 +1,41 @@
 #include "send_batch.h"
 
 #include <QRegularExpression>
-#include <QSet>
 
-QString fileTransferStateName(FileTransferState state)
+#include <algorithm>
+
+bool SendDeliveries::has(const QString &address, quint64 file) const
 {
-    switch (state) {
-    case FileTransferState::pending:
-        return QStringLiteral("pending");
-    case FileTransferState::sending:
-        return QStringLiteral("sending");
-    case FileTransferState::success:
-        return QStringLiteral("success");
-    case FileTransferState::failed:
-        return QStringLiteral("failed");
-    }
-    return {};
+    const auto stored = _stored.constFind(address);
+    return stored != _stored.cend() && stored->contains(file);
 }
 
-QList<SendFile> mergeChosenFiles(const QList<SendFile> &batch, const QList<SendFile> &chosen)
+bool SendDeliveries::everyoneHas(const QStringList &addresses, quint64 file) const
 {
-    QSet<QString> paths;
-    for (const SendFile &file : batch) {
-        paths.insert(file.path);
-    }
-    QList<SendFile> merged = batch;
-    for (const SendFile &file : chosen) {
-        if (!paths.contains(file.path)) {
-            paths.insert(file.path);
-            merged.append(file);
+    return std::all_of(addresses.cbegin(), addresses.cend(),
+                       [&](const QString &address) { return has(address, file); });
+}
+
+QList<QList<int>> SendDeliveries::plans(const QStringList &addresses,
+                                        const QList<quint64> &files) const
+{
+    QList<QList<int>> plans;
+    for (const QString &address : addresses) {
+        QList<int> plan;
+        for (int position = 0; position < files.size(); ++position) {
+            if (!has(address, files[position])) {
+                plan.append(position);
+            }
         }
+        plans.append(plan);
     }
-    return merged;
+    return plans;
+}
+
+int SendDeliveries::missing(const QStringList &addresses, const QList<quint64> &files) const
+{
+    return static_cast<int>(std::count_if(
+        files.cbegin(), files.cend(), [&](quint64 file) { return !everyoneHas(addresses, file); }));
 }
 
 bool hasIpv4Shape(const QString &text)

@@ -1,17 +1,16 @@
 #include "send_screen_state.h"
 
 #include "app_context.h"
+#include "device_table.h"
 #include "file_picker.h"
 #include "formatters.h"
 #include "preferences.h"
-#include "send_status_text.h"
 #include "transfer_service.h"
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QVariantMap>
 
-#include <numeric>
+using Transfer::FileMark;
 
 SendScreenState::SendScreenState(QObject *parent)
     : SendScreenState(*AppContext::current(), parent)
@@ -21,10 +20,17 @@ SendScreenState::SendScreenState(QObject *parent)
 SendScreenState::SendScreenState(AppContext &context, QObject *parent)
     : QObject(parent)
     , _context(context)
+    , _progress(*context.language())
 {
-    // The status line speaks the current language.
-    connect(_context.language(), &LanguageController::currentLanguageChanged, this,
-            &SendScreenState::runChanged);
+    _staleDevices.setSingleShot(true);
+    // A device still there announces itself every second: by then it has been heard again.
+    _staleDevices.setInterval(DeviceTable::expiry + std::chrono::seconds(1));
+    connect(&_staleDevices, &QTimer::timeout, this, [this] {
+        if (_devices.dropUnconfirmed()) {
+            Q_EMIT selectionChanged();
+            Q_EMIT canStartChanged();
+        }
+    });
 }
 
 SendScreenState::~SendScreenState()
@@ -40,11 +46,14 @@ QString SendScreenState::tr(const QString &key, const TranslationParams &params)
 
 void SendScreenState::start()
 {
-    _startDiscoveryAndListen();
-    _loadSettings();
+    _ownIps = _context.engine().getIpAddresses();
+    connect(&_context.engine(), &TransferService::transferEvents, this,
+            &SendScreenState::onDiscoveryEvent, Qt::UniqueConnection);
+    startDiscovery();
+    loadSettings();
 }
 
-void SendScreenState::_loadSettings()
+void SendScreenState::loadSettings()
 {
     _deleteAfterSend = Preferences::open(_context.settingsFile())
                            ->value(Preferences::deleteAfterSend, false)
@@ -66,13 +75,9 @@ void SendScreenState::setDeleteAfterSend(bool value)
 
 // Discovery and the receivers
 
-void SendScreenState::_startDiscoveryAndListen()
+void SendScreenState::startDiscovery()
 {
-    TransferService &engine = _context.engine();
-    _ownIps = engine.getIpAddresses();
-    connect(&engine, &TransferService::transferEvents, this, &SendScreenState::onDiscoveryEvent,
-            Qt::UniqueConnection);
-    engine.startDiscovery();
+    _context.engine().startDiscovery();
 }
 
 void SendScreenState::onDiscoveryEvent(const TransferEvent &event)
@@ -87,20 +92,9 @@ void SendScreenState::onDiscoveryEvent(const TransferEvent &event)
         changed = _devices.lost(event.message, event.fileName);
     }
     if (changed) {
-        Q_EMIT devicesChanged();
+        Q_EMIT selectionChanged();
         Q_EMIT canStartChanged();
     }
-}
-
-QVariantList SendScreenState::devices() const
-{
-    QVariantList rows;
-    for (const DeviceList::Device &device : _devices.devices()) {
-        rows.append(QVariantMap{{QStringLiteral("ip"), device.ip},
-                                {QStringLiteral("name"), device.name},
-                                {QStringLiteral("selected"), _devices.isSelected(device.ip)}});
-    }
-    return rows;
 }
 
 void SendScreenState::toggleDevice(const QString &ip)
@@ -109,7 +103,7 @@ void SendScreenState::toggleDevice(const QString &ip)
         return;
     }
     _devices.toggle(ip);
-    Q_EMIT devicesChanged();
+    Q_EMIT selectionChanged();
     Q_EMIT canStartChanged();
 }
 
@@ -119,7 +113,7 @@ void SendScreenState::toggleSelectAll()
         return;
     }
     _devices.toggleAll();
-    Q_EMIT devicesChanged();
+    Q_EMIT selectionChanged();
     Q_EMIT canStartChanged();
 }
 
@@ -143,11 +137,27 @@ void SendScreenState::setIpText(const QString &text)
     Q_EMIT canStartChanged();
 }
 
+QStringList SendScreenState::chosenTargets() const
+{
+    if (!_isManualIp) {
+        return _devices.selected();
+    }
+    const QString typed = _ipText.trimmed();
+    return typed.isEmpty() ? QStringList{} : QStringList{typed};
+}
+
+int SendScreenState::unsentFilesCount() const
+{
+    return _deliveries.missing(chosenTargets(), _files.ids());
+}
+
 bool SendScreenState::canStart() const
 {
-    // The selection counts in manual mode too; _startTransfer then asks for the address.
-    return !_selectedFiles.isEmpty() &&
-           (!_devices.selected().isEmpty() || (_isManualIp && !_ipText.trimmed().isEmpty()));
+    // The selection counts in manual mode too; startTransfer then asks for the address.
+    const bool targets =
+        !_devices.selected().isEmpty() || (_isManualIp && !_ipText.trimmed().isEmpty());
+    // Resuming with nothing left to send would only make copies.
+    return !_files.isEmpty() && targets && (!hasSuccessfulFiles() || unsentFilesCount() > 0);
 }
 
 // The batch
@@ -168,7 +178,7 @@ void SendScreenState::setFilePicker(FilePicker *picker)
     Q_EMIT filePickerChanged();
 }
 
-void SendScreenState::_pickFile()
+void SendScreenState::pickFiles()
 {
     if (_isTransferring || _isReadingFiles) {
         return;
@@ -239,10 +249,10 @@ void SendScreenState::takeInChosen(const QList<SendFile> &chosen)
     if (chosen.isEmpty()) {
         return;
     }
-    _selectedFiles = mergeChosenFiles(_selectedFiles, chosen);
-    // Marks of an earlier run go.
-    setFileStates(FileTransferState::pending);
-    Q_EMIT filesChanged();
+    _files.add(chosen);
+    // Marks of an earlier run go: the next run is a new start.
+    _files.setAllMarks(FileMark::Pending);
+    Q_EMIT batchChanged();
     Q_EMIT canStartChanged();
 }
 
@@ -254,22 +264,27 @@ void SendScreenState::setReadingFiles(bool reading)
     }
 }
 
+void SendScreenState::setTransferring(bool transferring)
+{
+    if (transferring != _isTransferring) {
+        _isTransferring = transferring;
+        Q_EMIT isTransferringChanged();
+        Q_EMIT canStartChanged();
+    }
+}
+
 void SendScreenState::resetRunFigures()
 {
-    _status = TransferStatus::idle;
-    _speed = 0.0;
-    _progress = 0.0;
-    Q_EMIT runChanged();
+    _progress.reset(_files.count(), _files.totalBytes());
 }
 
 void SendScreenState::removeFile(int index)
 {
-    if (_isTransferring || index < 0 || index >= _selectedFiles.size()) {
+    if (_isTransferring || index < 0 || index >= _files.count()) {
         return;
     }
-    _fileStates.remove(_selectedFiles[index].path);
-    _selectedFiles.removeAt(index);
-    Q_EMIT filesChanged();
+    _files.removeAt(index);
+    Q_EMIT batchChanged();
     Q_EMIT canStartChanged();
 }
 
@@ -278,81 +293,33 @@ void SendScreenState::clearAll()
     if (_isTransferring) {
         return;
     }
-    _selectedFiles.clear();
-    _fileStates.clear();
+    _files.clear();
     resetRunFigures();
-    Q_EMIT filesChanged();
+    Q_EMIT batchChanged();
     Q_EMIT canStartChanged();
-}
-
-void SendScreenState::setFileStates(FileTransferState state)
-{
-    _fileStates.clear();
-    for (const SendFile &file : std::as_const(_selectedFiles)) {
-        _fileStates.insert(file.path, state);
-    }
-}
-
-FileTransferState SendScreenState::fileState(const QString &path) const
-{
-    return _fileStates.value(path, FileTransferState::pending);
-}
-
-QVariantList SendScreenState::files() const
-{
-    QVariantList rows;
-    for (const SendFile &file : _selectedFiles) {
-        rows.append(
-            QVariantMap{{QStringLiteral("path"), file.path},
-                        {QStringLiteral("name"), file.name},
-                        {QStringLiteral("size"), formatBytes(file.size)},
-                        {QStringLiteral("state"), fileTransferStateName(fileState(file.path))}});
-    }
-    return rows;
 }
 
 QString SendScreenState::totalSize() const
 {
-    return formatBytes(
-        std::accumulate(_selectedFiles.cbegin(), _selectedFiles.cend(), qint64(0),
-                        [](qint64 sum, const SendFile &file) { return sum + file.size; }));
-}
-
-bool SendScreenState::_hasSuccessfulFiles() const
-{
-    return std::any_of(_fileStates.cbegin(), _fileStates.cend(),
-                       [](FileTransferState state) { return state == FileTransferState::success; });
-}
-
-int SendScreenState::_unsentFilesCount() const
-{
-    return static_cast<int>(
-        std::count_if(_selectedFiles.cbegin(), _selectedFiles.cend(), [this](const SendFile &file) {
-            return fileState(file.path) != FileTransferState::success;
-        }));
+    return formatBytes(_files.totalBytes());
 }
 
 // The run
 
-void SendScreenState::_startTransfer()
+void SendScreenState::startTransfer()
 {
     if (_isTransferring) {
         return;
     }
-    QStringList targets;
     if (_isManualIp) {
         const QString typed = _ipText.trimmed();
         if (!typed.isEmpty() && !hasIpv4Shape(typed)) {
             Q_EMIT snackBarRequested(tr(QStringLiteral("please_valid_ip")), true);
             return;
         }
-        if (!typed.isEmpty()) {
-            targets.append(typed);
-        }
-    } else {
-        targets = _devices.selected();
     }
-    if (_selectedFiles.isEmpty()) {
+    const QStringList targets = chosenTargets();
+    if (_files.isEmpty()) {
         Q_EMIT snackBarRequested(tr(QStringLiteral("please_select_files")), true);
         return;
     }
@@ -360,49 +327,47 @@ void SendScreenState::_startTransfer()
         Q_EMIT snackBarRequested(tr(QStringLiteral("please_select_device_or_ip")), true);
         return;
     }
-    _runTransfer(targets);
+    runTransfer(targets);
 }
 
-void SendScreenState::_runTransfer(const QStringList &targets)
+void SendScreenState::runTransfer(const QStringList &targets)
 {
-    if (targets.isEmpty()) {
-        return;
+    if (!hasSuccessfulFiles()) {
+        // A new start: every receiver gets everything.
+        _deliveries.clear();
     }
+    const QList<SendFile> files = _files.files();
+    _runFiles = _files.ids();
+    const QList<QList<int>> plans = _deliveries.plans(targets, _runFiles);
     QList<qint64> sizes;
-    QStringList names;
-    for (const SendFile &file : std::as_const(_selectedFiles)) {
+    for (const SendFile &file : files) {
         sizes.append(file.size);
     }
+    QStringList names;
     for (const QString &ip : targets) {
         names.append(_devices.nameFor(ip));
     }
-    _bytesByTransfer.emplace(sizes, names);
-    _completionsByPath.clear();
-    _failedPaths.clear();
+    _bytesByTransfer.emplace(sizes, names, plans);
+    _failed.clear();
     _lastFailure.clear();
+    // What some receiver still lacks starts again; what all have keeps its mark.
+    for (const quint64 id : std::as_const(_runFiles)) {
+        if (!_deliveries.everyoneHas(targets, id)) {
+            _files.setMark(id, FileMark::Pending);
+        }
+    }
 
-    _isTransferring = true;
-    _status = TransferStatus::connecting;
-    _speed = 0.0;
-    _errorMessage.clear();
-    _targetCount = targets.size();
-    _currentDeviceIndex = 0;
-    _currentDeviceName = names.first();
-    _currentFileIndex = 0;
-    _sentBytes = 0;
-    _totalBytes = _bytesByTransfer->runTotal();
-    _progress = 0.0;
-    setFileStates(FileTransferState::pending);
-    Q_EMIT runChanged();
-    Q_EMIT filesChanged();
-
+    setTransferring(true);
+    _progress.begin(files.size(), _files.totalBytes(), _bytesByTransfer->runTotal(), targets.size(),
+                    names.first());
     _context.engine().stopDiscovery();
+    _staleDevices.stop();
 
     if (_run) {
         // A cancelled run may still be finishing; it speaks to this screen no more.
         disconnect(_run.get(), nullptr, this, nullptr);
     }
-    _run = SendRun::create(_context.engine(), _selectedFiles, targets);
+    _run = SendRun::create(_context.engine(), files, targets, plans);
     connect(_run.get(), &SendRun::fileStarting, this, &SendScreenState::onFileStarting);
     connect(_run.get(), &SendRun::fileEvent, this, &SendScreenState::onFileEvent);
     connect(_run.get(), &SendRun::fileFinished, this, &SendScreenState::onFileFinished);
@@ -410,72 +375,58 @@ void SendScreenState::_runTransfer(const QStringList &targets)
     _run->start();
 }
 
-void SendScreenState::updateFileState(const QString &path, FileTransferState state)
+void SendScreenState::setMark(quint64 id, FileMark mark)
 {
     // A file that failed on one receiver stays failed whatever the others report.
-    if (_failedPaths.contains(path) && state != FileTransferState::failed) {
+    if (_failed.contains(id) && mark != FileMark::Failed) {
         return;
     }
-    _fileStates.insert(path, state);
-}
-
-void SendScreenState::markFailed(const QString &path)
-{
-    _failedPaths.insert(path);
-    _fileStates.insert(path, FileTransferState::failed);
-}
-
-void SendScreenState::recountSentBytes()
-{
-    _sentBytes = _bytesByTransfer->sentBytes();
-    _progress = _bytesByTransfer->progress();
+    if (mark == FileMark::Failed) {
+        _failed.insert(id);
+    }
+    const bool summaryChanges = (mark == FileMark::Sent) != (_files.markOf(id) == FileMark::Sent);
+    _files.setMark(id, mark);
+    if (summaryChanges) {
+        Q_EMIT canStartChanged();
+    }
 }
 
 void SendScreenState::onFileStarting(int receiver, int file)
 {
     _bytesByTransfer->startFile(receiver, file);
-    updateFileState(_selectedFiles[file].path, FileTransferState::sending);
-    _currentDeviceIndex = receiver;
-    _currentDeviceName = _devices.nameFor(_run->addresses()[receiver]);
-    _currentFileIndex = file;
-    _status = TransferStatus::connecting;
-    Q_EMIT runChanged();
-    Q_EMIT filesChanged();
+    setMark(_runFiles.at(file), FileMark::Sending);
+    _progress.moveTo(receiver, _devices.nameFor(_run->addresses().at(receiver)), file,
+                     TransferStatus::connecting);
 }
 
 void SendScreenState::onFileEvent(int receiver, int file, const TransferEvent &event)
 {
-    const SendFile &sent = _selectedFiles[file];
-    const bool completed = event.status == TransferStatus::completed;
-    const bool failed = event.status == TransferStatus::error;
-    if (completed && ++_completionsByPath[sent.path] == _targetCount) {
-        updateFileState(sent.path, FileTransferState::success);
-    }
-    if (failed) {
-        markFailed(sent.path);
-    }
-    if (completed || failed) {
-        Q_EMIT filesChanged();
+    const quint64 id = _runFiles.at(file);
+    const QString &address = _run->addresses().at(receiver);
+    if (event.status == TransferStatus::completed) {
+        _deliveries.record(address, id);
+        if (_deliveries.everyoneHas(_run->addresses(), id)) {
+            setMark(id, FileMark::Sent);
+        }
+    } else if (event.status == TransferStatus::error) {
+        setMark(id, FileMark::Failed);
     }
     if (_run->isCancelled()) {
         // After a cancel the files still in flight only get their marks: the line keeps saying
         // that the person cancelled, rather than how the connections ended.
         return;
     }
-    _status = event.status;
-    _speed = event.speed;
-    _currentDeviceIndex = receiver;
-    _currentDeviceName = _devices.nameFor(_run->addresses()[receiver]);
-    _currentFileIndex = file;
     _bytesByTransfer->apply(receiver, file, event);
-    recountSentBytes();
-    if (failed) {
-        _errorMessage = event.message.isEmpty() ? tr(QStringLiteral("send_failed_for"),
-                                                     {{QStringLiteral("file"), sent.name}})
-                                                : event.message;
-        _lastFailure = _errorMessage;
+    _progress.moveTo(receiver, _devices.nameFor(address), file, event.status);
+    _progress.update(event.status, event.speed, _bytesByTransfer->sentBytes(),
+                     _bytesByTransfer->progress());
+    if (event.status == TransferStatus::error) {
+        _lastFailure = event.message.isEmpty()
+                           ? tr(QStringLiteral("send_failed_for"),
+                                {{QStringLiteral("file"), _run->files().at(file).name}})
+                           : event.message;
+        _progress.fail(_lastFailure);
     }
-    Q_EMIT runChanged();
 }
 
 void SendScreenState::onFileFinished(int, int file, bool sent)
@@ -483,83 +434,52 @@ void SendScreenState::onFileFinished(int, int file, bool sent)
     if (sent) {
         return;
     }
-    markFailed(_selectedFiles[file].path);
-    _status = TransferStatus::error;
-    Q_EMIT filesChanged();
-    Q_EMIT runChanged();
+    setMark(_runFiles.at(file), FileMark::Failed);
+    if (!_run->isCancelled()) {
+        _progress.fail(_progress.errorMessage());
+    }
 }
 
 void SendScreenState::onRunFinished(bool allSent)
 {
+    const QList<SendFile> files = _run->files();
+    // A cancelled run ended for the screen when the person cancelled it.
+    const bool cancelled = _run->isCancelled();
     _run.reset();
     // A file that not every receiver got is not being sent any more.
-    for (auto mark = _fileStates.begin(); mark != _fileStates.end(); ++mark) {
-        if (mark.value() == FileTransferState::sending) {
-            mark.value() = FileTransferState::pending;
+    for (const quint64 id : std::as_const(_runFiles)) {
+        if (_files.markOf(id) == FileMark::Sending) {
+            _files.setMark(id, FileMark::Pending);
         }
     }
-    Q_EMIT filesChanged();
     if (_deleteAfterSend && allSent) {
-        for (const SendFile &file : std::as_const(_selectedFiles)) {
+        for (const SendFile &file : files) {
             _context.engine().deleteFile(file.path);
         }
     }
-    _isTransferring = false;
-    if (allSent && _status != TransferStatus::error) {
-        _status = TransferStatus::completed;
-        _progress = 1.0;
-    } else if (!allSent && _status != TransferStatus::error) {
-        // Another receiver reported after the failure: the end still says what went wrong.
-        _status = TransferStatus::error;
-        _errorMessage = _lastFailure;
+    if (!cancelled) {
+        endRun();
+        _progress.finish(allSent, _lastFailure);
     }
-    Q_EMIT runChanged();
-    Q_EMIT canStartChanged();
 }
 
-void SendScreenState::_cancelTransfer()
+void SendScreenState::cancelTransfer()
 {
     if (!_isTransferring) {
         return;
     }
-    _isTransferring = false;
-    _status = TransferStatus::error;
-    _errorMessage = tr(QStringLiteral("transfer_canceled"));
-    Q_EMIT runChanged();
-    Q_EMIT canStartChanged();
+    _progress.cancel(tr(QStringLiteral("transfer_canceled")));
     if (_run) {
         _run->cancel();
     }
+    endRun();
 }
 
-QString SendScreenState::statusName() const
+void SendScreenState::endRun()
 {
-    return ::statusName(_status);
-}
-
-QString SendScreenState::_getStatusText() const
-{
-    return sendStatusText(_context.currentLanguage(),
-                          {_status, _selectedFiles.size(), _currentFileIndex, _currentDeviceIndex,
-                           _targetCount, _currentDeviceName, _errorMessage, _isTransferring});
-}
-
-QString SendScreenState::_getEtaText() const
-{
-    return remainingTimeText(_context.currentLanguage(), _status, _speed, _totalBytes, _progress);
-}
-
-QString SendScreenState::sentText() const
-{
-    const qint64 batch =
-        std::accumulate(_selectedFiles.cbegin(), _selectedFiles.cend(), qint64(0),
-                        [](qint64 sum, const SendFile &file) { return sum + file.size; });
-    return QStringLiteral("%1 / %2").arg(
-        formatBytes(static_cast<qint64>(_progress * static_cast<double>(batch))),
-        formatBytes(batch));
-}
-
-QString SendScreenState::speedText() const
-{
-    return formatSpeed(_speed);
+    setTransferring(false);
+    // Listening again: who went away during the run leaves the list, the others stay chosen.
+    _devices.startConfirming();
+    startDiscovery();
+    _staleDevices.start();
 }

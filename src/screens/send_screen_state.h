@@ -1,22 +1,23 @@
 #pragma once
 
-#include "device_list.h"
+#include "device_list_model.h"
 #include "file_picker.h"
 #include "localization.h"
 #include "send_batch.h"
+#include "send_batch_model.h"
+#include "send_progress.h"
 #include "send_run.h"
 #include "send_run_progress.h"
 #include "transfer_event.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -25,36 +26,28 @@
 class AppContext;
 
 // The Send screen's state: the batch of files, the receivers heard on the network or typed,
-// and the run that sends the one to the others. Discovery runs from start() until a run begins
-// or the state goes.
+// and the run that sends the one to the others. Discovery runs while no run does, from start()
+// until the state goes.
 class SendScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(FilePicker *filePicker READ filePicker WRITE setFilePicker NOTIFY filePickerChanged)
-    // Each row: path, name, size (formatted), state ("pending", "sending", "success", "failed").
-    Q_PROPERTY(QVariantList files READ files NOTIFY filesChanged)
-    Q_PROPERTY(int fileCount READ fileCount NOTIFY filesChanged)
-    Q_PROPERTY(QString totalSize READ totalSize NOTIFY filesChanged)
-    Q_PROPERTY(bool hasSuccessfulFiles READ _hasSuccessfulFiles NOTIFY filesChanged)
-    Q_PROPERTY(int unsentFilesCount READ _unsentFilesCount NOTIFY filesChanged)
+    Q_PROPERTY(SendBatchModel *files READ files CONSTANT)
+    Q_PROPERTY(int fileCount READ fileCount NOTIFY batchChanged)
+    Q_PROPERTY(QString totalSize READ totalSize NOTIFY batchChanged)
     Q_PROPERTY(bool isReadingFiles READ isReadingFiles NOTIFY isReadingFilesChanged)
     Q_PROPERTY(bool deleteAfterSend READ deleteAfterSend WRITE setDeleteAfterSend NOTIFY
                    deleteAfterSendChanged)
-    // Each row: ip, name, selected.
-    Q_PROPERTY(QVariantList devices READ devices NOTIFY devicesChanged)
-    Q_PROPERTY(bool allDevicesSelected READ allDevicesSelected NOTIFY devicesChanged)
+    Q_PROPERTY(DeviceListModel *devices READ devices CONSTANT)
+    Q_PROPERTY(bool allDevicesSelected READ allDevicesSelected NOTIFY selectionChanged)
     Q_PROPERTY(bool isManualIp READ isManualIp WRITE setManualIp NOTIFY isManualIpChanged)
     Q_PROPERTY(QString ipText READ ipText WRITE setIpText NOTIFY ipTextChanged)
+    // The main button: whether it starts anything, and whether it resumes an earlier run.
     Q_PROPERTY(bool canStart READ canStart NOTIFY canStartChanged)
-    Q_PROPERTY(bool isTransferring READ isTransferring NOTIFY runChanged)
-    // "idle", "connecting", "transferring", "completed" or "error".
-    Q_PROPERTY(QString status READ statusName NOTIFY runChanged)
-    Q_PROPERTY(double progress READ progress NOTIFY runChanged)
-    Q_PROPERTY(QString statusText READ _getStatusText NOTIFY runChanged)
-    Q_PROPERTY(QString etaText READ _getEtaText NOTIFY runChanged)
-    // "1.2 MB / 3.0 MB": one copy of the batch, however many receivers.
-    Q_PROPERTY(QString sentText READ sentText NOTIFY runChanged)
-    Q_PROPERTY(QString speedText READ speedText NOTIFY runChanged)
+    Q_PROPERTY(bool hasSuccessfulFiles READ hasSuccessfulFiles NOTIFY canStartChanged)
+    Q_PROPERTY(int unsentFilesCount READ unsentFilesCount NOTIFY canStartChanged)
+    Q_PROPERTY(bool isTransferring READ isTransferring NOTIFY isTransferringChanged)
+    Q_PROPERTY(SendProgress *run READ run CONSTANT)
 
 public:
     explicit SendScreenState(QObject *parent = nullptr);
@@ -65,20 +58,19 @@ public:
     FilePicker *filePicker() const { return _filePicker; }
     void setFilePicker(FilePicker *picker);
 
-    QVariantList files() const;
-    const QList<SendFile> &selectedFiles() const { return _selectedFiles; }
-    int fileCount() const { return static_cast<int>(_selectedFiles.size()); }
+    SendBatchModel *files() { return &_files; }
+    const SendBatchModel &batch() const { return _files; }
+    int fileCount() const { return static_cast<int>(_files.count()); }
     QString totalSize() const;
-    // A path that has no mark counts as pending.
-    FileTransferState fileState(const QString &path) const;
-    bool _hasSuccessfulFiles() const;
-    int _unsentFilesCount() const;
+    bool hasSuccessfulFiles() const { return _files.hasMark(Transfer::FileMark::Sent); }
+    // Files that some chosen receiver has not stored yet.
+    int unsentFilesCount() const;
     bool isReadingFiles() const { return _isReadingFiles; }
     bool deleteAfterSend() const { return _deleteAfterSend; }
     void setDeleteAfterSend(bool value);
 
-    QVariantList devices() const;
-    const DeviceList &deviceList() const { return _devices; }
+    DeviceListModel *devices() { return &_devices; }
+    const DeviceListModel &deviceList() const { return _devices; }
     bool allDevicesSelected() const { return _devices.allSelected(); }
     bool isManualIp() const { return _isManualIp; }
     void setManualIp(bool manual);
@@ -87,21 +79,12 @@ public:
     bool canStart() const;
 
     bool isTransferring() const { return _isTransferring; }
-    TransferStatus status() const { return _status; }
-    QString statusName() const;
-    double progress() const { return _progress; }
-    double speed() const { return _speed; }
-    qint64 sentBytes() const { return _sentBytes; }
-    qint64 totalBytes() const { return _totalBytes; }
-    QString errorMessage() const { return _errorMessage; }
-    QString _getStatusText() const;
-    QString _getEtaText() const;
-    QString sentText() const;
-    QString speedText() const;
+    SendProgress *run() { return &_progress; }
+    const SendProgress &progress() const { return _progress; }
 
     // Takes the own addresses, listens to the engine, starts discovery, reads the setting.
     Q_INVOKABLE void start();
-    Q_INVOKABLE void _pickFile();
+    Q_INVOKABLE void pickFiles();
     // Files dropped on the page join the batch as picked ones; folders are refused.
     Q_INVOKABLE void addDroppedUrls(const QList<QUrl> &urls);
     Q_INVOKABLE void removeFile(int index);
@@ -109,72 +92,66 @@ public:
     Q_INVOKABLE void toggleDevice(const QString &ip);
     Q_INVOKABLE void toggleSelectAll();
     Q_INVOKABLE void toggleManualIp() { setManualIp(!_isManualIp); }
-    Q_INVOKABLE void _startTransfer();
-    Q_INVOKABLE void _cancelTransfer();
+    // Starts the batch, or resumes it: then each receiver gets only what it has not stored.
+    Q_INVOKABLE void startTransfer();
+    Q_INVOKABLE void cancelTransfer();
 
 Q_SIGNALS:
     void filePickerChanged();
-    void filesChanged();
+    void batchChanged();
     void isReadingFilesChanged();
     void deleteAfterSendChanged();
-    void devicesChanged();
+    void selectionChanged();
     void isManualIpChanged();
     void ipTextChanged();
     void canStartChanged();
-    void runChanged();
+    void isTransferringChanged();
     // A short message at the bottom; red for problems.
     void snackBarRequested(const QString &text, bool error);
 
 private:
     QString tr(const QString &key, const TranslationParams &params = {}) const;
-    void _loadSettings();
-    void _startDiscoveryAndListen();
+    void loadSettings();
+    void startDiscovery();
     void onDiscoveryEvent(const TransferEvent &event);
     void onChosen(const QStringList &paths);
     void onPickerFailed(const QString &error);
     void takeInChosen(const QList<SendFile> &chosen);
     void setReadingFiles(bool reading);
+    void setTransferring(bool transferring);
     void resetRunFigures();
-    void setFileStates(FileTransferState state);
-    void updateFileState(const QString &path, FileTransferState state);
-    void markFailed(const QString &path);
+    QStringList chosenTargets() const;
 
-    void _runTransfer(const QStringList &targets);
+    void runTransfer(const QStringList &targets);
+    void setMark(quint64 id, Transfer::FileMark mark);
     void onFileStarting(int receiver, int file);
     void onFileEvent(int receiver, int file, const TransferEvent &event);
     void onFileFinished(int receiver, int file, bool sent);
     void onRunFinished(bool allSent);
-    void recountSentBytes();
+    void endRun();
 
     AppContext &_context;
     QPointer<FilePicker> _filePicker;
     QStringList _ownIps;
 
-    QList<SendFile> _selectedFiles;
-    QHash<QString, FileTransferState> _fileStates;
+    SendBatchModel _files;
     bool _isReadingFiles = false;
     bool _isTransferring = false;
     bool _deleteAfterSend = false;
-    DeviceList _devices;
+    DeviceListModel _devices;
+    // After a run, devices not heard again by then leave the list.
+    QTimer _staleDevices;
     bool _isManualIp = false;
     QString _ipText;
+    SendProgress _progress;
 
-    TransferStatus _status = TransferStatus::idle;
-    double _progress = 0.0;
-    double _speed = 0.0;
-    qint64 _totalBytes = 0;
-    qint64 _sentBytes = 0;
-    qint64 _currentFileIndex = 0;
-    qint64 _currentDeviceIndex = 0;
-    qint64 _targetCount = 0;
-    QString _currentDeviceName;
-    QString _errorMessage;
-
-    // The current run and its records.
+    // The current run and its records. Run events name files by their index in the run, which
+    // _runFiles turns into the batch's ids: the batch may change under a cancelled run.
     std::shared_ptr<SendRun> _run;
+    QList<quint64> _runFiles;
     std::optional<SendRunProgress> _bytesByTransfer;
-    QHash<QString, int> _completionsByPath;
-    QSet<QString> _failedPaths;
+    SendDeliveries _deliveries;
+    QSet<quint64> _failed;
     // The newest failure of the run, shown at its end whatever reported after it.
     QString _lastFailure;
 };

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <numeric>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -25,18 +26,36 @@ SendFile SendFile::at(const QString &path)
     return {path, info.fileName(), info.isFile() ? info.size() : 0};
 }
 
-std::shared_ptr<SendRun> SendRun::create(TransferService &engine, QList<SendFile> files,
-                                         QStringList addresses)
+namespace {
+
+QList<QList<int>> wholeBatchFor(qsizetype receivers, qsizetype files)
 {
-    // The constructor is private, so make_shared cannot reach it.
-    return std::shared_ptr<SendRun>(new SendRun(engine, std::move(files), std::move(addresses)));
+    QList<int> all(files);
+    std::iota(all.begin(), all.end(), 0);
+    return QList<QList<int>>(receivers, all);
 }
 
-SendRun::SendRun(TransferService &engine, QList<SendFile> files, QStringList addresses)
+} // namespace
+
+std::shared_ptr<SendRun> SendRun::create(TransferService &engine, QList<SendFile> files,
+                                         QStringList addresses, QList<QList<int>> plans)
+{
+    if (plans.isEmpty()) {
+        plans = wholeBatchFor(addresses.size(), files.size());
+    }
+    // The constructor is private, so make_shared cannot reach it.
+    return std::shared_ptr<SendRun>(
+        new SendRun(engine, std::move(files), std::move(addresses), std::move(plans)));
+}
+
+SendRun::SendRun(TransferService &engine, QList<SendFile> files, QStringList addresses,
+                 QList<QList<int>> plans)
     : _engine(engine)
     , _files(std::move(files))
     , _addresses(std::move(addresses))
+    , _plans(std::move(plans))
 {
+    Q_ASSERT(_plans.size() == _addresses.size());
     connect(&_engine, &TransferService::transferEvents, this, &SendRun::onEvent);
 }
 
@@ -79,23 +98,26 @@ QCoro::Task<bool> SendRun::sendToReceiver(std::shared_ptr<SendRun> run, int rece
 {
     const QString batchId = batchIdFor(receiver);
     run->_receiverByBatch[batchId] = receiver;
-    const int count = static_cast<int>(run->_files.size());
-    for (int file = 0; file < count; ++file) {
+    // The receiver hears of its own files only: positions count within its plan.
+    const QList<int> plan = run->_plans[receiver];
+    const int count = static_cast<int>(plan.size());
+    for (int position = 0; position < count; ++position) {
         if (run->_cancelled) {
             co_return false;
         }
+        const int file = plan[position];
         Q_EMIT run->fileStarting(receiver, file);
         FileOutcome outcome;
-        const QString key = SendRunProgress::transferKey(receiver, file);
-        run->_outcomes[key] = &outcome;
+        const QString key = SendRunProgress::transferKey(receiver, position);
+        run->_outcomes[key] = {file, &outcome};
         run->_engine.sendFile(run->_files[file].path, run->_addresses[receiver], count, batchId,
-                              file + 1);
+                              position + 1);
         const bool sent = co_await outcome.sent();
         Q_EMIT run->fileFinished(receiver, file, sent);
         if (!sent) {
             co_return false;
         }
-        if (file + 1 < count) {
+        if (position + 1 < count) {
             co_await QCoro::sleepFor(pauseBetweenFiles);
         }
     }
@@ -109,15 +131,15 @@ void SendRun::onEvent(const TransferEvent &event)
         return;
     }
     const int receiver = batch->second;
-    const int file = event.currentIndex - 1;
     // Only a file whose outcome is still open listens.
-    const auto outcome = _outcomes.find(SendRunProgress::transferKey(receiver, file));
+    const auto outcome =
+        _outcomes.find(SendRunProgress::transferKey(receiver, event.currentIndex - 1));
     if (outcome == _outcomes.end()) {
         return;
     }
     const bool last =
         event.status == TransferStatus::completed || event.status == TransferStatus::error;
-    FileOutcome *const waiting = outcome->second;
+    const auto [file, waiting] = outcome->second;
     if (last) {
         _outcomes.erase(outcome);
     }

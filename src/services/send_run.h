@@ -24,9 +24,10 @@ struct SendFile {
     bool operator==(const SendFile &) const = default;
 };
 
-// One send run: a task per receiver, all at once; each sends the batch's files in order, with
-// a short pause between two files, and stops at its first failure or at a cancel. Observers
-// follow it through its signals.
+// One send run: a task per receiver, all at once; each sends its files of the batch in order
+// (all of them unless a plan says which), with a short pause between two files, and stops at its
+// first failure or at a cancel. Observers follow it through its signals, which always name a
+// file by its index in the batch.
 //
 // The run keeps itself alive until every task has ended, so an observer may go away at any
 // moment: its connections go with it and nothing of it is touched afterwards.
@@ -34,8 +35,10 @@ class SendRun : public QObject, public std::enable_shared_from_this<SendRun> {
     Q_OBJECT
 
 public:
+    // plans: for each receiver, the indexes of the files it gets, in order; empty means every
+    // receiver gets the whole batch.
     static std::shared_ptr<SendRun> create(TransferService &engine, QList<SendFile> files,
-                                           QStringList addresses);
+                                           QStringList addresses, QList<QList<int>> plans = {});
     ~SendRun() override;
 
     // "receiver-time": different for every receiver of every run.
@@ -61,7 +64,8 @@ Q_SIGNALS:
     void finished(bool allSent);
 
 private:
-    SendRun(TransferService &engine, QList<SendFile> files, QStringList addresses);
+    SendRun(TransferService &engine, QList<SendFile> files, QStringList addresses,
+            QList<QList<int>> plans);
 
     static QCoro::Task<> drive(std::shared_ptr<SendRun> run);
     static QCoro::Task<bool> sendToReceiver(std::shared_ptr<SendRun> run, int receiver);
@@ -70,8 +74,13 @@ private:
     TransferService &_engine;
     const QList<SendFile> _files;
     const QStringList _addresses;
+    const QList<QList<int>> _plans;
     bool _cancelled = false;
     std::map<QString, int> _receiverByBatch;
-    // The file each receiver's task waits for, by "receiver:file".
-    std::map<QString, FileOutcome *> _outcomes;
+    struct OpenFile {
+        int file;
+        FileOutcome *outcome;
+    };
+    // The file each receiver's task waits for, by "receiver:position in its plan".
+    std::map<QString, OpenFile> _outcomes;
 };

@@ -15,11 +15,21 @@ constexpr double longestWaitSeconds = 9007199254740992.0;
 
 } // namespace
 
-SendRunProgress::SendRunProgress(QList<qint64> fileSizes, QStringList receiverNames)
+SendRunProgress::SendRunProgress(QList<qint64> fileSizes, QStringList receiverNames,
+                                 const QList<QList<int>> &plans)
     : _fileSizes(std::move(fileSizes))
     , _receiverNames(std::move(receiverNames))
     , _batchBytes(std::accumulate(_fileSizes.cbegin(), _fileSizes.cend(), qint64(0)))
+    , _runTotal(_batchBytes * _receiverNames.size())
 {
+    if (!plans.isEmpty()) {
+        _runTotal = 0;
+        for (const QList<int> &plan : plans) {
+            for (const int file : plan) {
+                _runTotal += _fileSizes.value(file);
+            }
+        }
+    }
 }
 
 QString SendRunProgress::transferKey(int receiver, int file)

@@ -19,7 +19,9 @@ QString remainingTimeText(AppLanguage language, TransferStatus status, double sp
 // Pure: no I/O.
 class SendRunProgress {
 public:
-    SendRunProgress(QList<qint64> fileSizes, QStringList receiverNames);
+    // plans: the files each receiver gets (indexes into fileSizes); empty means all of them.
+    SendRunProgress(QList<qint64> fileSizes, QStringList receiverNames,
+                    const QList<QList<int>> &plans = {});
 
     // "receiver:file", both 0-based.
     static QString transferKey(int receiver, int file);
@@ -29,9 +31,9 @@ public:
     // An event of that file on that receiver.
     void apply(int receiver, int file, const TransferEvent &event);
 
-    // One copy of the batch, and the batch times the receivers.
+    // One copy of the batch, and what every receiver gets together.
     qint64 batchBytes() const { return _batchBytes; }
-    qint64 runTotal() const { return _batchBytes * _receiverNames.size(); }
+    qint64 runTotal() const { return _runTotal; }
     qint64 sentBytes() const;
     // sentBytes() / runTotal(), within 0..1; 0 for a run of empty files.
     double progress() const;
@@ -49,6 +51,7 @@ private:
     QList<qint64> _fileSizes;
     QStringList _receiverNames;
     qint64 _batchBytes = 0;
+    qint64 _runTotal = 0;
     std::map<QString, qint64> _bytesByTransfer;
     TransferStatus _status = TransferStatus::connecting;
     double _speed = 0.0;

@@ -35,7 +35,7 @@ Item {
         function cleanup() {
             SendTest.watch(page.screenState)
             if (stack.currentItem === page) {
-                page.screenState._cancelTransfer()
+                page.screenState.cancelTransfer()
                 stack.pop(null, StackView.Immediate)
             }
             // The page stops discovery when it goes; the next one must not start before.
@@ -47,7 +47,7 @@ Item {
             tryVerify(() => {
                 for (const device of devices)
                     SendTest.announce(device[0], device[1])
-                return page.screenState.devices.length === devices.length
+                return page.screenState.devices.rowCount() === devices.length
             }, 5000)
         }
 
@@ -63,9 +63,33 @@ Item {
             mouseClick(button)
             verify(page.screenState.isTransferring)
             verify(!button.visible)
-            tryCompare(page.screenState, "status", "completed", 20000)
+            tryCompare(page.screenState.run, "phase", Transfer.Completed, 20000)
             tryVerify(() => SendTest.storedCount() === 2)
             tryCompare(button, "text", "Resume Share (0 remaining)")
+            // Every receiver has every file: resuming would only make copies.
+            verify(!button.enabled)
+        }
+
+        // Rows are the model's: removing one, or a mark changing, keeps the other delegates.
+        function test_rowsSurviveChanges() {
+            page.screenState.addDroppedUrls(SendTest.makeFiles(3))
+            waitForRendering(page)
+            const first = findChild(page, "file file1.bin")
+            const second = findChild(page, "file file2.bin")
+            verify(first && second && findChild(page, "file file3.bin"))
+            page.screenState.removeFile(2)
+            waitForRendering(page)
+            verify(!findChild(page, "file file3.bin"))
+            verify(findChild(page, "file file1.bin") === first)
+            verify(findChild(page, "file file2.bin") === second)
+
+            verify(SendTest.startReceiver("127.0.0.1", false))
+            hear([["alpha", "127.0.0.1"]])
+            page.screenState.startTransfer()
+            tryCompare(page.screenState.run, "phase", Transfer.Completed, 20000)
+            compare(first.mark, Transfer.Sent)
+            verify(findChild(page, "file file1.bin") === first)
+            verify(findChild(page, "file file2.bin") === second)
         }
 
         function test_deviceRow() {
@@ -73,12 +97,42 @@ Item {
             waitForRendering(page)
             const beta = findChild(page, "device 10.0.0.2")
             verify(beta)
-            compare(page.screenState.devices[1].selected, false)
+            compare(beta.selected, false)
             mouseClick(beta)
-            compare(page.screenState.devices[1].selected, true)
+            compare(beta.selected, true)
             waitForRendering(page)
-            mouseClick(findChild(page, "device 10.0.0.2"))
-            compare(page.screenState.devices[1].selected, false)
+            // The same row, toggled in place.
+            compare(findChild(page, "device 10.0.0.2"), beta)
+            mouseClick(beta)
+            compare(beta.selected, false)
+        }
+
+        // Names from the network are shown as plain text: no markup, no loaded image, and
+        // control, bidi and separator characters escaped so the row cannot be rearranged.
+        function test_hostileNames_data() {
+            return [
+                // An announcement cannot carry a colon; markup would read the entity as one.
+                { tag: "image", name: "<img src=\"http&#58;//10.213.7.2/track.png\" width=300 height=200>",
+                  shown: "<img src=\"http&#58;//10.213.7.2/track.png\" width=300 height=200>" },
+                { tag: "bold", name: "<b>bold</b>", shown: "<b>bold</b>" },
+                { tag: "heading", name: "<h1>big</h1>", shown: "<h1>big</h1>" },
+                { tag: "link", name: "<a href=/etc/passwd>x</a>", shown: "<a href=/etc/passwd>x</a>" },
+                { tag: "right-to-left override", name: "pc\u202Eexe.txt", shown: "pc\\u202Eexe.txt" },
+                { tag: "line separator", name: "report.pdf\u2028.exe", shown: "report.pdf\\u2028.exe" },
+            ]
+        }
+        function test_hostileNames(data) {
+            hear([[data.name, "10.0.0.3"]])
+            waitForRendering(page)
+            const row = findChild(page, "device 10.0.0.3")
+            verify(row)
+            compare(row.name, data.shown)
+            compare(row.Accessible.name, data.shown)
+            const label = findChild(row, "deviceName")
+            compare(label.textFormat, Text.PlainText)
+            compare(label.text, data.shown)
+            compare(label.lineCount, 1)
+            compare(SendTest.networkRequests(), 0)
         }
 
         function test_modeToggle() {
@@ -121,7 +175,7 @@ Item {
             const state = page.screenState
             mouseClick(findChild(guard.footer, "deleteButton"))
             verify(!state.isTransferring)
-            compare(state.statusText, "Error: Transfer canceled")
+            compare(state.run.statusText, "Error: Transfer canceled")
             tryVerify(() => stack.currentItem !== page)
         }
     }

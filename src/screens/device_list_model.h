@@ -1,18 +1,34 @@
 #pragma once
 
+#include <QAbstractListModel>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 // The receivers heard on the network, in the order they were first heard, and the ones chosen
-// among them. Pure: no I/O.
-class DeviceList {
+// among them. Each change touches only the rows it concerns, so the page keeps its other rows.
+class DeviceListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The Send screen's state owns its device list.")
+
 public:
+    enum Role { IpRole = Qt::UserRole + 1, NameRole, SelectedRole };
+    Q_ENUM(Role)
+
     struct Device {
         QString ip;
         QString name;
         bool operator==(const Device &) const = default;
     };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
 
     const QList<Device> &devices() const { return _devices; }
     // In the order they were chosen.
@@ -31,7 +47,17 @@ public:
     // Clears a full selection; otherwise selects exactly the listed addresses.
     void toggleAll();
 
+    // While nobody listened for announcements the list may have gone stale: from here on it
+    // notes who is heard again, and dropUnconfirmed() removes the others.
+    void startConfirming();
+    // Answers whether anything was removed.
+    bool dropUnconfirmed();
+
 private:
+    qsizetype rowOf(const QString &ip) const;
+    void touch(qsizetype row, const QList<int> &roles);
+
     QList<Device> _devices;
     QStringList _selected;
+    QSet<QString> _unconfirmed;
 };

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "send_run.h"
+#include "transfer_vocabulary.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QtQml/qqmlregistration.h>
+
+// The files chosen for sending, each with its mark. A file keeps its id whatever happens to the
+// rows around it, so that a run's late events find the file they were sent for, or nothing.
+class SendBatchModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The Send screen's state owns its batch.")
+
+public:
+    enum Role { PathRole = Qt::UserRole + 1, NameRole, SizeRole, MarkRole };
+    Q_ENUM(Role)
+
+    struct Row {
+        quint64 id = 0;
+        SendFile file;
+        Transfer::FileMark mark = Transfer::FileMark::Pending;
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<Row> &rows() const { return _rows; }
+    QList<SendFile> files() const;
+    QList<quint64> ids() const;
+    qsizetype count() const { return _rows.size(); }
+    bool isEmpty() const { return _rows.isEmpty(); }
+    qint64 totalBytes() const;
+    // Pending for an id that is not (or no longer) in the batch.
+    Transfer::FileMark markOf(quint64 id) const;
+    bool hasMark(Transfer::FileMark mark) const;
+
+    // Appends the files not in the batch yet, in the given order; answers how many joined.
+    qsizetype add(const QList<SendFile> &chosen);
+    void removeAt(qsizetype row);
+    void clear();
+    // Nothing for an id that left the batch.
+    void setMark(quint64 id, Transfer::FileMark mark);
+    void setAllMarks(Transfer::FileMark mark);
+
+private:
+    qsizetype rowOf(quint64 id) const;
+
+    QList<Row> _rows;
+    quint64 _nextId = 1;
+};
