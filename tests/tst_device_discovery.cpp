@@ -137,9 +137,10 @@ private Q_SLOTS:
         QCOMPARE(console.lines.size(), 1);
         QVERIFY(console.lines.first().contains(QStringLiteral("256")));
     }
-    // A flood of names from one address takes only its own places: the names it displaces are
-    // reported lost, and a peer at another address is still heard.
-    void floodFromOneAddressDisplacesOnlyItsOwnNames()
+    // A flood of names from one address takes only its own places: every name is reported as
+    // heard, none is reported lost while its address still speaks, and a peer at another
+    // address is still heard.
+    void floodFromOneAddressLeavesRoomForOthers()
     {
         TransferService service(discoveryOn(_port));
         EventLog log(service);
@@ -159,25 +160,7 @@ private Q_SLOTS:
             return !heard.isEmpty() && heard.last().fileName == QLatin1String("receiver");
         }));
         QCOMPARE(log.ofStatus(TransferStatus::deviceDiscovered).size(), forged + 1);
-
-        // Each displaced name is lost just before the name that took its place is heard.
-        const QList<TransferEvent> lost = log.ofStatus(TransferStatus::deviceLost);
-        QCOMPARE(lost.size(), forged - int(DeviceTable::maxNamesPerAddress));
-        for (int i = 0; i < lost.size(); ++i) {
-            QCOMPARE(lost[i].fileName, QStringLiteral("forged%1").arg(i));
-            QCOMPARE(lost[i].message, QStringLiteral("10.1.1.1"));
-        }
-        QList<TransferStatus> order;
-        for (const TransferEvent &event : log.events) {
-            if ((event.status == TransferStatus::deviceDiscovered &&
-                 event.fileName == QLatin1String("forged4")) ||
-                (event.status == TransferStatus::deviceLost &&
-                 event.fileName == QLatin1String("forged0"))) {
-                order.append(event.status);
-            }
-        }
-        QCOMPARE(order, (QList<TransferStatus>{TransferStatus::deviceLost,
-                                               TransferStatus::deviceDiscovered}));
+        QVERIFY(!log.has(TransferStatus::deviceLost));
     }
 
     void readsPresenceDatagrams()

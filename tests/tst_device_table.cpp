@@ -141,18 +141,16 @@ private Q_SLOTS:
         DeviceTable table;
         const QDateTime now = QDateTime::currentDateTime();
         for (int i = 0; i < DeviceTable::maxDevices; ++i) {
-            QVERIFY(table
-                        .record({QStringLiteral("pc%1").arg(i),
-                                 QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250 + 1)},
-                                now, start)
-                        .stored);
+            QVERIFY(table.record({QStringLiteral("pc%1").arg(i),
+                                  QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250 + 1)},
+                                 now, start));
         }
         // Full: a new peer is dropped, a known one is still refreshed.
-        QVERIFY(!table.record(peer("newcomer", "10.9.0.2"), now, start + 3s).stored);
-        QVERIFY(table.record(peer("pc0", "10.0.0.1"), now, start + 3s).stored);
+        QVERIFY(!table.record(peer("newcomer", "10.9.0.2"), now, start + 3s));
+        QVERIFY(table.record(peer("pc0", "10.0.0.1"), now, start + 3s));
         QCOMPARE(table.size(), DeviceTable::maxDevices);
         QCOMPARE(table.takeExpired(start + 4s).size(), DeviceTable::maxDevices - 1);
-        QVERIFY(table.record(peer("newcomer", "10.9.0.2"), now, start + 4s).stored);
+        QVERIFY(table.record(peer("newcomer", "10.9.0.2"), now, start + 4s));
         QCOMPARE(table.size(), qsizetype(2));
     }
 
@@ -164,57 +162,50 @@ private Q_SLOTS:
         QTest::addColumn<int>("size");
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QStringList>("absent");
-        // The displaced entries, in order (only the first few where there are many).
-        QTest::addColumn<QStringList>("displacedFirst");
-        QTest::addColumn<int>("displacedCount");
         QTest::addColumn<int>("refused");
 
         const QString flooder = QStringLiteral("10.0.0.9");
         QTest::newRow("four names of one address are all kept")
             << names("pc", flooder, 4) << 4 << QStringList{"pc0|10.0.0.9", "pc3|10.0.0.9"}
-            << QStringList{} << QStringList{} << 0 << 0;
+            << QStringList{} << 0;
         QTest::newRow("a flood of 300 names keeps that address's newest four")
             << names("flood", flooder, 300) << 4
             << QStringList{"flood296|10.0.0.9", "flood297|10.0.0.9", "flood298|10.0.0.9",
                            "flood299|10.0.0.9"}
-            << QStringList{"flood0|10.0.0.9", "flood295|10.0.0.9"}
-            << QStringList{"flood0|10.0.0.9", "flood1|10.0.0.9", "flood2|10.0.0.9"} << 296 << 0;
+            << QStringList{"flood0|10.0.0.9", "flood295|10.0.0.9"} << 0;
 
         Steps during = names("flood", flooder, 300);
         // Later than a flood would need to fill the whole table on its own.
         during.insert(280, heard(QStringLiteral("receiver"), QStringLiteral("10.0.0.2"), 280));
         QTest::newRow("another address is recorded while a flood runs")
-            << during << 5 << QStringList{"receiver|10.0.0.2", "flood299|10.0.0.9"} << QStringList{}
-            << QStringList{"flood0|10.0.0.9"} << 296 << 0;
+            << during << 5 << QStringList{"receiver|10.0.0.2", "flood299|10.0.0.9"}
+            << QStringList{"flood0|10.0.0.9"} << 0;
 
         QTest::newRow("the bound holds across many addresses")
             << addresses(400) << 256 << QStringList{"host255|10.1.1.6"}
-            << QStringList{"host256|10.1.1.7", "host399|10.1.1.150"} << QStringList{} << 0 << 144;
+            << QStringList{"host256|10.1.1.7", "host399|10.1.1.150"} << 144;
 
         QTest::newRow("replacement takes the longest silent, not the first heard")
             << Steps{heard("a", flooder, 0), heard("b", flooder, 1), heard("c", flooder, 2),
                      heard("d", flooder, 3), heard("a", flooder, 4), heard("e", flooder, 5)}
-            << 4 << QStringList{"a|10.0.0.9", "e|10.0.0.9"} << QStringList{"b|10.0.0.9"}
-            << QStringList{"b|10.0.0.9"} << 1 << 0;
+            << 4 << QStringList{"a|10.0.0.9", "c|10.0.0.9", "d|10.0.0.9", "e|10.0.0.9"}
+            << QStringList{"b|10.0.0.9"} << 0;
         QTest::newRow("names heard at the same moment: the first recorded goes")
             << Steps{heard("a", flooder, 0), heard("b", flooder, 0), heard("c", flooder, 0),
                      heard("d", flooder, 0), heard("e", flooder, 0)}
-            << 4 << QStringList{"e|10.0.0.9"} << QStringList{"a|10.0.0.9"}
-            << QStringList{"a|10.0.0.9"} << 1 << 0;
+            << 4 << QStringList{"b|10.0.0.9", "e|10.0.0.9"} << QStringList{"a|10.0.0.9"} << 0;
         QTest::newRow("a known name heard again takes no other's place")
             << names("pc", flooder, 4) + Steps{heard("pc0", flooder, 10), heard("pc3", flooder, 11)}
-            << 4 << QStringList{"pc0|10.0.0.9", "pc1|10.0.0.9"} << QStringList{} << QStringList{}
-            << 0 << 0;
+            << 4 << QStringList{"pc0|10.0.0.9", "pc1|10.0.0.9", "pc2|10.0.0.9", "pc3|10.0.0.9"}
+            << QStringList{} << 0;
         QTest::newRow("a full table: a known address may rename, a new one waits")
             << addresses(256) +
                    Steps{heard("renamed", "10.1.0.1", 5), heard("newcomer", "10.9.9.9", 5)}
-            << 256 << QStringList{"renamed|10.1.0.1"}
-            << QStringList{"host0|10.1.0.1", "newcomer|10.9.9.9"} << QStringList{"host0|10.1.0.1"}
-            << 1 << 1;
+            << 256 << QStringList{"renamed|10.1.0.1", "host1|10.1.0.2"}
+            << QStringList{"host0|10.1.0.1", "newcomer|10.9.9.9"} << 1;
         QTest::newRow("names that expired free their address's places")
             << names("old", flooder, 4) + Steps{sweep(4000)} + names("new", flooder, 4, 4000) << 4
-            << QStringList{"new0|10.0.0.9", "new3|10.0.0.9"} << QStringList{"old3|10.0.0.9"}
-            << QStringList{} << 0 << 0;
+            << QStringList{"new0|10.0.0.9", "new3|10.0.0.9"} << QStringList{"old3|10.0.0.9"} << 0;
     }
     void boundsEachAddressAndTheWhole()
     {
@@ -222,12 +213,9 @@ private Q_SLOTS:
         QFETCH(int, size);
         QFETCH(QStringList, present);
         QFETCH(QStringList, absent);
-        QFETCH(QStringList, displacedFirst);
-        QFETCH(int, displacedCount);
         QFETCH(int, refused);
 
         DeviceTable table;
-        QStringList displaced;
         int refusals = 0;
         for (const Step &step : std::as_const(steps)) {
             const auto at = start + std::chrono::milliseconds(step.atMs);
@@ -235,12 +223,8 @@ private Q_SLOTS:
                 table.takeExpired(at);
                 continue;
             }
-            const DeviceTable::Recorded recorded =
-                table.record({step.name, step.address}, QDateTime::currentDateTime(), at);
-            refusals += recorded.stored ? 0 : 1;
-            if (recorded.displaced) {
-                QCOMPARE(recorded.displaced->ip, step.address);
-                displaced.append(keyOf(*recorded.displaced));
+            if (!table.record({step.name, step.address}, QDateTime::currentDateTime(), at)) {
+                ++refusals;
             }
             // Never, not even for a moment, more than allowed.
             QVERIFY(table.size() <= DeviceTable::maxDevices);
@@ -262,8 +246,6 @@ private Q_SLOTS:
         for (const QString &key : std::as_const(absent)) {
             QVERIFY2(!keys.contains(key), qPrintable(key));
         }
-        QCOMPARE(displaced.mid(0, displacedFirst.size()), displacedFirst);
-        QCOMPARE(displaced.size(), displacedCount);
         QCOMPARE(refusals, refused);
     }
 

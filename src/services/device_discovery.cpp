@@ -125,22 +125,14 @@ void TransferService::readDiscoveryDatagrams()
         if (!announcement) {
             continue;
         }
-        const DeviceTable::Recorded recorded = _discoveredDevices.record(
-            *announcement, QDateTime::currentDateTime(), DeviceTable::Clock::now());
-        if (!recorded.stored) {
+        if (!_discoveredDevices.record(*announcement, QDateTime::currentDateTime(),
+                                       DeviceTable::Clock::now())) {
             if (!std::exchange(_deviceTableFull, true)) {
                 qInfo().noquote() << QStringLiteral("Discovery: %1 devices known; newer ones are "
                                                     "ignored until some are lost")
                                          .arg(DeviceTable::maxDevices);
             }
             continue;
-        }
-        // Whoever mirrors the table learns that the displaced name is gone from it.
-        if (recorded.displaced) {
-            emitEvent({.status = TransferStatus::deviceLost,
-                       .direction = TransferDirection::send,
-                       .fileName = recorded.displaced->name,
-                       .message = recorded.displaced->ip});
         }
         emitEvent({.status = TransferStatus::deviceDiscovered,
                    .direction = TransferDirection::send,

@@ -2,27 +2,26 @@
 
 #include <algorithm>
 
-DeviceTable::Recorded DeviceTable::record(const Presence::Announcement &announcement,
-                                          const QDateTime &wallClock, Clock::time_point heardAt)
+bool DeviceTable::record(const Presence::Announcement &announcement, const QDateTime &wallClock,
+                         Clock::time_point heardAt)
 {
     QString key = Presence::deviceKey(announcement);
-    Recorded recorded{.stored = true, .displaced = std::nullopt};
     if (!_entries.contains(key)) {
         const qsizetype namesOfAddress = _keysByAddress.value(announcement.address).size();
         if (namesOfAddress >= maxNamesPerAddress || (size() >= maxDevices && namesOfAddress > 0)) {
-            recorded.displaced = displaceOldestOf(announcement.address);
+            displaceOldestOf(announcement.address);
         } else if (size() >= maxDevices) {
-            return {};
+            return false;
         }
         _keysByAddress[announcement.address].append(key);
     }
     _entries.insert_or_assign(
         std::move(key),
         Entry{{announcement.address, wallClock, announcement.displayName}, heardAt});
-    return recorded;
+    return true;
 }
 
-DiscoveredDevice DeviceTable::displaceOldestOf(const QString &address)
+void DeviceTable::displaceOldestOf(const QString &address)
 {
     const QStringList &keys = _keysByAddress[address];
     // Ties go to the first recorded, so the outcome never depends on hash order.
@@ -31,10 +30,8 @@ DiscoveredDevice DeviceTable::displaceOldestOf(const QString &address)
             return _entries.at(a).heardAt < _entries.at(b).heardAt;
         });
     const QString key = *oldest;
-    const DiscoveredDevice device = _entries.at(key).device;
     _entries.erase(key);
     forgetKey(address, key);
-    return device;
 }
 
 void DeviceTable::forgetKey(const QString &address, const QString &key)

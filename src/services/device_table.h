@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <map>
-#include <optional>
 
 // The peers discovery has heard, one entry per name and address, at most maxDevices in all and
 // maxNamesPerAddress per address. Pure: the caller supplies the times, so expiry follows a
@@ -27,18 +26,12 @@ public:
     // One address announcing name after name must not crowd the other peers out of the table.
     static constexpr qsizetype maxNamesPerAddress = 4;
 
-    struct Recorded {
-        // False for a new address while the table is full: nothing changed.
-        bool stored = false;
-        // The entry of the same address that made room for this one.
-        std::optional<DiscoveredDevice> displaced;
-    };
-
-    // Adds the peer or refreshes its entry. A new name from an address that holds
-    // maxNamesPerAddress names, or from a known address while the table is full, takes the place
-    // of that address's longest-silent entry.
-    Recorded record(const Presence::Announcement &announcement, const QDateTime &wallClock,
-                    Clock::time_point heardAt);
+    // Adds the peer or refreshes its entry; false, changing nothing, for a new address while the
+    // table is full. A new name from an address that holds maxNamesPerAddress names, or from a
+    // known address while the table is full, takes the place of that address's longest-silent
+    // name, without a word: the address is still heard, under its newer name.
+    bool record(const Presence::Announcement &announcement, const QDateTime &wallClock,
+                Clock::time_point heardAt);
     // Removes the peers silent for more than the expiry, in key order, and answers them.
     QList<DiscoveredDevice> takeExpired(Clock::time_point now);
     void clear();
@@ -51,7 +44,7 @@ private:
         DiscoveredDevice device;
         Clock::time_point heardAt;
     };
-    DiscoveredDevice displaceOldestOf(const QString &address);
+    void displaceOldestOf(const QString &address);
     void forgetKey(const QString &address, const QString &key);
 
     std::map<QString, Entry> _entries;
