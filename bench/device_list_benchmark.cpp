@@ -427,7 +427,9 @@ int runAll(int rounds, int seconds, int files, int fileSeconds)
         for (const QString &names : {QStringLiteral("steady"), QStringLiteral("changing")}) {
             for (const QString &screen : {QStringLiteral("home"), QStringLiteral("send")}) {
                 runMeasurement(
-                    QStringLiteral("%1 %2").arg(names, -8).arg(screen),
+                    QStringLiteral("%1 %2").arg(names, -8).arg(screen == QLatin1String("send")
+                                                                   ? QStringLiteral("Send screen")
+                                                                   : QStringLiteral("Home only")),
                     onWindowHost({QStringLiteral("window"), QStringLiteral("devices"), names,
                                   screen, network.namespaceOf(1), QString::number(seconds)}),
                     seconds + 60);
