@@ -3,6 +3,7 @@
 // `skimlane-cli receive` for the same file. Run it through bench/receive_screen_benchmark.sh,
 // which puts it in a private network namespace.
 //   receive_screen_benchmark [ROUNDS] [MIB]
+#include "lateness_probe.h"
 #include "preferences.h"
 #include "receive_screen_page.h"
 
@@ -16,47 +17,6 @@
 #include <cstdio>
 
 namespace {
-
-constexpr int tickMs = 5;
-
-// A 5 ms timer that records how much later than due each of its ticks came.
-class LatenessProbe : public QObject {
-public:
-    LatenessProbe()
-    {
-        _timer.setTimerType(Qt::PreciseTimer);
-        _timer.setInterval(tickMs);
-        connect(&_timer, &QTimer::timeout, this, [this] {
-            const qint64 now = _clock.nsecsElapsed();
-            samplesMs.append(std::max<double>(0.0, (now - _last) / 1e6 - tickMs));
-            _last = now;
-        });
-    }
-    void start()
-    {
-        samplesMs.clear();
-        _clock.start();
-        _last = 0;
-        _timer.start();
-    }
-    void stop() { _timer.stop(); }
-    double quantile(double q) const
-    {
-        if (samplesMs.isEmpty()) {
-            return 0.0;
-        }
-        QList<double> sorted = samplesMs;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted.at(std::min<qsizetype>(sorted.size() - 1, q * sorted.size()));
-    }
-
-    QList<double> samplesMs;
-
-private:
-    QTimer _timer;
-    QElapsedTimer _clock;
-    qint64 _last = 0;
-};
 
 QProcessEnvironment cliEnvironment(quint16 port)
 {

@@ -114,13 +114,15 @@ private Q_SLOTS:
         LoopbackPeer peer(_port);
         constexpr int forged = 400;
         for (int i = 0; i < forged; ++i) {
-            peer.send("Lumenrift:forged" + QByteArray::number(i) + ":10.1.1.1");
+            // Each from an address of its own: one address alone holds only a few places.
+            peer.send("Lumenrift:forged" + QByteArray::number(i) + ":10.1." +
+                      QByteArray::number(i / 250) + '.' + QByteArray::number(i % 250 + 1));
             if (i % 50 == 49) {
                 QTest::qWait(20); // within what the socket buffers
             }
         }
         // A peer already known is still heard while the table is full.
-        peer.send("Lumenrift:forged0:10.1.1.1");
+        peer.send("Lumenrift:forged0:10.1.0.1");
         QVERIFY(QTest::qWaitFor([&] {
             const auto heard = log.ofStatus(TransferStatus::deviceDiscovered);
             return heard.size() > 1 && heard.last().fileName == QLatin1String("forged0");
@@ -135,6 +137,32 @@ private Q_SLOTS:
         QCOMPARE(console.lines.size(), 1);
         QVERIFY(console.lines.first().contains(QStringLiteral("256")));
     }
+    // A flood of names from one address takes only its own places: every name is reported as
+    // heard, none is reported lost while its address still speaks, and a peer at another
+    // address is still heard.
+    void floodFromOneAddressLeavesRoomForOthers()
+    {
+        TransferService service(discoveryOn(_port));
+        EventLog log(service);
+        QVERIFY(service.startDiscovery());
+        QVERIFY(QTest::qWaitFor([&] { return log.has(TransferStatus::discoveryStarted); }));
+        LoopbackPeer peer(_port);
+        constexpr int forged = 300;
+        for (int i = 0; i < forged; ++i) {
+            peer.send("Lumenrift:forged" + QByteArray::number(i) + ":10.1.1.1");
+            if (i % 50 == 49) {
+                QTest::qWait(20); // within what the socket buffers
+            }
+        }
+        peer.send("Lumenrift:receiver:10.2.2.2");
+        QVERIFY(QTest::qWaitFor([&] {
+            const auto heard = log.ofStatus(TransferStatus::deviceDiscovered);
+            return !heard.isEmpty() && heard.last().fileName == QLatin1String("receiver");
+        }));
+        QCOMPARE(log.ofStatus(TransferStatus::deviceDiscovered).size(), forged + 1);
+        QVERIFY(!log.has(TransferStatus::deviceLost));
+    }
+
     void readsPresenceDatagrams()
     {
         QFETCH(QByteArrayList, burst);

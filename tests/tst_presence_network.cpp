@@ -1,5 +1,6 @@
 // The presence broadcast and discovery between real hosts: network namespaces on a private
 // bridge, the real command-line tool on each.
+#include "presence_datagram.h"
 #include "test_network.h"
 #include "test_support.h"
 
@@ -10,6 +11,7 @@
 #include <QNetworkDatagram>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUdpSocket>
 
 namespace {
@@ -58,6 +60,44 @@ public:
 private:
     const QElapsedTimer &_clock;
     QUdpSocket _socket;
+    bool _bound = false;
+};
+
+// Distinct names at a steady rate from one host, for a bounded time, as a misbehaving or
+// hostile machine on the network might send them.
+class NameFlood {
+public:
+    NameFlood(const TestNetwork &network, int host, int namesPerSecond, int seconds)
+        : _address(network.address(host))
+        , _remaining(namesPerSecond * seconds)
+    {
+        const InNamespace inside(network.namespaceOf(host));
+        _bound = inside.entered() && _socket.bind(QHostAddress::AnyIPv4, 0);
+        constexpr int tickMs = 10;
+        const int perTick = namesPerSecond * tickMs / 1000;
+        _timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&_timer, &QTimer::timeout, &_timer, [this, perTick] {
+            for (int i = 0; i < perTick && _remaining > 0; ++i, --_remaining) {
+                _socket.writeDatagram(
+                    Presence::buildDatagram(QStringLiteral("flood%1").arg(_sent++), _address),
+                    QHostAddress(QHostAddress::Broadcast), presencePort);
+            }
+            if (_remaining == 0) {
+                _timer.stop();
+            }
+        });
+        _timer.start(tickMs);
+    }
+    bool isBound() const { return _bound; }
+    bool isRunning() const { return _timer.isActive(); }
+    int sent() const { return _sent; }
+
+private:
+    QString _address;
+    int _remaining;
+    int _sent = 0;
+    QUdpSocket _socket;
+    QTimer _timer;
     bool _bound = false;
 };
 
@@ -273,6 +313,43 @@ private Q_SLOTS:
         }
         heard.sort();
         QCOMPARE(heard, (QStringList{"alpha|10.213.7.1", "beta|10.213.7.2"}));
+    }
+
+    // One host announcing 300 new names a second must not keep a real receiver off the list.
+    void receiverStartedDuringAFloodIsHeard()
+    {
+        const TestNetwork network(3);
+        QVERIFY2(network.isUp(), qPrintable(network.error()));
+        HostProcess discovery(network, 3, QStringLiteral("watcher"), discover(QStringLiteral("7")),
+                              _clock);
+        QVERIFY2(discovery.waitForError("Listening for devices"), discovery.errors().constData());
+
+        NameFlood flood(network, 1, 300, 5);
+        QVERIFY(flood.isBound());
+        // Long enough for the flood alone to fill the whole table.
+        QTest::qWait(1200);
+        const qint64 started = _clock.elapsed();
+        HostProcess receiver(network, 2, QStringLiteral("real one"), receive(), _clock);
+        const std::optional<HostProcess::Line> found =
+            firstDevice(discovery, QStringLiteral("found"), network.address(2), 5000);
+        QVERIFY2(found, discovery.errors().constData());
+        qInfo("receiver heard %lld ms after it started, %d flood names sent by then",
+              found->atMs - started, flood.sent());
+        QCOMPARE(jsonOf(found->text).value(QStringLiteral("name")).toString(),
+                 QStringLiteral("real one"));
+
+        qsizetype floodNamesBefore = 0;
+        for (const HostProcess::Line &line : discovery.lines()) {
+            const QJsonObject device = jsonOf(line.text);
+            if (line.atMs <= started &&
+                device.value(QStringLiteral("event")).toString() == QLatin1String("found") &&
+                device.value(QStringLiteral("address")).toString() == network.address(1)) {
+                ++floodNamesBefore;
+            }
+        }
+        QVERIFY2(floodNamesBefore >= 256, QByteArray::number(floodNamesBefore));
+        QVERIFY2(found->atMs - started <= 2000, QByteArray::number(found->atMs - started));
+        QVERIFY(flood.isRunning());
     }
 
     void silentHostIsLost()

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 // One thing that happens in a run: a receiver's task starts a file (status idle), or an event
@@ -157,6 +159,31 @@ private Q_SLOTS:
                                    << QList<Step>{report(0, 0, completed, 1.0, 10)} << "";
         QTest::newRow("empty batch")
             << QList<qint64>{0} << 1 << QList<Step>{report(0, 0, transferring, 0.0, 100)} << "";
+        // Whole minutes and seconds whatever the size, rounded once.
+        QTest::newRow("over a million minutes")
+            << QList<qint64>{74'074'074'000} << 1
+            << QList<Step>{report(0, 0, transferring, 0.0, 1000)} << "1234567m 54s remaining";
+        QTest::newRow("years at a trickle")
+            << QList<qint64>{qint64(1) << 50} << 2
+            << QList<Step>{report(0, 0, transferring, 0.0, 3)} << "12509998964918m 3s remaining";
+        QTest::newRow("119.6 s is 2m 0s, not 1m 60s")
+            << QList<qint64>{1196} << 1 << QList<Step>{report(0, 0, transferring, 0.0, 10)}
+            << "2m 0s remaining";
+        QTest::newRow("59.6 s is 1m 0s, not 60s")
+            << QList<qint64>{596} << 1 << QList<Step>{report(0, 0, transferring, 0.0, 10)}
+            << "1m 0s remaining";
+        QTest::newRow("59.4 s") << QList<qint64>{594} << 1
+                                << QList<Step>{report(0, 0, transferring, 0.0, 10)}
+                                << "59s remaining";
+        QTest::newRow("a speed too small to divide by")
+            << QList<qint64>{qint64(1) << 62} << 1
+            << QList<Step>{report(0, 0, transferring, 0.0, 1e-300)}
+            << "150119987579016m 32s remaining";
+        QTest::newRow("speed not a number")
+            << QList<qint64>{1000} << 1
+            << QList<Step>{report(0, 0, transferring, 0.0,
+                                  std::numeric_limits<double>::quiet_NaN())}
+            << "";
     }
     void timeLeft()
     {

@@ -10,10 +10,8 @@
 
 namespace {
 
-QString wholeNumber(double value)
-{
-    return QString::number(std::llround(value));
-}
+// 2^53: beyond it a double no longer holds every whole second.
+constexpr double longestWaitSeconds = 9007199254740992.0;
 
 } // namespace
 
@@ -83,18 +81,22 @@ double SendRunProgress::progress() const
 QString remainingTimeText(AppLanguage language, TransferStatus status, double speed, qint64 total,
                           double progress)
 {
-    if (status != TransferStatus::transferring || speed <= 0 || total <= 0) {
+    // Also refuses a speed that is not a number.
+    if (status != TransferStatus::transferring || !(speed > 0) || total <= 0) {
         return {};
     }
-    const double seconds = static_cast<double>(total) * (1.0 - progress) / speed;
+    const double exact = static_cast<double>(total) * (1.0 - progress) / speed;
+    // Rounded once, so that 119.6 s reads "2m 0s" and never "1m 60s"; a vanishing speed stops
+    // at the longest wait still counted in whole seconds.
+    const qint64 seconds =
+        std::llround(exact < longestWaitSeconds ? std::max(exact, 0.0) : longestWaitSeconds);
     if (seconds >= 60) {
-        return AppTranslations::tr(
-            language, QStringLiteral("minutes_remaining"),
-            {{QStringLiteral("minutes"), QString::number(std::floor(seconds / 60))},
-             {QStringLiteral("seconds"), wholeNumber(std::fmod(seconds, 60))}});
+        return AppTranslations::tr(language, QStringLiteral("minutes_remaining"),
+                                   {{QStringLiteral("minutes"), QString::number(seconds / 60)},
+                                    {QStringLiteral("seconds"), QString::number(seconds % 60)}});
     }
     return AppTranslations::tr(language, QStringLiteral("seconds_remaining"),
-                               {{QStringLiteral("seconds"), wholeNumber(seconds)}});
+                               {{QStringLiteral("seconds"), QString::number(seconds)}});
 }
 
 QString SendRunProgress::etaText(AppLanguage language) const

@@ -1,0 +1,487 @@
+// The window while the network is busy: many devices announcing themselves (the Send screen
+// lists them), and a run of many files to two receivers (the Send screen lists the files). It
+// measures the event loop's lateness, the memory the window grows by and the list rows it
+// creates. Test hosts carry everything (network namespaces on a private bridge), so it needs
+// root; run it through bench/device_list_benchmark.sh.
+//   device_list_benchmark [ROUNDS] [SECONDS] [FILES] [FILE_SECONDS]
+// It runs itself again on the test hosts: as the announcing host ("announce ...") and as the
+// window ("window ..."), each a fresh process so that one run's memory never counts in another.
+#include "lateness_probe.h"
+#include "presence_datagram.h"
+#include "send_screen_state.h"
+#include "test_network.h"
+#include "window_fixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QTimer>
+#include <QUdpSocket>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int announcingAddresses = 256;
+// A run is stopped once the window holds this much: the figure is then "more than".
+constexpr qint64 residentLimitKiB = 1536 * 1024;
+
+QString announcingAddress(int index)
+{
+    return QStringLiteral("10.214.%1.%2").arg(index / 250).arg(index % 250 + 1);
+}
+
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return 0;
+}
+
+// ---- The announcing host: presence datagrams from every one of its extra addresses.
+
+int announce(quint16 port, int perSecond, bool changingNames, int seconds)
+{
+    std::vector<std::unique_ptr<QUdpSocket>> sockets;
+    for (int i = 0; i < announcingAddresses; ++i) {
+        auto socket = std::make_unique<QUdpSocket>();
+        if (!socket->bind(QHostAddress(announcingAddress(i)), 0)) {
+            std::fprintf(stderr, "announce: cannot bind %s\n", qPrintable(announcingAddress(i)));
+            return 1;
+        }
+        sockets.push_back(std::move(socket));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    qint64 sent = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    // Spread evenly over each second, as unsynchronised devices are.
+    QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
+        const qint64 due = clock.elapsed() * perSecond / 1000;
+        for (; sent < due; ++sent) {
+            const int device = static_cast<int>(sent % announcingAddresses);
+            const QString name = changingNames
+                                     ? QStringLiteral("device %1 name %2").arg(device).arg(sent)
+                                     : QStringLiteral("device %1").arg(device);
+            sockets[device]->writeDatagram(
+                Presence::buildDatagram(Presence::announcedName(name), announcingAddress(device)),
+                QHostAddress(QHostAddress::Broadcast), port);
+        }
+        if (clock.elapsed() >= seconds * 1000LL) {
+            QCoreApplication::quit();
+        }
+    });
+    tick.start(10);
+    return QCoreApplication::exec();
+}
+
+// ---- The window.
+
+// Counts the rows Repeaters create, by the row's QML type.
+class RowCounter : public QObject {
+    Q_OBJECT
+
+public:
+    void watch(QQuickItem *root)
+    {
+        for (QQuickItem *item : root->findChildren<QQuickItem *>()) {
+            if (item->inherits("QQuickRepeater") && !_watched.contains(item)) {
+                _watched.insert(item);
+                connect(item, SIGNAL(itemAdded(int, QQuickItem *)), this,
+                        SLOT(onItemAdded(int, QQuickItem *)));
+            }
+        }
+    }
+    qint64 created(const QString &type) const { return _created.value(type); }
+
+private Q_SLOTS:
+    void onItemAdded(int, QQuickItem *item)
+    {
+        // QML types are named "<File>_QMLTYPE_<n>".
+        ++_created[QString::fromLatin1(item->metaObject()->className()).section(u'_', 0, 0)];
+    }
+
+private:
+    QSet<QObject *> _watched;
+    QHash<QString, qint64> _created;
+};
+
+SendScreenState *pushSendScreen(const WindowFixture &window, QQuickItem **page)
+{
+    const auto items = window.window->findChildren<QQuickItem *>();
+    const auto stack = std::find_if(items.begin(), items.end(), [](QQuickItem *item) {
+        return item->inherits("QQuickStackView");
+    });
+    if (stack == items.end()) {
+        return nullptr;
+    }
+    QQmlExpression push(qmlContext(*stack), *stack,
+                        QStringLiteral("push(\"qrc:/Skimlane/SendScreen.qml\")"));
+    *page = qvariant_cast<QQuickItem *>(push.evaluate());
+    return *page ? (*page)->property("screenState").value<SendScreenState *>() : nullptr;
+}
+
+// Runs the event loop until done() holds, the time is up or the window holds too much; the
+// probe and the memory figures cover that stretch.
+struct Stretch {
+    double seconds = 0;
+    qint64 startKiB = 0;
+    qint64 peakKiB = 0;
+    bool overLimit = false;
+};
+Stretch measure(LatenessProbe &probe, int seconds, const std::function<bool()> &done)
+{
+    Stretch stretch;
+    stretch.startKiB = stretch.peakKiB = residentKiB(QCoreApplication::applicationPid());
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, &loop, [&] {
+        stretch.peakKiB =
+            std::max(stretch.peakKiB, residentKiB(QCoreApplication::applicationPid()));
+        stretch.overLimit = stretch.peakKiB > residentLimitKiB;
+        // Where it stands, for the runner, which stops a window that stops answering.
+        std::fprintf(stderr, "at %.1f s: %lld MiB, worst lateness so far %.1f ms\n",
+                     clock.elapsed() / 1000.0, stretch.peakKiB / 1024, probe.quantile(1.0));
+        if (stretch.overLimit || done() || clock.elapsed() >= seconds * 1000LL) {
+            loop.quit();
+        }
+    });
+    sample.start(250);
+    probe.start();
+    loop.exec();
+    probe.stop();
+    stretch.seconds = clock.elapsed() / 1000.0;
+    return stretch;
+}
+
+void printStretch(const Stretch &stretch, const LatenessProbe &probe)
+{
+    std::printf("%5.1f s  RSS %5lld MiB +%5lld MiB%s  lateness worst %8.1f ms  p99 %7.1f ms",
+                stretch.seconds, stretch.startKiB / 1024,
+                (stretch.peakKiB - stretch.startKiB) / 1024,
+                stretch.overLimit ? " (stopped: over 1.5 GiB)" : "", probe.quantile(1.0),
+                probe.quantile(0.99));
+}
+
+// Programs started on other test hosts, ended with the measurement.
+class HostPrograms {
+public:
+    HostPrograms() = default;
+    HostPrograms(const HostPrograms &) = delete;
+    HostPrograms &operator=(const HostPrograms &) = delete;
+    ~HostPrograms()
+    {
+        for (const auto &process : _processes) {
+            process->terminate();
+            process->waitForFinished(3000);
+        }
+    }
+
+    void start(const QString &host, const QStringList &command,
+               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+        process->start(QStringLiteral("ip"), QStringList{"netns", "exec", host} + command);
+        _processes.push_back(std::move(process));
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> _processes;
+};
+
+// Devices announcing themselves on a host of their own; the Send screen open or not.
+int windowWithDevices(bool changingNames, bool sendScreen, const QString &announcer, int seconds)
+{
+    WindowFixture window;
+    QQuickItem *page = nullptr;
+    SendScreenState *state = sendScreen ? pushSendScreen(window, &page) : nullptr;
+    if (!window.window || (sendScreen && !state)) {
+        std::fprintf(stderr, "benchmark: the window did not open\n");
+        return 1;
+    }
+    RowCounter rows;
+    if (page) {
+        rows.watch(page);
+    }
+    QTest::qWait(1000); // the push settles
+    HostPrograms programs;
+    const int perSecond = changingNames ? 1000 : announcingAddresses;
+    programs.start(announcer,
+                   {QCoreApplication::applicationFilePath(), QStringLiteral("announce"),
+                    QString::number(window.config.discoveryPort), QString::number(perSecond),
+                    QString::number(changingNames ? 1 : 0), QString::number(seconds + 2)});
+    LatenessProbe probe;
+    const Stretch stretch = measure(probe, seconds, [] { return false; });
+    std::printf("%-8s %-11s %4d/s  ", changingNames ? "changing" : "steady",
+                sendScreen ? "Send screen" : "Home only", perSecond);
+    printStretch(stretch, probe);
+    if (state) {
+        std::printf("  listed %3lld  device rows created %lld",
+                    static_cast<long long>(state->deviceList().devices().size()),
+                    static_cast<long long>(rows.created(QStringLiteral("DeviceRow"))));
+    }
+    std::printf("\n");
+    return 0;
+}
+
+// A batch of files chosen on the Send screen and sent to two `skimlane-cli receive --yes`
+// hosts.
+int windowSendingFiles(int fileCount, const QStringList &receiverHosts,
+                       const QStringList &receiverAddresses, const QString &cli, int seconds)
+{
+    WindowFixture window;
+    QQuickItem *page = nullptr;
+    SendScreenState *state = pushSendScreen(window, &page);
+    if (!state) {
+        std::fprintf(stderr, "benchmark: the Send screen did not open\n");
+        return 1;
+    }
+    HostPrograms programs;
+    for (int i = 0; i < receiverHosts.size(); ++i) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString home = window.homePath(QStringLiteral("receiver%1").arg(i));
+        QDir().mkpath(home);
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("SKIMLANE_TRANSFER_PORT"),
+                           QString::number(window.config.transferPort));
+        environment.insert(QStringLiteral("SKIMLANE_DISCOVERY_PORT"),
+                           QString::number(window.config.discoveryPort));
+        programs.start(receiverHosts[i],
+                       {cli, QStringLiteral("receive"), QStringLiteral("--yes"),
+                        QStringLiteral("--dir"), home + QStringLiteral("/received")},
+                       environment);
+    }
+    const bool heard = QTest::qWaitFor(
+        [&] {
+            int found = 0;
+            for (const auto &device : state->deviceList().devices()) {
+                found += receiverAddresses.contains(device.ip) ? 1 : 0;
+            }
+            return found == receiverAddresses.size();
+        },
+        15000);
+    if (!heard) {
+        std::fprintf(stderr, "benchmark: the receivers were not heard\n");
+        return 1;
+    }
+    if (!state->allDevicesSelected()) {
+        state->toggleSelectAll();
+    }
+
+    const QString folder = window.homePath(QStringLiteral("batch"));
+    QDir().mkpath(folder);
+    QList<QUrl> urls;
+    const QByteArray content(4096, 'x');
+    for (int i = 0; i < fileCount; ++i) {
+        const QString path =
+            QStringLiteral("%1/file-%2.bin").arg(folder).arg(i, 5, 10, QLatin1Char('0'));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+            std::fprintf(stderr, "benchmark: cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        urls.append(QUrl::fromLocalFile(path));
+    }
+    RowCounter rows;
+    rows.watch(page);
+    LatenessProbe probe;
+    state->addDroppedUrls(urls);
+    const Stretch choosing = measure(probe, 5, [] { return false; });
+    const qint64 rowsOnChoice = rows.created(QStringLiteral("SendFileRow"));
+    const double choosingWorst = probe.quantile(1.0);
+
+    qint64 deliveries = 0;
+    const QObject counting; // goes before deliveries does
+    QObject::connect(window.engine.get(), &TransferService::transferEvents, &counting,
+                     [&](const TransferEvent &event) {
+                         if (event.direction == TransferDirection::send &&
+                             event.status == TransferStatus::completed) {
+                             ++deliveries;
+                         }
+                     });
+    state->startTransfer();
+    const Stretch run = measure(probe, seconds, [&] { return !state->isTransferring(); });
+    const bool finished = !state->isTransferring();
+    if (!finished) {
+        state->cancelTransfer();
+    }
+    std::printf("%d files chosen: %lld file rows created, %.1f s, worst lateness %.1f ms, "
+                "+%lld MiB\n",
+                fileCount, static_cast<long long>(rowsOnChoice), choosing.seconds, choosingWorst,
+                (choosing.peakKiB - choosing.startKiB) / 1024);
+    std::printf(
+        "run to %lld receivers (%s): %lld of %lld deliveries, %lld file rows created "
+        "(%.2f per delivery)\n",
+        static_cast<long long>(receiverAddresses.size()),
+        finished ? "finished" : "stopped at the time limit", static_cast<long long>(deliveries),
+        static_cast<long long>(fileCount) * receiverAddresses.size(),
+        static_cast<long long>(rows.created(QStringLiteral("SendFileRow")) - rowsOnChoice),
+        deliveries > 0 ? double(rows.created(QStringLiteral("SendFileRow")) - rowsOnChoice) /
+                             double(deliveries)
+                       : 0.0);
+    printStretch(run, probe);
+    std::printf("\n");
+    return 0;
+}
+
+// ---- The runner: builds the test hosts and starts each measurement as a process of its own.
+
+// Runs the command, stopping it when it holds more than the limit or runs past the time.
+void runMeasurement(const QString &label, const QStringList &command, int timeLimitSeconds)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(command.first(), command.mid(1));
+    QByteArray lastState;
+    QString stopped;
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, [&] {
+        std::fputs(process.readAllStandardOutput().constData(), stdout);
+        std::fflush(stdout);
+    });
+    QObject::connect(&process, &QProcess::readyReadStandardError, &loop, [&] {
+        for (const QByteArray &line : process.readAllStandardError().split('\n')) {
+            // The window's own console lines are not figures.
+            if (line.startsWith("at ")) {
+                lastState = line;
+            } else if (line.startsWith("benchmark:")) {
+                std::fprintf(stderr, "%s\n", line.constData());
+            }
+        }
+    });
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+        // The window may be too busy to stop itself: the limits are kept from here.
+        if (const qint64 kib = residentKiB(process.processId()); kib > residentLimitKiB) {
+            stopped = QStringLiteral("stopped at %1 MiB after %2 s")
+                          .arg(kib / 1024)
+                          .arg(clock.elapsed() / 1000.0, 0, 'f', 1);
+        } else if (clock.elapsed() > timeLimitSeconds * 1000LL) {
+            stopped = QStringLiteral("stopped after %1 s").arg(clock.elapsed() / 1000);
+        }
+        if (!stopped.isEmpty()) {
+            process.kill();
+        }
+    });
+    watch.start(100);
+    loop.exec();
+    if (!stopped.isEmpty()) {
+        std::printf("%s  %s; its last report: %s\n", qPrintable(label), qPrintable(stopped),
+                    lastState.isEmpty() ? "none" : lastState.constData());
+    }
+}
+
+int runAll(int rounds, int seconds, int files, int fileSeconds)
+{
+    if (const QString reason = TestNetwork::unavailableReason(); !reason.isEmpty()) {
+        std::fprintf(stderr, "benchmark: %s\n", qPrintable(reason));
+        return 1;
+    }
+    QStringList announcing{QStringLiteral("10.213.7.1/24")};
+    for (int i = 0; i < announcingAddresses; ++i) {
+        announcing.append(announcingAddress(i) + QStringLiteral("/16"));
+    }
+    // 1 announces from 256 addresses, 2 and 3 receive files, 4 is the window.
+    const TestNetwork network({{{QStringLiteral("eth0"), announcing}},
+                               {{QStringLiteral("eth0"), {QStringLiteral("10.213.7.2/24")}}},
+                               {{QStringLiteral("eth0"), {QStringLiteral("10.213.7.3/24")}}},
+                               {{QStringLiteral("eth0"), {QStringLiteral("10.213.7.4/24")}}}});
+    if (!network.isUp()) {
+        std::fprintf(stderr, "benchmark: %s\n", qPrintable(network.error()));
+        return 1;
+    }
+    const QString self = QCoreApplication::applicationFilePath();
+    const auto onWindowHost = [&](const QStringList &arguments) {
+        return network.commandOn(4, QStringLiteral("bench-window"), QStringList{self} + arguments);
+    };
+    std::printf("%d devices on a test host, %d s a run; RSS: at the start + growth to the peak\n",
+                announcingAddresses, seconds);
+    for (int round = 1; round <= rounds; ++round) {
+        for (const QString &names : {QStringLiteral("steady"), QStringLiteral("changing")}) {
+            for (const QString &screen : {QStringLiteral("home"), QStringLiteral("send")}) {
+                runMeasurement(
+                    QStringLiteral("%1 %2").arg(names, -8).arg(screen == QLatin1String("send")
+                                                                   ? QStringLiteral("Send screen")
+                                                                   : QStringLiteral("Home only")),
+                    onWindowHost({QStringLiteral("window"), QStringLiteral("devices"), names,
+                                  screen, network.namespaceOf(1), QString::number(seconds)}),
+                    seconds + 60);
+            }
+        }
+    }
+    std::printf("\n%d files on the Send screen, a run to 2 receivers of at most %d s\n", files,
+                fileSeconds);
+    for (int round = 1; round <= rounds; ++round) {
+        runMeasurement(
+            QStringLiteral("files"),
+            onWindowHost({QStringLiteral("window"), QStringLiteral("files"), QString::number(files),
+                          network.namespaceOf(2), network.namespaceOf(3),
+                          QStringLiteral(SKIMLANE_CLI), QString::number(fileSeconds)}),
+            fileSeconds + 120);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const QString role = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (role == QLatin1String("announce") && argc == 6) {
+        QCoreApplication app(argc, argv);
+        return announce(QString::fromLocal8Bit(argv[2]).toUShort(), std::atoi(argv[3]),
+                        std::atoi(argv[4]) != 0, std::atoi(argv[5]));
+    }
+    if (role == QLatin1String("window")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        const QStringList arguments = QCoreApplication::arguments();
+        if (arguments.value(2) == QLatin1String("devices") && arguments.size() == 7) {
+            return windowWithDevices(arguments[3] == QLatin1String("changing"),
+                                     arguments[4] == QLatin1String("send"), arguments[5],
+                                     arguments[6].toInt());
+        }
+        if (arguments.value(2) == QLatin1String("files") && arguments.size() == 8) {
+            return windowSendingFiles(arguments[3].toInt(), {arguments[4], arguments[5]},
+                                      {QStringLiteral("10.213.7.2"), QStringLiteral("10.213.7.3")},
+                                      arguments[6], arguments[7].toInt());
+        }
+        std::fprintf(stderr, "benchmark: unknown window run\n");
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    return runAll(arguments.value(1, QStringLiteral("3")).toInt(),
+                  arguments.value(2, QStringLiteral("20")).toInt(),
+                  arguments.value(3, QStringLiteral("2000")).toInt(),
+                  arguments.value(4, QStringLiteral("60")).toInt());
+}
+
+#include "device_list_benchmark.moc"
