@@ -67,7 +67,7 @@ Page {
         id: flick
 
         anchors.fill: parent
-        contentHeight: column.implicitHeight + 48
+        contentHeight: column.implicitHeight + 2 * Theme.spacingL
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
@@ -129,41 +129,21 @@ Page {
                 Layout.fillWidth: true
                 send: sendState
             }
-            Button {
-                id: mainButton
-                objectName: "mainButton"
-                visible: !sendState.isTransferring
-                Layout.fillWidth: true
-                implicitHeight: 56
-                enabled: sendState.canStart
-                text: sendState.hasSuccessfulFiles
-                      ? I18n.tr("resume_share", [["count", sendState.unsentFilesCount]])
-                      : I18n.tr("start_share", [["count", sendState.fileCount]])
-                onClicked: sendState.startTransfer()
-                contentItem: PlainLabel {
-                    text: mainButton.text
-                    color: "white"
-                    opacity: mainButton.enabled ? 1 : 0.2
-                    font.family: Theme.headingFont
-                    font.pixelSize: 16
-                    font.weight: Font.DemiBold
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    elide: Text.ElideRight
-                }
-                background: Rectangle {
-                    radius: Theme.controlRadius
-                    color: mainButton.enabled ? Theme.primary : Qt.alpha(Theme.primary, 0.3)
-                    border.width: mainButton.visualFocus ? 2 : 0
-                    border.color: Theme.secondary
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: parent.radius
-                        color: "white"
-                        opacity: mainButton.pressed ? 0.12 : mainButton.hovered ? 0.06 : 0
-                    }
-                }
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
+        }
+    }
+
+    // The main button stays on screen however long the page is: the page scrolls, the bar not.
+    footer: Loader {
+        active: !sendState.isTransferring
+        visible: active
+        sourceComponent: Rectangle {
+            implicitHeight: Theme.mainButtonHeight + 2 * Theme.spacingM
+            color: Theme.background
+            SendMainButton {
+                x: (parent.width - width) / 2
+                y: Theme.spacingM
+                width: Math.min(parent.width - 2 * Theme.spacingL, Theme.contentMaxWidth)
+                send: sendState
             }
         }
     }
