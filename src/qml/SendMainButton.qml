@@ -37,5 +37,8 @@ Button {
             opacity: mainButton.pressed ? 0.12 : mainButton.hovered ? 0.06 : 0
         }
     }
+    // Enter activates, as Space does.
+    Keys.onReturnPressed: mainButton.clicked()
+    Keys.onEnterPressed: mainButton.clicked()
     HoverHandler { cursorShape: Qt.PointingHandCursor }
 }

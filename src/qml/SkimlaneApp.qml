@@ -22,6 +22,9 @@ ApplicationWindow {
     // Size and place: fitted to the screen, remembered in the preferences.
     WindowPlacement { window: window }
 
+    // The page on top may keep the window open to ask first (a running send).
+    onClosing: close => close.accepted = !stack.currentItem.confirmClose || stack.currentItem.confirmClose()
+
     StackView {
         id: stack
         anchors.fill: parent

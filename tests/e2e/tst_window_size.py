@@ -50,6 +50,10 @@ def main(app_binary, cli_binary):
         app.click(desktop, "Send Files", roles=("push button",))
         button = control_box(app, "Start Share (0 files)", ("push button",))
         assert inside_screen(button) and button[2] > 0, f"the main button is at {button}"
+        # Back home first: the accessibility bus is slow to take a new window after one killed
+        # on the Send screen.
+        app.click(desktop, "Back", roles=("push button",))
+        app.wait_for_control("Send Files", roles=("push button",))
 
         wanted = (60, 40, 700, 620)
         set_geometry(wanted)

@@ -62,12 +62,65 @@ Item {
             compare(button.text, "Start Share (2 files)")
             mouseClick(button)
             verify(page.screenState.isTransferring)
-            verify(!button.visible)
+            // Made anew after the run, so that screen readers see where it is.
+            tryVerify(() => findChild(page, "mainButton") === null)
             tryCompare(page.screenState.run, "phase", Transfer.Completed, 20000)
             tryVerify(() => SendTest.storedCount() === 2)
-            tryCompare(button, "text", "Resume Share (0 remaining)")
+            tryVerify(() => findChild(page, "mainButton") !== null)
+            const again = findChild(page, "mainButton")
+            tryCompare(again, "text", "Resume Share (0 remaining)")
             // Every receiver has every file: resuming would only make copies.
-            verify(!button.enabled)
+            verify(!again.enabled)
+        }
+
+        // Deleting the originals is never switched on without a word.
+        function test_deleteAfterSendAsksFirst() {
+            page.screenState.addDroppedUrls(SendTest.makeFiles(1))
+            tryVerify(() => findChild(page, "deleteAfterSendSwitch") !== null)
+            const toggle = findChild(page, "deleteAfterSendSwitch")
+            const confirm = findChild(page, "deleteAfterSendConfirm")
+            waitForRendering(page)
+
+            mouseClick(toggle)
+            tryCompare(confirm, "opened", true)
+            verify(!page.screenState.deleteAfterSend)
+            verify(!toggle.checked)
+            mouseClick(findChild(confirm.footer, "cancelButton"))
+            tryCompare(confirm, "visible", false)
+            verify(!page.screenState.deleteAfterSend)
+            verify(!toggle.checked)
+
+            mouseClick(toggle)
+            tryCompare(confirm, "opened", true)
+            mouseClick(findChild(confirm.footer, "deleteButton"))
+            tryCompare(confirm, "visible", false)
+            verify(page.screenState.deleteAfterSend)
+            verify(toggle.checked)
+
+            // Turning it off needs no question.
+            mouseClick(toggle)
+            verify(!confirm.opened)
+            verify(!page.screenState.deleteAfterSend)
+        }
+
+        // Closing the window asks the page: never during a run without the question.
+        function test_closeAsksDuringRun() {
+            verify(page.confirmClose())
+            verify(SendTest.startReceiver("127.0.0.1", true))
+            page.screenState.addDroppedUrls(SendTest.makeFiles(2))
+            hear([["alpha", "127.0.0.1"]])
+            tryCompare(findChild(page, "mainButton"), "enabled", true)
+            waitForRendering(page)
+            mouseClick(findChild(page, "mainButton"))
+            verify(page.screenState.isTransferring)
+
+            const closeGuard = findChild(page, "closeGuard")
+            verify(!page.confirmClose())
+            tryCompare(closeGuard, "opened", true)
+            verify(closeGuard.message.indexOf(page.screenState.run.statusText) >= 0)
+            mouseClick(findChild(closeGuard.footer, "cancelButton"))
+            tryCompare(closeGuard, "visible", false)
+            verify(page.screenState.isTransferring)
         }
 
         // Rows are the model's: removing one, or a mark changing, keeps the other delegates.
