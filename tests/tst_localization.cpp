@@ -68,12 +68,14 @@ private Q_SLOTS:
         QFETCH(AppLanguage, language);
         const auto &english = AppTranslations::table(AppLanguage::enUS);
         const auto &translated = AppTranslations::table(language);
-        // The 140 interface texts, the 5 accessible names of icon-only controls and the refusal
-        // of dropped folders; the command-line tool's own texts (cli_...) come on top.
+        // The 140 interface texts, the 5 accessible names of icon-only controls, the refusal of
+        // dropped folders, the 4 spoken file marks, the 2 texts of the application's own file
+        // dialog and the 5 of the questions before loss (delete after send, closing during a
+        // run); the command-line tool's own texts (cli_...) come on top.
         const auto keys = english.keys();
         QCOMPARE(std::count_if(keys.begin(), keys.end(),
                                [](const QString &key) { return !key.startsWith(u"cli_"); }),
-                 146);
+                 157);
         QCOMPARE(QSet<QString>(translated.keyBegin(), translated.keyEnd()),
                  QSet<QString>(english.keyBegin(), english.keyEnd()));
         for (auto it = english.constBegin(); it != english.constEnd(); ++it) {

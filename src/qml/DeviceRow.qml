@@ -52,7 +52,7 @@ CardButton {
             implicitHeight: Theme.iconMedium
             radius: width / 2
             color: row.selected ? Theme.cyan : "transparent"
-            border.width: row.selected ? 0 : 2
+            border.width: row.selected ? 0 : Theme.strongBorder
             border.color: Theme.textDisabled
             AppIcon {
                 anchors.centerIn: parent

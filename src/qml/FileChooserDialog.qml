@@ -108,7 +108,7 @@ Dialog {
     background: Rectangle {
         color: Theme.surface
         radius: Theme.cardRadius
-        border.width: 1
+        border.width: Theme.hairline
         border.color: Theme.border
     }
     header: ColumnLayout {

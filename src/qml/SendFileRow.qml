@@ -21,9 +21,9 @@ Rectangle {
     implicitHeight: Theme.mainButtonHeight
     radius: Theme.controlRadius
     color: Qt.alpha(tint, 0.08)
-    border.width: 1
+    border.width: Theme.hairline
     border.color: Qt.alpha(tint, 0.25)
-    Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.OutCubic } }
+    Behavior on color { ColorAnimation { duration: Theme.durationMedium; easing.type: Easing.OutCubic } }
 
     RowLayout {
         anchors { fill: parent; leftMargin: Theme.spacingM; rightMargin: Theme.spacingXs }

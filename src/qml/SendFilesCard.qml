@@ -16,7 +16,7 @@ Rectangle {
     implicitHeight: content.implicitHeight + 2 * Theme.spacingL
     radius: Theme.cardRadius
     color: Theme.surface
-    border.width: send.fileCount > 0 ? 2 : 1
+    border.width: send.fileCount > 0 ? Theme.strongBorder : Theme.hairline
     border.color: send.fileCount > 0 ? Qt.alpha(Theme.indigo, 0.7) : Theme.border
 
     ColumnLayout {
@@ -48,7 +48,7 @@ Rectangle {
             visible: active
             Layout.fillWidth: true
             sourceComponent: CardButton {
-                implicitHeight: 120
+                implicitHeight: Theme.tileHeight
                 enabled: !card.send.isTransferring
                 color: Qt.alpha(Theme.indigo, 0.08)
                 borderColor: Qt.alpha(Theme.indigo, 0.3)

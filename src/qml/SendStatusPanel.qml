@@ -22,7 +22,7 @@ Rectangle {
     implicitHeight: content.implicitHeight + 2 * Theme.spacingL
     radius: Theme.cardRadius
     color: Theme.surface
-    border.width: 1
+    border.width: Theme.hairline
     border.color: Qt.alpha(tone, 0.6)
 
     ColumnLayout {
@@ -74,7 +74,7 @@ Rectangle {
                     height: parent.height
                     radius: height / 2
                     color: panel.tone
-                    Behavior on width { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+                    Behavior on width { NumberAnimation { duration: Theme.durationShort; easing.type: Easing.OutCubic } }
                 }
             }
         }

@@ -51,6 +51,13 @@ QtObject {
     readonly property int controlHeight: 40
     readonly property int mainButtonHeight: 56
     readonly property int focusWidth: 2
+    readonly property int hairline: 1
+    readonly property int strongBorder: 2
+    readonly property int tileHeight: 120
+
+    // Brief state changes, ease-out.
+    readonly property int durationShort: 150
+    readonly property int durationMedium: 200
 
     readonly property int cardRadius: 20
     readonly property int controlRadius: 12
