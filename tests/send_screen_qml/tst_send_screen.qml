@@ -103,6 +103,37 @@ Item {
             verify(!page.screenState.deleteAfterSend)
         }
 
+        // Escape and Alt+Left go back, through the guard while a run goes; Ctrl+O chooses files,
+        // and Escape then closes the dialog rather than the page.
+        function test_keys() {
+            const chooser = findChild(page, "fileChooser")
+            keySequence(StandardKey.Open)
+            tryCompare(chooser, "opened", true)
+            keyClick(Qt.Key_Escape)
+            tryCompare(chooser, "visible", false)
+            compare(stack.currentItem, page)
+
+            verify(SendTest.startReceiver("127.0.0.1", true))
+            page.screenState.addDroppedUrls(SendTest.makeFiles(2))
+            hear([["alpha", "127.0.0.1"]])
+            tryCompare(findChild(page, "mainButton"), "enabled", true)
+            page.screenState.startTransfer()
+            verify(page.screenState.isTransferring)
+            const guard = findChild(page, "cancelGuard")
+            for (const back of [() => keyClick(Qt.Key_Escape),
+                                () => keyClick(Qt.Key_Left, Qt.AltModifier)]) {
+                back()
+                tryCompare(guard, "opened", true)
+                mouseClick(findChild(guard.footer, "cancelButton"))
+                tryCompare(guard, "visible", false)
+                verify(page.screenState.isTransferring)
+                compare(stack.currentItem, page)
+            }
+            page.screenState.cancelTransfer()
+            keyClick(Qt.Key_Left, Qt.AltModifier)
+            tryVerify(() => stack.currentItem !== page)
+        }
+
         // Closing the window asks the page: never during a run without the question.
         function test_closeAsksDuringRun() {
             verify(page.confirmClose())
