@@ -14,9 +14,12 @@ Dialog {
     property url folder
     // What Open answers: the chosen files' URLs, in the folder's order.
     readonly property var chosenFiles: {
+        // Read before the loop, which may not run: the binding must follow both.
+        const chosen = selection
+        const rows = folderModel.count
         const urls = []
-        for (let row = 0; row < folderModel.count; ++row) {
-            if (selection[row])
+        for (let row = 0; row < rows; ++row) {
+            if (chosen[row])
                 urls.push(folderModel.get(row, "fileUrl"))
         }
         return urls

@@ -103,6 +103,40 @@ Item {
             verify(!page.screenState.deleteAfterSend)
         }
 
+        // The application's own file dialog: keys open folders and go back up, Ctrl+A takes
+        // every file but no folder, Enter hands them to the batch.
+        function test_fileChooserTakesFilesNeverFolders() {
+            const made = SendTest.makeFiles(3)
+            const folder = SendTest.makeFolder("a folder")
+            const chooser = findChild(page, "fileChooser")
+            page.screenState.pickFiles()
+            tryCompare(chooser, "opened", true)
+            tryVerify(() => chooser.contentItem.count >= made.length + 1)
+
+            // Folders come first; Enter on one opens it, Backspace comes back.
+            keyClick(Qt.Key_Home)
+            compare(chooser.chosenFiles.length, 0)
+            const home = chooser.folder
+            keyClick(Qt.Key_Return)
+            verify(chooser.opened)
+            verify(chooser.folder.toString() !== home.toString())
+            keyClick(Qt.Key_Backspace)
+            compare(chooser.folder.toString(), home.toString())
+            // The folder is read anew in the background.
+            tryVerify(() => chooser.contentItem.count >= made.length + 1)
+
+            keyClick(Qt.Key_A, Qt.ControlModifier)
+            verify(chooser.chosenFiles.length >= made.length)
+            const chosen = chooser.chosenFiles.map(url => url.toString())
+            for (const file of made)
+                verify(chosen.indexOf(file.toString()) >= 0, file)
+            verify(chosen.indexOf(folder.toString()) < 0)
+            const count = chosen.length
+            keyClick(Qt.Key_Return)
+            tryCompare(chooser, "visible", false)
+            tryCompare(page.screenState, "fileCount", count)
+        }
+
         // Escape and Alt+Left go back, through the guard while a run goes; Ctrl+O chooses files,
         // and Escape then closes the dialog rather than the page.
         function test_keys() {
