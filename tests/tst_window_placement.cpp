@@ -3,10 +3,10 @@
 #include "window_placement.h"
 
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
-#include <QWindow>
 
 // The window's size, place and maximised state through the real preferences file, on the
 // offscreen screen.
@@ -27,7 +27,7 @@ private Q_SLOTS:
 
     void firstStartFitsTheScreen()
     {
-        QWindow window;
+        QQuickWindow window;
         WindowPlacement placement;
         placement.setWindow(&window);
         QVERIFY(available().contains(window.geometry()));
@@ -39,7 +39,7 @@ private Q_SLOTS:
     {
         const QRect wanted(20, 30, 400, 570);
         {
-            QWindow window;
+            QQuickWindow window;
             WindowPlacement placement;
             placement.setWindow(&window);
             window.show();
@@ -47,7 +47,7 @@ private Q_SLOTS:
             QTRY_COMPARE(stored(Preferences::windowGeometry).toRect(), wanted);
             QCOMPARE(stored(Preferences::windowMaximized).toBool(), false);
         }
-        QWindow window;
+        QQuickWindow window;
         WindowPlacement placement;
         placement.setWindow(&window);
         QCOMPARE(window.geometry(), wanted);
@@ -58,7 +58,7 @@ private Q_SLOTS:
     {
         const QRect normal(10, 10, 400, 560);
         {
-            QWindow window;
+            QQuickWindow window;
             WindowPlacement placement;
             placement.setWindow(&window);
             window.show();
@@ -68,7 +68,7 @@ private Q_SLOTS:
             QTRY_COMPARE(stored(Preferences::windowMaximized).toBool(), true);
             QCOMPARE(stored(Preferences::windowGeometry).toRect(), normal);
         }
-        QWindow window;
+        QQuickWindow window;
         WindowPlacement placement;
         placement.setWindow(&window);
         QVERIFY(window.windowStates().testFlag(Qt::WindowMaximized));
@@ -81,7 +81,7 @@ private Q_SLOTS:
     {
         const QRect wanted(40, 40, 420, 600);
         {
-            QWindow window;
+            QQuickWindow window;
             WindowPlacement placement;
             placement.setWindow(&window);
             window.setGeometry(wanted);

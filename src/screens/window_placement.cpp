@@ -30,7 +30,7 @@ WindowPlacement::~WindowPlacement()
         save();
 }
 
-void WindowPlacement::setWindow(QWindow *window)
+void WindowPlacement::setWindow(QQuickWindow *window)
 {
     if (_window == window)
         return;

@@ -2,9 +2,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QRect>
 #include <QTimer>
-#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
 // Gives the window its size and place from the preferences (fitted to the screen it opens on)
@@ -12,14 +12,14 @@
 class WindowPlacement : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY windowChanged)
+    Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY windowChanged)
 
 public:
     explicit WindowPlacement(QObject *parent = nullptr);
     ~WindowPlacement() override;
 
-    QWindow *window() const { return _window; }
-    void setWindow(QWindow *window);
+    QQuickWindow *window() const { return _window; }
+    void setWindow(QQuickWindow *window);
 
 Q_SIGNALS:
     void windowChanged();
@@ -29,7 +29,7 @@ private:
     void noteChange();
     void save();
 
-    QPointer<QWindow> _window;
+    QPointer<QQuickWindow> _window;
     // The geometry to come back to: while maximised the window's own is the screen's.
     QRect _normalGeometry;
     // Resizing sends a stream of changes; the store is written once they settle.
