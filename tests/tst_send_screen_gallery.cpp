@@ -60,6 +60,29 @@ private Q_SLOTS:
         shoot(QStringLiteral("files-two-devices"));
     }
 
+    // The application's own file dialog over the page, every file of the folder chosen.
+    void fileDialog()
+    {
+        addFiles();
+        _screen->state->pickFiles();
+        auto *chooser = _screen->page->findChild<QObject *>(QStringLiteral("fileChooser"));
+        QVERIFY(chooser);
+        QTRY_VERIFY(chooser->property("opened").toBool());
+        QVERIFY(QMetaObject::invokeMethod(chooser, "chooseAll"));
+        QCOMPARE(chooser->property("chosenFiles").toList().size(), 3);
+        shoot(QStringLiteral("file-dialog"));
+    }
+
+    void deleteAfterSendConfirmation()
+    {
+        addFiles();
+        auto *confirm =
+            _screen->page->findChild<QObject *>(QStringLiteral("deleteAfterSendConfirm"));
+        QVERIFY(confirm);
+        QVERIFY(QMetaObject::invokeMethod(confirm, "open"));
+        shoot(QStringLiteral("delete-after-send-confirm"));
+    }
+
     void manualMode()
     {
         addFiles();

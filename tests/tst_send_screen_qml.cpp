@@ -1,6 +1,7 @@
 #include "app_fixture.h"
 #include "app_fonts.h"
 #include "loopback_receivers.h"
+#include <QDir>
 
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -55,6 +56,12 @@ public:
         QUdpSocket socket;
         socket.writeDatagram(QStringLiteral("Lumenrift:%1:%2").arg(name, ip).toUtf8(),
                              QHostAddress::LocalHost, _app.config.discoveryPort);
+    }
+    Q_INVOKABLE QUrl makeFolder(const QString &name) const
+    {
+        const QString path = _app.homePath(name);
+        QDir().mkpath(path);
+        return QUrl::fromLocalFile(path);
     }
     Q_INVOKABLE QList<QUrl> makeFiles(int count) const
     {

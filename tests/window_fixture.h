@@ -21,6 +21,8 @@ public:
         _qml.load(QUrl(QStringLiteral("qrc:/Skimlane/SkimlaneApp.qml")));
         if (!_qml.rootObjects().isEmpty()) {
             window = qobject_cast<QQuickWindow *>(_qml.rootObjects().constFirst());
+            // The offscreen screen is 800×600; the pictures keep the phone-like size.
+            window->resize(480, 860);
         }
     }
 
@@ -36,7 +38,8 @@ public:
     {
         QTest::qWait(800); // transitions end
         const QImage picture = window->grabWindow();
-        if (const QString folder = qEnvironmentVariable("SKIMLANE_GALLERY_DIR"); !folder.isEmpty()) {
+        if (const QString folder = qEnvironmentVariable("SKIMLANE_GALLERY_DIR");
+            !folder.isEmpty()) {
             QDir().mkpath(folder);
             picture.save(QDir(folder).filePath(name + QStringLiteral(".png")));
         }

@@ -30,5 +30,14 @@ Switch {
             Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
         }
     }
+    // Enter switches, as Space does.
+    Keys.onReturnPressed: {
+        toggle()
+        toggled()
+    }
+    Keys.onEnterPressed: {
+        toggle()
+        toggled()
+    }
     HoverHandler { cursorShape: Qt.PointingHandCursor }
 }

@@ -30,6 +30,9 @@ AbstractButton {
         }
     }
 
+    // Enter activates, as Space does.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
     HoverHandler {
         cursorShape: Qt.PointingHandCursor
     }

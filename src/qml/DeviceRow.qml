@@ -16,13 +16,13 @@ CardButton {
     // Screen readers hear the button's own checked state (Qt overrides Accessible.checked on
     // buttons); not checkable, so a click changes nothing before the state object answers.
     checked: selected
-    padding: 12
+    padding: Theme.spacingM
     radius: Theme.controlRadius
     color: selected ? Qt.alpha(Theme.cyan, 0.1) : Qt.alpha("white", 0.03)
     borderColor: selected ? Theme.cyan : Theme.border
 
     contentItem: RowLayout {
-        spacing: 12
+        spacing: Theme.spacingM
         AppIcon {
             name: "computer"
             color: row.selected ? Theme.cyan : Theme.textSecondary
@@ -42,23 +42,23 @@ CardButton {
             PlainLabel {
                 Layout.fillWidth: true
                 text: row.ip
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontCaption
                 color: Theme.textSecondary
                 horizontalAlignment: Text.AlignLeft
             }
         }
         Rectangle {
-            implicitWidth: 24
-            implicitHeight: 24
-            radius: 12
+            implicitWidth: Theme.iconMedium
+            implicitHeight: Theme.iconMedium
+            radius: width / 2
             color: row.selected ? Theme.cyan : "transparent"
-            border.width: row.selected ? 0 : 2
+            border.width: row.selected ? 0 : Theme.strongBorder
             border.color: Theme.textDisabled
             AppIcon {
                 anchors.centerIn: parent
                 visible: row.selected
                 name: "check"
-                size: 16
+                size: Theme.iconTiny
                 color: Theme.background
             }
         }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Skimlane
 import QtQuick.Controls
@@ -11,31 +10,34 @@ Card {
 
     required property SendScreenState send
 
-    implicitHeight: content.implicitHeight + 32
+    implicitHeight: content.implicitHeight + 2 * Theme.spacingL
 
     ColumnLayout {
         id: content
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
-        spacing: 8
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: Theme.spacingL }
+        spacing: Theme.spacingS
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 4
+            spacing: Theme.spacingXs
             PlainLabel {
                 Layout.fillWidth: true
                 text: I18n.tr("scan_devices")
                 font.family: Theme.headingFont
-                font.pixelSize: 16
+                font.pixelSize: Theme.fontHeading
                 font.weight: Font.DemiBold
                 color: Theme.textPrimary
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
             }
-            TextButton {
-                visible: !card.send.isTransferring && deviceRows.count > 0
-                textColor: Theme.cyan
-                text: I18n.tr(card.send.allDevicesSelected ? "deselect_all" : "select_all")
-                onClicked: card.send.toggleSelectAll()
+            Loader {
+                active: !card.send.isTransferring && deviceRows.count > 0
+                visible: active
+                sourceComponent: TextButton {
+                    textColor: Theme.cyan
+                    text: I18n.tr(card.send.allDevicesSelected ? "deselect_all" : "select_all")
+                    onClicked: card.send.toggleSelectAll()
+                }
             }
             AppIcon {
                 id: scanIcon
@@ -55,25 +57,27 @@ Card {
         PlainLabel {
             Layout.fillWidth: true
             text: I18n.tr("scan_devices_desc")
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontCaption
             color: Theme.textSecondary
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
         }
-        RowLayout {
-            visible: deviceRows.count === 0
+        Loader {
+            active: deviceRows.count === 0
+            visible: active
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 8
-            Layout.bottomMargin: 8
-            spacing: 12
-            BusyIndicator {
-                running: parent.visible
-                implicitWidth: 28
-                implicitHeight: 28
-            }
-            PlainLabel {
-                text: I18n.tr("searching_devices")
-                color: Theme.textSecondary
+            Layout.topMargin: Theme.spacingS
+            Layout.bottomMargin: Theme.spacingS
+            sourceComponent: RowLayout {
+                spacing: Theme.spacingM
+                BusyIndicator {
+                    implicitWidth: Theme.spacingXxl
+                    implicitHeight: Theme.spacingXxl
+                }
+                PlainLabel {
+                    text: I18n.tr("searching_devices")
+                    color: Theme.textSecondary
+                }
             }
         }
         Repeater {

@@ -12,18 +12,29 @@ ToolButton {
     property color iconColor: Theme.textPrimary
     property int iconSize: 22
 
-    implicitWidth: 40
-    implicitHeight: 40
+    implicitWidth: Theme.controlHeight
+    implicitHeight: Theme.controlHeight
     contentItem: AppIcon {
         name: control.iconName
         size: control.iconSize
         color: control.enabled ? control.iconColor : Theme.textDisabled
+    }
+    // A ring where the keyboard is, as every other control shows it.
+    background: Rectangle {
+        radius: width / 2
+        color: control.pressed ? Qt.alpha("white", 0.12)
+             : control.hovered ? Qt.alpha("white", 0.06) : "transparent"
+        border.width: control.visualFocus ? Theme.focusWidth : 0
+        border.color: Theme.secondary
     }
     Accessible.name: accessibleName
     ToolTip.visible: hovered && accessibleName.length > 0
     ToolTip.text: accessibleName
     ToolTip.delay: 600
 
+    // Enter activates, as Space does.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
     HoverHandler {
         cursorShape: Qt.PointingHandCursor
     }

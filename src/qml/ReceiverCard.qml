@@ -10,17 +10,18 @@ Card {
 
     required property SendScreenState send
 
-    implicitHeight: content.implicitHeight + 32
+    implicitHeight: content.implicitHeight + 2 * Theme.spacingL
 
     ColumnLayout {
         id: content
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
-        spacing: 8
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: Theme.spacingL }
+        spacing: Theme.spacingS
         PlainLabel {
+            id: heading
             Layout.fillWidth: true
             text: I18n.tr("receiver_information")
             font.family: Theme.headingFont
-            font.pixelSize: 16
+            font.pixelSize: Theme.fontHeading
             font.weight: Font.DemiBold
             color: Theme.textPrimary
             horizontalAlignment: Text.AlignLeft
@@ -28,7 +29,7 @@ Card {
         PlainLabel {
             Layout.fillWidth: true
             text: I18n.tr("receiver_ip_instruction")
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontCaption
             color: Theme.textSecondary
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
@@ -42,7 +43,9 @@ Card {
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             selectByMouse: true
             Material.accent: Theme.cyan
-            Accessible.name: placeholderText
+            // Named by what it is, not by its example.
+            Accessible.name: heading.text
+            Accessible.description: I18n.tr("receiver_ip_instruction")
             onTextEdited: card.send.ipText = text
         }
     }

@@ -18,16 +18,16 @@ Rectangle {
                                 : mark === Transfer.Failed ? Theme.red
                                 : mark === Transfer.Sending ? Theme.cyan : Theme.indigo
 
-    implicitHeight: 56
+    implicitHeight: Theme.mainButtonHeight
     radius: Theme.controlRadius
     color: Qt.alpha(tint, 0.08)
-    border.width: 1
+    border.width: Theme.hairline
     border.color: Qt.alpha(tint, 0.25)
-    Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.OutCubic } }
+    Behavior on color { ColorAnimation { duration: Theme.durationMedium; easing.type: Easing.OutCubic } }
 
     RowLayout {
-        anchors { fill: parent; leftMargin: 12; rightMargin: 4 }
-        spacing: 12
+        anchors { fill: parent; leftMargin: Theme.spacingM; rightMargin: Theme.spacingXs }
+        spacing: Theme.spacingM
         AppIcon {
             name: "insert_drive_file"
             color: row.tint
@@ -46,40 +46,62 @@ Rectangle {
             PlainLabel {
                 Layout.fillWidth: true
                 text: row.size
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontCaption
                 color: Theme.textSecondary
                 horizontalAlignment: Text.AlignLeft
             }
         }
-        Item {
-            implicitWidth: 40
-            implicitHeight: 40
+        // The trailing mark, made anew for each kind so that screen readers see each one.
+        Loader {
             readonly property bool removable: !row.running
                                               && (row.mark === Transfer.Pending || row.mark === Transfer.Sending)
-            IconButton {
+            Layout.preferredWidth: Theme.controlHeight
+            Layout.preferredHeight: Theme.controlHeight
+            sourceComponent: removable ? removeMark
+                           : row.mark === Transfer.Sending ? sendingMark : stateMark
+        }
+    }
+
+    Component {
+        id: removeMark
+        IconButton {
+            iconName: "close"
+            iconSize: Theme.iconSmall
+            iconColor: Theme.textSecondary
+            accessibleName: I18n.tr("remove")
+            Accessible.description: row.name
+            onClicked: row.removeClicked()
+        }
+    }
+    Component {
+        id: sendingMark
+        Item {
+            Accessible.role: Accessible.Graphic
+            Accessible.name: row.name
+            Accessible.description: I18n.tr("file_mark_sending")
+            BusyIndicator {
                 anchors.centerIn: parent
-                visible: parent.removable
-                iconName: "close"
-                iconSize: 18
-                iconColor: Theme.textSecondary
-                accessibleName: I18n.tr("remove")
-                onClicked: row.removeClicked()
+                implicitWidth: Theme.iconMedium
+                implicitHeight: Theme.iconMedium
+                Accessible.ignored: true
             }
+        }
+    }
+    Component {
+        id: stateMark
+        Item {
+            Accessible.role: Accessible.Graphic
+            Accessible.name: row.name
+            Accessible.description: I18n.tr(row.mark === Transfer.Sent ? "file_mark_sent"
+                                           : row.mark === Transfer.Failed ? "file_mark_failed"
+                                           : "file_mark_waiting")
             AppIcon {
                 anchors.centerIn: parent
-                visible: !parent.removable && row.mark !== Transfer.Sending
-                size: 20
+                size: Theme.iconSmall
                 name: row.mark === Transfer.Sent ? "check_circle"
                     : row.mark === Transfer.Failed ? "error" : "schedule"
                 color: row.mark === Transfer.Sent ? Theme.green
                      : row.mark === Transfer.Failed ? Theme.red : Theme.textDisabled
-            }
-            BusyIndicator {
-                anchors.centerIn: parent
-                visible: !parent.removable && row.mark === Transfer.Sending
-                running: visible
-                implicitWidth: 24
-                implicitHeight: 24
             }
         }
     }

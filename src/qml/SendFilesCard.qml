@@ -1,156 +1,180 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Skimlane
 import QtQuick.Controls
 import QtQuick.Layouts
 
 // The batch: a spinner while the picker answers, a tile to choose files, or the list with its
-// total and the delete-after-send switch.
+// total and the delete-after-send switch. Parts that come and go are made when they show, so
+// that screen readers learn where they are.
 Rectangle {
     id: card
 
     required property SendScreenState send
+    // Asks before the switch turns on deleting the originals.
+    signal deleteAfterSendRequested()
 
-    implicitHeight: content.implicitHeight + 32
+    implicitHeight: content.implicitHeight + 2 * Theme.spacingL
     radius: Theme.cardRadius
     color: Theme.surface
-    border.width: send.fileCount > 0 ? 2 : 1
+    border.width: send.fileCount > 0 ? Theme.strongBorder : Theme.hairline
     border.color: send.fileCount > 0 ? Qt.alpha(Theme.indigo, 0.7) : Theme.border
 
     ColumnLayout {
         id: content
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
-        spacing: 8
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: Theme.spacingL }
+        spacing: Theme.spacingS
 
-        RowLayout {
-            visible: card.send.isReadingFiles
+        Loader {
+            active: card.send.isReadingFiles
+            visible: active
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 16
-            Layout.bottomMargin: 16
-            spacing: 12
-            BusyIndicator {
-                running: parent.visible
-                implicitWidth: 32
-                implicitHeight: 32
-            }
-            PlainLabel {
-                text: I18n.tr("reading_file_list")
-                color: Theme.textSecondary
+            Layout.topMargin: Theme.spacingL
+            Layout.bottomMargin: Theme.spacingL
+            sourceComponent: RowLayout {
+                spacing: Theme.spacingM
+                BusyIndicator {
+                    implicitWidth: Theme.spacingXxl
+                    implicitHeight: Theme.spacingXxl
+                }
+                PlainLabel {
+                    text: I18n.tr("reading_file_list")
+                    color: Theme.textSecondary
+                }
             }
         }
 
-        CardButton {
-            visible: !card.send.isReadingFiles && card.send.fileCount === 0
+        Loader {
+            active: !card.send.isReadingFiles && card.send.fileCount === 0
+            visible: active
             Layout.fillWidth: true
-            implicitHeight: 120
-            enabled: !card.send.isTransferring
-            color: Qt.alpha(Theme.indigo, 0.08)
-            borderColor: Qt.alpha(Theme.indigo, 0.3)
-            radius: 16
-            accessibleName: I18n.tr("files")
-            Accessible.description: I18n.tr("choose_from_finder")
-            onClicked: card.send.pickFiles()
-            contentItem: ColumnLayout {
-                spacing: 4
-                Item { Layout.fillHeight: true }
-                AppIcon {
-                    Layout.alignment: Qt.AlignHCenter
-                    name: "add_circle_outline"
-                    size: 36
-                    color: Theme.indigo
+            sourceComponent: CardButton {
+                implicitHeight: Theme.tileHeight
+                enabled: !card.send.isTransferring
+                color: Qt.alpha(Theme.indigo, 0.08)
+                borderColor: Qt.alpha(Theme.indigo, 0.3)
+                radius: Theme.spacingL
+                accessibleName: I18n.tr("files")
+                Accessible.description: I18n.tr("choose_from_finder")
+                onClicked: card.send.pickFiles()
+                contentItem: ColumnLayout {
+                    spacing: Theme.spacingXs
+                    Item { Layout.fillHeight: true }
+                    AppIcon {
+                        Layout.alignment: Qt.AlignHCenter
+                        name: "add_circle_outline"
+                        size: Theme.iconLarge
+                        color: Theme.indigo
+                    }
+                    PlainLabel {
+                        Layout.alignment: Qt.AlignHCenter
+                        text: I18n.tr("files")
+                        font.family: Theme.headingFont
+                        font.pixelSize: Theme.fontHeading
+                        font.weight: Font.DemiBold
+                        color: Theme.textPrimary
+                    }
+                    PlainLabel {
+                        Layout.alignment: Qt.AlignHCenter
+                        text: I18n.tr("choose_from_finder")
+                        font.pixelSize: Theme.fontCaption
+                        color: Theme.textSecondary
+                    }
+                    Item { Layout.fillHeight: true }
                 }
-                PlainLabel {
-                    Layout.alignment: Qt.AlignHCenter
-                    text: I18n.tr("files")
-                    font.family: Theme.headingFont
-                    font.pixelSize: 16
-                    font.weight: Font.DemiBold
-                    color: Theme.textPrimary
-                }
-                PlainLabel {
-                    Layout.alignment: Qt.AlignHCenter
-                    text: I18n.tr("choose_from_finder")
-                    font.pixelSize: 12
-                    color: Theme.textSecondary
-                }
-                Item { Layout.fillHeight: true }
             }
         }
 
-        ColumnLayout {
-            visible: !card.send.isReadingFiles && card.send.fileCount > 0
+        Loader {
+            active: !card.send.isReadingFiles && card.send.fileCount > 0
+            visible: active
             Layout.fillWidth: true
-            spacing: 8
+            sourceComponent: ColumnLayout {
+                spacing: Theme.spacingS
 
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 4
-                PlainLabel {
+                RowLayout {
                     Layout.fillWidth: true
-                    text: I18n.tr("selected_files", [["count", card.send.fileCount]])
-                    font.family: Theme.headingFont
-                    font.pixelSize: 16
-                    font.weight: Font.DemiBold
-                    color: Theme.textPrimary
-                    elide: Text.ElideRight
-                    horizontalAlignment: Text.AlignLeft
+                    spacing: Theme.spacingXs
+                    PlainLabel {
+                        Layout.fillWidth: true
+                        text: I18n.tr("selected_files", [["count", card.send.fileCount]])
+                        font.family: Theme.headingFont
+                        font.pixelSize: Theme.fontHeading
+                        font.weight: Font.DemiBold
+                        color: Theme.textPrimary
+                        elide: Text.ElideRight
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                    Loader {
+                        active: !card.send.isTransferring
+                        visible: active
+                        sourceComponent: RowLayout {
+                            spacing: Theme.spacingXs
+                            TextIconButton {
+                                iconName: "add"
+                                text: I18n.tr("add_file")
+                                textColor: Theme.cyan
+                                onClicked: card.send.pickFiles()
+                            }
+                            TextIconButton {
+                                iconName: "delete_sweep"
+                                text: I18n.tr("clear_all")
+                                textColor: Theme.red
+                                onClicked: card.send.clearAll()
+                            }
+                        }
+                    }
                 }
-                TextIconButton {
-                    visible: !card.send.isTransferring
-                    iconName: "add"
-                    text: I18n.tr("add_file")
-                    textColor: Theme.cyan
-                    onClicked: card.send.pickFiles()
+                Repeater {
+                    model: card.send.files
+                    delegate: SendFileRow {
+                        id: fileRow
+                        required property int index
+                        objectName: "file " + fileRow.name
+                        Layout.fillWidth: true
+                        running: card.send.isTransferring
+                        onRemoveClicked: card.send.removeFile(index)
+                    }
                 }
-                TextIconButton {
-                    visible: !card.send.isTransferring
-                    iconName: "delete_sweep"
-                    text: I18n.tr("clear_all")
-                    textColor: Theme.red
-                    onClicked: card.send.clearAll()
-                }
-            }
-            Repeater {
-                model: card.send.files
-                delegate: SendFileRow {
-                    id: fileRow
-                    required property int index
-                    objectName: "file " + fileRow.name
+                RowLayout {
                     Layout.fillWidth: true
-                    running: card.send.isTransferring
-                    onRemoveClicked: card.send.removeFile(index)
+                    Layout.topMargin: Theme.spacingXs
+                    PlainLabel {
+                        Layout.fillWidth: true
+                        text: I18n.tr("total_batch_size")
+                        color: Theme.textSecondary
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                    PlainLabel {
+                        text: card.send.totalSize
+                        font.weight: Font.DemiBold
+                        color: Theme.textPrimary
+                    }
                 }
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.topMargin: 4
-                PlainLabel {
+                RowLayout {
                     Layout.fillWidth: true
-                    text: I18n.tr("total_batch_size")
-                    color: Theme.textSecondary
-                    horizontalAlignment: Text.AlignLeft
-                }
-                PlainLabel {
-                    text: card.send.totalSize
-                    font.weight: Font.DemiBold
-                    color: Theme.textPrimary
-                }
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                PlainLabel {
-                    id: deleteLabel
-                    Layout.fillWidth: true
-                    text: I18n.tr("delete_files_after_sent")
-                    color: Theme.textSecondary
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignLeft
-                }
-                AppSwitch {
-                    checked: card.send.deleteAfterSend
-                    enabled: !card.send.isTransferring
-                    Accessible.name: deleteLabel.text
-                    onToggled: card.send.deleteAfterSend = checked
+                    PlainLabel {
+                        id: deleteLabel
+                        Layout.fillWidth: true
+                        text: I18n.tr("delete_files_after_sent")
+                        color: Theme.textSecondary
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                    AppSwitch {
+                        objectName: "deleteAfterSendSwitch"
+                        checked: card.send.deleteAfterSend
+                        enabled: !card.send.isTransferring
+                        Accessible.name: deleteLabel.text
+                        onToggled: {
+                            if (checked) {
+                                // Stays off until the person agrees.
+                                checked = Qt.binding(() => card.send.deleteAfterSend)
+                                card.deleteAfterSendRequested()
+                            } else {
+                                card.send.deleteAfterSend = false
+                            }
+                        }
+                    }
                 }
             }
         }

@@ -35,6 +35,14 @@ Page {
             page.StackView.view.pop()
     }
 
+    // The window asks before it closes: a running send is not dropped without a word.
+    function confirmClose(): bool {
+        if (!sendState.isTransferring)
+            return true
+        closeGuard.open()
+        return false
+    }
+
     header: ScreenTitleBar {
         title: I18n.tr("send_files")
         onBackClicked: page.goBack()
@@ -50,18 +58,41 @@ Page {
         addFiles(initialUrls)
     }
 
+    // Keys work only while this page is on top and no dialog has them.
+    readonly property bool takesKeys: page.StackView.status === StackView.Active
+                                      && !guard.opened && !closeGuard.opened
+                                      && !deleteConfirm.opened && !fileChooser.opened
+                                      && !sendState.isReadingFiles
+    Shortcut {
+        sequences: [StandardKey.Back, "Escape"]
+        enabled: page.takesKeys
+        onActivated: page.goBack()
+    }
+    Shortcut {
+        sequence: StandardKey.Open
+        enabled: page.takesKeys && !sendState.isTransferring
+        onActivated: sendState.pickFiles()
+    }
+
     DialogFilePicker {
         id: dialogPicker
-        onDialogRequested: fileDialog.open()
+        onDialogRequested: platformDialog ? fileDialog.open() : fileChooser.open()
     }
-    // The desktop's own dialog where the platform has one (the XDG portal, the macOS panel),
-    // else Qt's; a full path can always be typed into it.
+    // The desktop's own dialog where it has one (the XDG portal, GTK, KDE, the macOS panel).
     FileDialog {
         id: fileDialog
         title: I18n.tr("files")
         fileMode: FileDialog.OpenFiles
         currentFolder: dialogPicker.startFolder
         onAccepted: dialogPicker.accept(selectedFiles)
+        onRejected: dialogPicker.dismiss()
+    }
+    FileChooserDialog {
+        id: fileChooser
+        objectName: "fileChooser"
+        title: I18n.tr("files")
+        folder: dialogPicker.startFolder
+        onAccepted: dialogPicker.accept(chosenFiles)
         onRejected: dialogPicker.dismiss()
     }
 
@@ -79,7 +110,7 @@ Page {
         id: flick
 
         anchors.fill: parent
-        contentHeight: column.implicitHeight + 48
+        contentHeight: column.implicitHeight + 2 * Theme.spacingL
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
@@ -89,32 +120,36 @@ Page {
 
             // The column keeps a readable width on a wide window.
             x: (flick.width - width) / 2
-            y: 8
-            width: Math.min(flick.width - 32, Theme.contentMaxWidth)
-            spacing: 16
+            y: Theme.spacingS
+            width: Math.min(flick.width - 2 * Theme.spacingL, Theme.contentMaxWidth)
+            spacing: Theme.spacingL
             LayoutMirroring.enabled: AppContext.rightToLeft
             LayoutMirroring.childrenInherit: true
 
             SendFilesCard {
                 Layout.fillWidth: true
                 send: sendState
+                onDeleteAfterSendRequested: deleteConfirm.open()
             }
-            DevicesCard {
-                visible: !sendState.isManualIp
+            // Cards that come and go are made when they show, so that screen readers learn
+            // where their controls are.
+            Loader {
+                active: !sendState.isManualIp
+                visible: active
                 Layout.fillWidth: true
-                send: sendState
+                sourceComponent: DevicesCard { send: sendState }
             }
             CardButton {
                 objectName: "modeToggle"
                 Layout.fillWidth: true
                 enabled: !sendState.isTransferring
-                padding: 14
+                padding: Theme.spacingM
                 radius: Theme.controlRadius
                 color: "transparent"
                 accessibleName: modeLabel.text
                 onClicked: sendState.toggleManualIp()
                 contentItem: RowLayout {
-                    spacing: 8
+                    spacing: Theme.spacingS
                     PlainLabel {
                         id: modeLabel
                         Layout.fillWidth: true
@@ -125,57 +160,39 @@ Page {
                     }
                     AppIcon {
                         name: sendState.isManualIp ? "wifi_tethering" : "keyboard_arrow_down"
-                        size: 20
+                        size: Theme.iconSmall
                         color: Theme.cyan
                     }
                 }
             }
-            ReceiverCard {
-                visible: sendState.isManualIp
+            Loader {
+                active: sendState.isManualIp
+                visible: active
                 Layout.fillWidth: true
-                send: sendState
+                sourceComponent: ReceiverCard { send: sendState }
             }
-            SendStatusPanel {
-                visible: sendState.isTransferring || sendState.run.phase === Transfer.Completed
-                         || sendState.run.phase === Transfer.Error
+            Loader {
+                active: sendState.isTransferring || sendState.run.phase === Transfer.Completed
+                        || sendState.run.phase === Transfer.Error
+                visible: active
                 Layout.fillWidth: true
-                send: sendState
+                sourceComponent: SendStatusPanel { send: sendState }
             }
-            Button {
-                id: mainButton
-                objectName: "mainButton"
-                visible: !sendState.isTransferring
-                Layout.fillWidth: true
-                implicitHeight: 56
-                enabled: sendState.canStart
-                text: sendState.hasSuccessfulFiles
-                      ? I18n.tr("resume_share", [["count", sendState.unsentFilesCount]])
-                      : I18n.tr("start_share", [["count", sendState.fileCount]])
-                onClicked: sendState.startTransfer()
-                contentItem: PlainLabel {
-                    text: mainButton.text
-                    color: "white"
-                    opacity: mainButton.enabled ? 1 : 0.2
-                    font.family: Theme.headingFont
-                    font.pixelSize: 16
-                    font.weight: Font.DemiBold
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    elide: Text.ElideRight
-                }
-                background: Rectangle {
-                    radius: Theme.controlRadius
-                    color: mainButton.enabled ? Theme.primary : Qt.alpha(Theme.primary, 0.3)
-                    border.width: mainButton.visualFocus ? 2 : 0
-                    border.color: Theme.secondary
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: parent.radius
-                        color: "white"
-                        opacity: mainButton.pressed ? 0.12 : mainButton.hovered ? 0.06 : 0
-                    }
-                }
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
+        }
+    }
+
+    // The main button stays on screen however long the page is: the page scrolls, the bar not.
+    footer: Loader {
+        active: !sendState.isTransferring
+        visible: active
+        sourceComponent: Rectangle {
+            implicitHeight: Theme.mainButtonHeight + 2 * Theme.spacingM
+            color: Theme.background
+            SendMainButton {
+                x: (parent.width - width) / 2
+                y: Theme.spacingM
+                width: Math.min(parent.width - 2 * Theme.spacingL, Theme.contentMaxWidth)
+                send: sendState
             }
         }
     }
@@ -191,6 +208,27 @@ Page {
             sendState.cancelTransfer()
             page.StackView.view.pop()
         }
+    }
+    ConfirmDialog {
+        id: closeGuard
+        objectName: "closeGuard"
+        title: I18n.tr("close_during_send")
+        message: I18n.tr("close_during_send_desc", [["transfer", sendState.run.statusText]])
+        dismissText: I18n.tr("stay")
+        confirmText: I18n.tr("close")
+        onConfirmed: {
+            sendState.cancelTransfer()
+            page.Window.window.close()
+        }
+    }
+    ConfirmDialog {
+        id: deleteConfirm
+        objectName: "deleteAfterSendConfirm"
+        title: I18n.tr("delete_after_send_confirm")
+        message: I18n.tr("delete_after_send_confirm_desc")
+        dismissText: I18n.tr("cancel")
+        confirmText: I18n.tr("delete_after_send_turn_on")
+        onConfirmed: sendState.deleteAfterSend = true
     }
     SnackBar {
         id: snackBar

@@ -4,7 +4,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // Where a run stands: the status line, the bar, bytes and speed, time left and the cancel
-// button, in the run's colour.
+// button, in the run's colour. Parts that come and go are made when they show, so that screen
+// readers learn where they are.
 Rectangle {
     id: panel
 
@@ -15,23 +16,25 @@ Rectangle {
     // Between two files of a run the phase is completed too; done is the run's end.
     readonly property bool done: run.phase === Transfer.Completed && !send.isTransferring
     readonly property bool transferring: run.phase === Transfer.Transferring
+    readonly property bool showsBytes: transferring && send.fileCount > 0
     readonly property color tone: failed ? Theme.red : done ? Theme.green : Theme.cyan
 
-    implicitHeight: content.implicitHeight + 32
+    implicitHeight: content.implicitHeight + 2 * Theme.spacingL
     radius: Theme.cardRadius
     color: Theme.surface
-    border.width: 1
+    border.width: Theme.hairline
     border.color: Qt.alpha(tone, 0.6)
 
     ColumnLayout {
         id: content
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
-        spacing: 10
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: Theme.spacingL }
+        spacing: Theme.spacingS
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Theme.spacingS
             PlainLabel {
+                id: statusLine
                 Layout.fillWidth: true
                 text: panel.run.statusText
                 color: panel.failed ? Theme.red : panel.done ? Theme.green : Theme.textPrimary
@@ -39,58 +42,82 @@ Rectangle {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
             }
-            PlainLabel {
-                visible: panel.transferring
-                text: (panel.run.progress * 100).toFixed(1) + "%"
-                color: Theme.cyan
-                font.weight: Font.DemiBold
+            Loader {
+                active: panel.transferring
+                visible: active
+                sourceComponent: PlainLabel {
+                    text: (panel.run.progress * 100).toFixed(1) + "%"
+                    color: Theme.cyan
+                    font.weight: Font.DemiBold
+                }
             }
         }
-        Rectangle {
+        ProgressBar {
+            id: bar
+            objectName: "runProgress"
             Layout.fillWidth: true
-            implicitHeight: 8
-            radius: 4
-            color: Qt.alpha("white", 0.08)
-            Rectangle {
-                readonly property real fraction: panel.done ? 1 : panel.failed ? 0 : panel.run.progress
-                width: parent.width * fraction
-                height: parent.height
-                radius: parent.radius
-                color: panel.tone
-                Behavior on width { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+            from: 0
+            to: 1
+            value: panel.done ? 1 : panel.failed ? 0 : panel.run.progress
+            Accessible.name: statusLine.text
+            // Qt 6.4 gives a progress bar no value interface on the bus: readers hear this.
+            Accessible.description: Math.round(bar.position * 100) + "%"
+            background: Rectangle {
+                implicitHeight: Theme.spacingS
+                radius: height / 2
+                color: Qt.alpha("white", 0.08)
+            }
+            contentItem: Item {
+                implicitHeight: Theme.spacingS
+                Rectangle {
+                    width: parent.width * bar.visualPosition
+                    height: parent.height
+                    radius: height / 2
+                    color: panel.tone
+                    Behavior on width { NumberAnimation { duration: Theme.durationShort; easing.type: Easing.OutCubic } }
+                }
             }
         }
-        RowLayout {
-            visible: panel.transferring && panel.send.fileCount > 0
+        Loader {
+            active: panel.showsBytes
+            visible: active
             Layout.fillWidth: true
-            PlainLabel {
-                Layout.fillWidth: true
-                text: panel.run.sentText
-                font.pixelSize: 12
-                color: Theme.textSecondary
-                horizontalAlignment: Text.AlignLeft
-            }
-            PlainLabel {
-                text: panel.run.speedText
-                font.pixelSize: 12
-                color: Theme.textSecondary
+            sourceComponent: ColumnLayout {
+                spacing: Theme.spacingS
+                RowLayout {
+                    Layout.fillWidth: true
+                    PlainLabel {
+                        Layout.fillWidth: true
+                        text: panel.run.sentText
+                        font.pixelSize: Theme.fontCaption
+                        color: Theme.textSecondary
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                    PlainLabel {
+                        text: panel.run.speedText
+                        font.pixelSize: Theme.fontCaption
+                        color: Theme.textSecondary
+                    }
+                }
+                PlainLabel {
+                    Layout.fillWidth: true
+                    text: panel.run.etaText
+                    font.pixelSize: Theme.fontCaption
+                    color: Theme.textSecondary
+                    horizontalAlignment: Text.AlignRight
+                }
             }
         }
-        PlainLabel {
-            visible: panel.transferring && panel.send.fileCount > 0
-            Layout.fillWidth: true
-            text: panel.run.etaText
-            font.pixelSize: 12
-            color: Theme.textSecondary
-            horizontalAlignment: Text.AlignRight
-        }
-        TextIconButton {
-            visible: panel.send.isTransferring
+        Loader {
+            active: panel.send.isTransferring
+            visible: active
             Layout.alignment: Qt.AlignHCenter
-            iconName: "cancel"
-            text: I18n.tr("cancel_transfer")
-            textColor: Theme.red
-            onClicked: panel.send.cancelTransfer()
+            sourceComponent: TextIconButton {
+                iconName: "cancel"
+                text: I18n.tr("cancel_transfer")
+                textColor: Theme.red
+                onClicked: panel.send.cancelTransfer()
+            }
         }
     }
 }

@@ -8,10 +8,6 @@ import QtQuick.Controls.Material
 ApplicationWindow {
     id: window
 
-    width: 480
-    height: 860
-    minimumWidth: 340
-    minimumHeight: 520
     visible: true
     title: "Skimlane : Fast Files Share"
     color: Theme.background
@@ -22,6 +18,12 @@ ApplicationWindow {
     Material.accent: Theme.secondary
     Material.background: Theme.background
     Material.foreground: "white"
+
+    // Size and place: fitted to the screen, remembered in the preferences.
+    WindowPlacement { window: window }
+
+    // The page on top may keep the window open to ask first (a running send).
+    onClosing: close => close.accepted = !stack.currentItem.confirmClose || stack.currentItem.confirmClose()
 
     StackView {
         id: stack

@@ -34,5 +34,8 @@ Button {
         border.color: control.textColor
         Behavior on opacity { NumberAnimation { duration: 150 } }
     }
+    // Enter activates, as Space does.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
     HoverHandler { cursorShape: Qt.PointingHandCursor }
 }

@@ -30,6 +30,35 @@ QtObject {
     readonly property string bodyFont: "Inter"
     readonly property string iconFont: "Material Icons"
 
+    // Type scale: headings in the heading font, the rest in the body font.
+    readonly property int fontTitle: 20
+    readonly property int fontHeading: 16
+    readonly property int fontBody: 14
+    readonly property int fontCaption: 12
+    readonly property int iconLarge: 36
+    readonly property int iconMedium: 24
+    readonly property int iconSmall: 20
+    readonly property int iconTiny: 16
+
+    // One spacing scale for gaps, margins and paddings.
+    readonly property int spacingXs: 4
+    readonly property int spacingS: 8
+    readonly property int spacingM: 12
+    readonly property int spacingL: 16
+    readonly property int spacingXl: 24
+    readonly property int spacingXxl: 32
+
+    readonly property int controlHeight: 40
+    readonly property int mainButtonHeight: 56
+    readonly property int focusWidth: 2
+    readonly property int hairline: 1
+    readonly property int strongBorder: 2
+    readonly property int tileHeight: 120
+
+    // Brief state changes, ease-out.
+    readonly property int durationShort: 150
+    readonly property int durationMedium: 200
+
     readonly property int cardRadius: 20
     readonly property int controlRadius: 12
     readonly property int contentMaxWidth: 560

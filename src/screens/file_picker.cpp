@@ -1,10 +1,27 @@
 #include "file_picker.h"
 
 #include <QDir>
+#include <QGuiApplication>
 
 QUrl DialogFilePicker::startFolder()
 {
     return QUrl::fromLocalFile(QDir::homePath());
+}
+
+bool DialogFilePicker::platformDialog()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("cocoa") || platform == QLatin1String("windows"))
+        return true;
+    // Qt has no public way to ask its platform theme; these are the themes that bring a file
+    // dialog, and the sandboxes in which Qt talks to the portal by itself.
+    const QString theme = qEnvironmentVariable("QT_QPA_PLATFORMTHEME");
+    for (const auto name : {"gtk3", "xdgdesktopportal", "flatpak", "kde"}) {
+        if (theme == QLatin1String(name))
+            return true;
+    }
+    return qEnvironmentVariableIsSet("FLATPAK_ID") || qEnvironmentVariableIsSet("SNAP") ||
+           qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("KDE"));
 }
 
 void DialogFilePicker::accept(const QList<QUrl> &files)

@@ -29,10 +29,14 @@ class DialogFilePicker : public FilePicker {
     QML_ELEMENT
     // Where the dialog opens: the home folder, not wherever the application was started from.
     Q_PROPERTY(QUrl startFolder READ startFolder CONSTANT)
+    // Whether the desktop offers a dialog of its own (macOS, Windows, the XDG portal, GTK, KDE);
+    // elsewhere the page shows the application's own.
+    Q_PROPERTY(bool platformDialog READ platformDialog CONSTANT)
 
 public:
     using FilePicker::FilePicker;
     static QUrl startFolder();
+    static bool platformDialog();
     void pick() override { Q_EMIT dialogRequested(); }
 
     Q_INVOKABLE void accept(const QList<QUrl> &files);

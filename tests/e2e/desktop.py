@@ -32,13 +32,16 @@ def wait_for(what, predicate, timeout=20.0, interval=0.2):
 class Desktop:
     """An Xvfb display and the accessibility bus, for as long as the with-block lasts."""
 
+    def __init__(self, size=(1280, 1000)):
+        self.size = size
+
     def __enter__(self):
         # Xvfb picks a free display itself and writes its number once it accepts clients. Without
         # -noreset it resets each time its last client leaves (the bus launcher, a probe) and
         # drops a client that connects meanwhile.
         read_end, write_end = os.pipe()
         self._xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1000x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "{}x{}x24".format(*self.size),
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)

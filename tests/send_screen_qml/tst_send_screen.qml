@@ -62,12 +62,130 @@ Item {
             compare(button.text, "Start Share (2 files)")
             mouseClick(button)
             verify(page.screenState.isTransferring)
-            verify(!button.visible)
+            // Made anew after the run, so that screen readers see where it is.
+            tryVerify(() => findChild(page, "mainButton") === null)
             tryCompare(page.screenState.run, "phase", Transfer.Completed, 20000)
             tryVerify(() => SendTest.storedCount() === 2)
-            tryCompare(button, "text", "Resume Share (0 remaining)")
+            tryVerify(() => findChild(page, "mainButton") !== null)
+            const again = findChild(page, "mainButton")
+            tryCompare(again, "text", "Resume Share (0 remaining)")
             // Every receiver has every file: resuming would only make copies.
-            verify(!button.enabled)
+            verify(!again.enabled)
+        }
+
+        // Deleting the originals is never switched on without a word.
+        function test_deleteAfterSendAsksFirst() {
+            page.screenState.addDroppedUrls(SendTest.makeFiles(1))
+            tryVerify(() => findChild(page, "deleteAfterSendSwitch") !== null)
+            const toggle = findChild(page, "deleteAfterSendSwitch")
+            const confirm = findChild(page, "deleteAfterSendConfirm")
+            waitForRendering(page)
+
+            mouseClick(toggle)
+            tryCompare(confirm, "opened", true)
+            verify(!page.screenState.deleteAfterSend)
+            verify(!toggle.checked)
+            mouseClick(findChild(confirm.footer, "cancelButton"))
+            tryCompare(confirm, "visible", false)
+            verify(!page.screenState.deleteAfterSend)
+            verify(!toggle.checked)
+
+            mouseClick(toggle)
+            tryCompare(confirm, "opened", true)
+            mouseClick(findChild(confirm.footer, "deleteButton"))
+            tryCompare(confirm, "visible", false)
+            verify(page.screenState.deleteAfterSend)
+            verify(toggle.checked)
+
+            // Turning it off needs no question.
+            mouseClick(toggle)
+            verify(!confirm.opened)
+            verify(!page.screenState.deleteAfterSend)
+        }
+
+        // The application's own file dialog: keys open folders and go back up, Ctrl+A takes
+        // every file but no folder, Enter hands them to the batch.
+        function test_fileChooserTakesFilesNeverFolders() {
+            const made = SendTest.makeFiles(3)
+            const folder = SendTest.makeFolder("a folder")
+            const chooser = findChild(page, "fileChooser")
+            page.screenState.pickFiles()
+            tryCompare(chooser, "opened", true)
+            tryVerify(() => chooser.contentItem.count >= made.length + 1)
+
+            // Folders come first; Enter on one opens it, Backspace comes back.
+            keyClick(Qt.Key_Home)
+            compare(chooser.chosenFiles.length, 0)
+            const home = chooser.folder
+            keyClick(Qt.Key_Return)
+            verify(chooser.opened)
+            verify(chooser.folder.toString() !== home.toString())
+            keyClick(Qt.Key_Backspace)
+            compare(chooser.folder.toString(), home.toString())
+            // The folder is read anew in the background.
+            tryVerify(() => chooser.contentItem.count >= made.length + 1)
+
+            keyClick(Qt.Key_A, Qt.ControlModifier)
+            verify(chooser.chosenFiles.length >= made.length)
+            const chosen = chooser.chosenFiles.map(url => url.toString())
+            for (const file of made)
+                verify(chosen.indexOf(file.toString()) >= 0, file)
+            verify(chosen.indexOf(folder.toString()) < 0)
+            const count = chosen.length
+            keyClick(Qt.Key_Return)
+            tryCompare(chooser, "visible", false)
+            tryCompare(page.screenState, "fileCount", count)
+        }
+
+        // Escape and Alt+Left go back, through the guard while a run goes; Ctrl+O chooses files,
+        // and Escape then closes the dialog rather than the page.
+        function test_keys() {
+            const chooser = findChild(page, "fileChooser")
+            keySequence(StandardKey.Open)
+            tryCompare(chooser, "opened", true)
+            keyClick(Qt.Key_Escape)
+            tryCompare(chooser, "visible", false)
+            compare(stack.currentItem, page)
+
+            verify(SendTest.startReceiver("127.0.0.1", true))
+            page.screenState.addDroppedUrls(SendTest.makeFiles(2))
+            hear([["alpha", "127.0.0.1"]])
+            tryCompare(findChild(page, "mainButton"), "enabled", true)
+            page.screenState.startTransfer()
+            verify(page.screenState.isTransferring)
+            const guard = findChild(page, "cancelGuard")
+            for (const back of [() => keyClick(Qt.Key_Escape),
+                                () => keyClick(Qt.Key_Left, Qt.AltModifier)]) {
+                back()
+                tryCompare(guard, "opened", true)
+                mouseClick(findChild(guard.footer, "cancelButton"))
+                tryCompare(guard, "visible", false)
+                verify(page.screenState.isTransferring)
+                compare(stack.currentItem, page)
+            }
+            page.screenState.cancelTransfer()
+            keyClick(Qt.Key_Left, Qt.AltModifier)
+            tryVerify(() => stack.currentItem !== page)
+        }
+
+        // Closing the window asks the page: never during a run without the question.
+        function test_closeAsksDuringRun() {
+            verify(page.confirmClose())
+            verify(SendTest.startReceiver("127.0.0.1", true))
+            page.screenState.addDroppedUrls(SendTest.makeFiles(2))
+            hear([["alpha", "127.0.0.1"]])
+            tryCompare(findChild(page, "mainButton"), "enabled", true)
+            waitForRendering(page)
+            mouseClick(findChild(page, "mainButton"))
+            verify(page.screenState.isTransferring)
+
+            const closeGuard = findChild(page, "closeGuard")
+            verify(!page.confirmClose())
+            tryCompare(closeGuard, "opened", true)
+            verify(closeGuard.message.indexOf(page.screenState.run.statusText) >= 0)
+            mouseClick(findChild(closeGuard.footer, "cancelButton"))
+            tryCompare(closeGuard, "visible", false)
+            verify(page.screenState.isTransferring)
         }
 
         // Rows are the model's: removing one, or a mark changing, keeps the other delegates.

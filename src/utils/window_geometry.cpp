@@ -1,0 +1,39 @@
+#include "window_geometry.h"
+
+#include <algorithm>
+
+namespace WindowGeometry {
+
+namespace {
+
+int bounded(int wanted, int smallest, int largest)
+{
+    // A screen smaller than the minimum still gets the minimum: below it pages stop working.
+    return std::max(smallest, std::min(wanted, largest));
+}
+
+int inside(int start, int length, int areaStart, int areaLength)
+{
+    // Past the far edge first, so that a window wider than the area keeps its near edge shown.
+    const int latest = areaStart + areaLength - length;
+    return std::max(areaStart, std::min(start, latest));
+}
+
+} // namespace
+
+QRect fit(const QRect &available, const QRect &stored)
+{
+    const bool useStored = stored.isValid() && !stored.isEmpty();
+    const QSize wanted = useStored ? stored.size() : preferredSize;
+    const QSize size(bounded(wanted.width(), minimumSize.width(), available.width()),
+                     bounded(wanted.height(), minimumSize.height(), available.height()));
+    const QPoint start = useStored
+                             ? stored.topLeft()
+                             : QPoint(available.x() + (available.width() - size.width()) / 2,
+                                      available.y() + (available.height() - size.height()) / 2);
+    return {QPoint(inside(start.x(), size.width(), available.x(), available.width()),
+                   inside(start.y(), size.height(), available.y(), available.height())),
+            size};
+}
+
+} // namespace WindowGeometry

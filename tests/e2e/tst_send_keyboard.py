@@ -1,0 +1,222 @@
+"""The Send screen as a screen reader and a keyboard see it, across three test hosts: in every
+state (empty, with files, manual mode, running, completed) each control that shows has its name
+and its place on screen; the progress bar is one, with its value, and file marks say what they
+mean; and one send is done by keys alone, from Ctrl+O to the last file, into
+skimlane-cli receive --yes on the two other hosts."""
+
+import filecmp
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+from desktop import App, Desktop, new_home, random_files, wait_for
+from test_hosts import SKIPPED, TestHosts, skip_reason
+
+RECEIVERS = {2: "Studio Laptop", 3: "Kitchen PC"}
+
+
+def key(*keys):
+    subprocess.run(["xdotool", "key", "--delay", "80", *keys], check=True, env=os.environ)
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--delay", "40", text], check=True, env=os.environ)
+
+
+def placeless(app):
+    """Every showing, named node of the window without a place on screen."""
+    faults = []
+
+    def visit(node, depth):
+        if node is None or depth > 60:
+            return
+        try:
+            state = node.getState()
+            name = node.name
+            role = node.getRoleName()
+            count = node.childCount
+        except Exception:  # gone while the tree was read
+            return
+        if not state.contains(pyatspi.STATE_SHOWING):
+            return
+        if name and role not in ("frame", "window"):
+            try:
+                box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                empty = box.width <= 0 or box.height <= 0
+            except NotImplementedError:
+                empty = True
+            if empty:
+                faults.append(f"{role} '{name}'")
+        for index in range(count):
+            try:
+                visit(node.getChildAtIndex(index), depth + 1)
+            except Exception:
+                continue
+
+    visit(app.window(), 0)
+    return faults
+
+
+def check_places(app, state):
+    # The tree settles after a change; a fault that stays is a fault.
+    time.sleep(0.6)
+    faults = placeless(app)
+    if faults:
+        time.sleep(1.5)
+        faults = placeless(app)
+    assert not faults, f"{state}: shown without a place on screen: {', '.join(faults)}"
+
+
+def focused(app):
+    """The name and role of the control with the keyboard focus, or None. Containers (the
+    popup layer, panes) may keep a stale focused state; the control is what a reader speaks."""
+    containers = ("frame", "window", "layered pane", "panel", "filler", "page tab list")
+    found = pyatspi.findAllDescendants(
+        app.window(), lambda node: node is not None and node.getRoleName() not in containers
+        and node.getState().contains(pyatspi.STATE_FOCUSED))
+    return (found[-1].name, found[-1].getRoleName()) if found else None
+
+
+def tab_to(app, name, limit=30):
+    """Presses Tab until the control named name has the focus."""
+    for _ in range(limit):
+        pyatspi.clearCache()
+        current = focused(app)
+        if current and current[0] == name:
+            return
+        key("Tab")
+        time.sleep(0.15)
+    raise AssertionError(f"Tab never reached '{name}' (last: {focused(app)})")
+
+
+def main(app_binary, cli_binary):
+    if skip_reason():
+        return SKIPPED
+    home = new_home()
+    window_home = os.path.join(home, "window")
+    names = random_files(window_home, {"alpha.bin": 4_000_000, "beta.txt": 300})
+    with TestHosts(3) as hosts, Desktop() as desktop:
+        receivers = []
+        try:
+            for host, device in RECEIVERS.items():
+                receiver_home = os.path.join(home, f"receiver {host}")
+                receivers.append(subprocess.Popen(
+                    hosts.command(host, [cli_binary, "receive", "--yes", "--dir",
+                                         os.path.join(receiver_home, "in")], device),
+                    env=dict(os.environ, HOME=receiver_home,
+                             XDG_CONFIG_HOME=os.path.join(receiver_home, ".config")),
+                    stdout=subprocess.DEVNULL))
+            run(app_binary, window_home, hosts, desktop, names)
+        finally:
+            for receiver in receivers:
+                receiver.terminate()
+                receiver.wait(timeout=10)
+    for host in RECEIVERS:
+        for name in names:
+            assert filecmp.cmp(os.path.join(window_home, name),
+                               os.path.join(home, f"receiver {host}", "in", name),
+                               shallow=False), f"{name} differs on host {host}"
+    print("1 passed, 0 failed")
+    return 0
+
+
+def run(app_binary, home, hosts, desktop, names):
+    with App(app_binary, home,
+             on_host=lambda argv: hosts.command(1, argv, "Window Host")) as app:
+        app.start()
+        app.click(desktop, "Send Files", roles=("push button",))
+        app.wait_for_control("Files", roles=("push button",))
+        check_places(app, "empty")
+
+        for device in RECEIVERS.values():
+            app.wait_for_control(device, roles=("push button",))
+        check_places(app, "two devices heard")
+
+        # Manual mode and back: the cards are made anew each time.
+        app.click(desktop, "Enter IP Address Manually", roles=("push button",))
+        field = app.wait_for_control("Receiver Information", roles=("text",))
+        assert field is not None
+        check_places(app, "manual mode")
+        app.click(desktop, "Use Auto-Discovery Scan", roles=("push button",))
+        app.wait_for_control(RECEIVERS[2], roles=("push button",))
+        check_places(app, "back to auto-discovery")
+
+        # From here on, keys only. Ctrl+O opens the file dialog; its list takes the keys.
+        key("ctrl+o")
+        app.wait_for_control("Files", roles=("dialog",))
+        choose_all_by_keys(app)
+        for name in names:
+            app.wait_for_control(name, roles=("label",))
+        app.wait_for_control(f"Selected Files ({len(names)})", roles=("label",))
+        app.wait_for_control("Add File", roles=("push button",))
+        check_places(app, "with files")
+
+        # The first device heard was chosen by itself; Space chooses the other, lets it go and
+        # chooses it again, and the focus stays on its row all along.
+        other = next(device for device in RECEIVERS.values()
+                     if not app.is_checked(app.wait_for_control(device, roles=("push button",))))
+        tab_to(app, other)
+        for wanted in (True, False, True):
+            key("space")
+            wait_for(f"'{other}' to be chosen: {wanted}", lambda: app.is_checked(
+                app.wait_for_control(other, roles=("push button",))) == wanted)
+            assert focused(app) == (other, "push button"), f"focus went to {focused(app)}"
+
+        start = f"Start Share ({len(names)} files)"
+        tab_to(app, start)
+        key("Return")
+        bar = wait_for("the progress bar", lambda: find_role(app, "progress bar"))
+        check_places(app, "running")
+        assert progress_of(bar) is not None, "the progress bar tells no progress"
+
+        app.wait_for_control(f"All {len(names)} Files Sent Successfully!", roles=("label",),
+                             timeout=60)
+        check_places(app, "completed")
+        marks = [find_named(app, name, "image") for name in names]
+        for name, mark in zip(names, marks):
+            assert mark is not None and mark.description == "sent", \
+                f"{name}'s mark says {mark.description if mark else None}"
+        assert progress_of(find_role(app, "progress bar")) == 100, "the bar is not full at the end"
+
+        # Escape goes back to the Home screen once the run is over.
+        key("Escape")
+        app.wait_for_control("Send Files", roles=("push button",))
+        desktop.keep_in_gallery("send-e2e-keyboard-home", app)
+
+
+def progress_of(bar):
+    """The bar's progress in percent, from its value where the bus carries one, else from its
+    description ("42%")."""
+    try:
+        value = bar.queryValue()
+        span = value.maximumValue - value.minimumValue
+        return round(100 * (value.currentValue - value.minimumValue) / span) if span else None
+    except NotImplementedError:
+        text = bar.description.strip()
+        return int(text[:-1]) if text.endswith("%") and text[:-1].isdigit() else None
+
+
+def find_role(app, role):
+    return pyatspi.findDescendant(
+        app.application(), lambda node: node is not None and node.getRoleName() == role and
+        node.getState().contains(pyatspi.STATE_SHOWING), breadth_first=True)
+
+
+def find_named(app, name, role):
+    return pyatspi.findDescendant(
+        app.application(), lambda node: node is not None and node.name == name and
+        node.getRoleName() == role, breadth_first=True)
+
+
+def choose_all_by_keys(app):
+    """In the file dialog: every file of the folder, chosen by Ctrl+A, then Enter."""
+    key("ctrl+a")
+    key("Return")
+    app.wait_until_gone("Files", roles=("dialog",))
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1], sys.argv[2]))

@@ -1,0 +1,95 @@
+#include "send_screen_state.h"
+#include "test_support.h"
+#include "window_fixture.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+
+// Closing the real application window: at once when nothing runs, and during a send only after
+// the page asked and was answered. The run sends to the window's own receiving server, whose
+// request waits for an answer, so the run stays open as long as the test needs.
+class TestWindowClose : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WindowFixture> _app;
+
+    QQuickItem *pushSendScreen()
+    {
+        // The Home screen, which opens the other pages.
+        QQuickItem *home = nullptr;
+        for (QQuickItem *item : _app->window->findChildren<QQuickItem *>()) {
+            if (item->metaObject()->indexOfMethod("pushPage(QUrl)") >= 0) {
+                home = item;
+            }
+        }
+        if (!home) {
+            return nullptr;
+        }
+        if (!QMetaObject::invokeMethod(
+                home, "pushPage",
+                Q_ARG(QUrl, QUrl(QStringLiteral("qrc:/Skimlane/SendScreen.qml"))))) {
+            return nullptr;
+        }
+        QQuickItem *page = nullptr;
+        QTest::qWaitFor([&] {
+            const QQuickItem *stack = home->parentItem();
+            page = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+            return page && page != home;
+        });
+        return page;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QGuiApplication::setQuitOnLastWindowClosed(false); }
+    void init()
+    {
+        _app = std::make_unique<WindowFixture>();
+        QVERIFY(_app->window);
+        QVERIFY(QTest::qWaitForWindowExposed(_app->window));
+    }
+    void cleanup() { _app.reset(); }
+
+    void closesAtOnceWhenNothingRuns()
+    {
+        QVERIFY(pushSendScreen());
+        _app->window->close();
+        QTRY_VERIFY(!_app->window->isVisible());
+    }
+
+    void asksFirstDuringASend()
+    {
+        QQuickItem *page = pushSendScreen();
+        QVERIFY(page);
+        auto *state = page->property("screenState").value<SendScreenState *>();
+        const QString file = _app->homePath(QStringLiteral("report.pdf"));
+        writeRandomFile(file, 100'000);
+        state->addDroppedUrls({QUrl::fromLocalFile(file)});
+        state->setManualIp(true);
+        state->setIpText(QStringLiteral("127.0.0.1"));
+        state->startTransfer();
+        QVERIFY(state->isTransferring());
+
+        auto *guard = page->findChild<QObject *>(QStringLiteral("closeGuard"));
+        QVERIFY(guard);
+        _app->window->close();
+        QTRY_VERIFY(guard->property("opened").toBool());
+        QVERIFY(_app->window->isVisible());
+        QVERIFY(state->isTransferring());
+
+        // "Stay": the window and the run go on.
+        QVERIFY(QMetaObject::invokeMethod(guard, "close"));
+        QTRY_VERIFY(!guard->property("visible").toBool());
+        QVERIFY(_app->window->isVisible());
+        QVERIFY(state->isTransferring());
+
+        // Asked again and answered: the run is cancelled and the window closes.
+        _app->window->close();
+        QTRY_VERIFY(guard->property("opened").toBool());
+        QVERIFY(QMetaObject::invokeMethod(guard, "confirmed"));
+        QVERIFY(!state->isTransferring());
+        QTRY_VERIFY(!_app->window->isVisible());
+    }
+};
+
+QTEST_MAIN(TestWindowClose)
+#include "tst_window_close.moc"
