@@ -190,6 +190,8 @@ private Q_SLOTS:
         _home->answerRequest(false);
         QCOMPARE(next.readBytes(1), QByteArray(1, 2));
         QCOMPARE(ended.size(), 1);
+    }
+
     void aBatchIsDecidedOnce()
     {
         startHome();

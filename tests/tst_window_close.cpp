@@ -31,12 +31,12 @@ class TestWindowClose : public QObject {
             return nullptr;
         }
         QQuickItem *page = nullptr;
-        QTest::qWaitFor([&] {
+        const bool pushed = QTest::qWaitFor([&] {
             const QQuickItem *stack = home->parentItem();
             page = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
             return page && page != home;
         });
-        return page;
+        return pushed ? page : nullptr;
     }
 
 private Q_SLOTS:
