@@ -49,6 +49,10 @@ private Q_SLOTS:
         QTest::newRow("before the first file ended")
             << QList<Action>{{Step::accept, file(1)}} << file(2) << 1 << false;
         QTest::newRow("another address") << firstReceived << file(2, bob) << 20 << false;
+        BatchAcceptance::Request renamed = file(2);
+        renamed.senderName = QStringLiteral("someone else");
+        QTest::newRow("the same address under another name")
+            << firstReceived << renamed << 20 << false;
         QTest::newRow("another batch") << firstReceived << file(2, alice, "b-2") << 20 << false;
         QTest::newRow("no batch identifier")
             << QList<Action>{{Step::accept, file(1, alice, "")},

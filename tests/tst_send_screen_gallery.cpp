@@ -114,7 +114,8 @@ private Q_SLOTS:
     {
         Receiver healthy(QStringLiteral("127.0.0.1"), _screen->config.transferPort, true);
         Receiver refusing(QStringLiteral("127.0.0.2"), _screen->config.transferPort, false);
-        refusing.answers = {true, false};
+        // The first file is refused: the batch's one question.
+        refusing.answers = {false};
         QVERIFY(healthy.listening && refusing.listening);
         addFiles();
         QVERIFY(_screen->hear({{"Studio_iMac", "127.0.0.1"}, {"Ann's_laptop", "127.0.0.2"}}));

@@ -451,7 +451,7 @@ private Q_SLOTS:
     {
         Receiver healthy(QStringLiteral("127.0.0.1"), _port, true);
         Receiver refusing(QStringLiteral("127.0.0.2"), _port, false);
-        refusing.answers = {true, false};
+        refusing.answers = {false};
         QVERIFY(healthy.listening && refusing.listening);
         const QStringList paths = writeFiles({100'000, 200'000, 300'000});
         QVERIFY(choose(paths));
@@ -463,10 +463,10 @@ private Q_SLOTS:
         QVERIFY(waitForEnd());
 
         QCOMPARE(healthy.storedNames(), (QStringList{"f1.bin", "f2.bin", "f3.bin"}));
-        QCOMPARE(refusing.storedNames(), QStringList{"f1.bin"});
+        QCOMPARE(refusing.storedNames(), QStringList{});
         QTest::qWait(400);
-        QCOMPARE(refusing.requests, 2);
-        QCOMPARE(marks(), (QList<FileMark>{FileMark::Sent, FileMark::Failed, FileMark::Pending}));
+        QCOMPARE(refusing.requests, 1);
+        QCOMPARE(marks(), (QList<FileMark>{FileMark::Failed, FileMark::Pending, FileMark::Pending}));
         QCOMPARE(status(), TransferStatus::error);
         QCOMPARE(
             statusText(),
@@ -475,8 +475,8 @@ private Q_SLOTS:
             QVERIFY(QFile::exists(file));
         }
 
-        // Resume: each receiver gets only what it has not stored, so no copies anywhere.
-        QCOMPARE(_state->unsentFilesCount(), 2);
+        // Again: each receiver gets only what it has not stored, so no copies anywhere.
+        QCOMPARE(_state->unsentFilesCount(), 3);
         QVERIFY(_state->canStart());
         _state->startTransfer();
         QVERIFY(waitForEnd());

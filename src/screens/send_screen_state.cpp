@@ -250,8 +250,9 @@ void SendScreenState::takeInChosen(const QList<SendFile> &chosen)
         return;
     }
     _files.add(chosen);
-    // Marks of an earlier run go: the next run is a new start.
+    // Marks of an earlier run go: the next run is a new start, to every receiver.
     _files.setAllMarks(FileMark::Pending);
+    _deliveries.clear();
     Q_EMIT batchChanged();
     Q_EMIT canStartChanged();
 }
@@ -294,6 +295,7 @@ void SendScreenState::clearAll()
         return;
     }
     _files.clear();
+    _deliveries.clear();
     resetRunFigures();
     Q_EMIT batchChanged();
     Q_EMIT canStartChanged();
@@ -332,10 +334,6 @@ void SendScreenState::startTransfer()
 
 void SendScreenState::runTransfer(const QStringList &targets)
 {
-    if (!hasSuccessfulFiles()) {
-        // A new start: every receiver gets everything.
-        _deliveries.clear();
-    }
     const QList<SendFile> files = _files.files();
     _runFiles = _files.ids();
     const QList<QList<int>> plans = _deliveries.plans(targets, _runFiles);

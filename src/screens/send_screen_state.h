@@ -92,7 +92,8 @@ public:
     Q_INVOKABLE void toggleDevice(const QString &ip);
     Q_INVOKABLE void toggleSelectAll();
     Q_INVOKABLE void toggleManualIp() { setManualIp(!_isManualIp); }
-    // Starts the batch, or resumes it: then each receiver gets only what it has not stored.
+    // Starts the batch, or resumes it; either way each receiver gets only what it has not stored
+    // since the batch was chosen.
     Q_INVOKABLE void startTransfer();
     Q_INVOKABLE void cancelTransfer();
 

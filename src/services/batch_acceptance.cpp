@@ -13,8 +13,8 @@ bool BatchAcceptance::covers(const Request &request, Clock::time_point now) cons
     }
     const BatchInfo &batch = request.batch;
     // The count the user saw when accepting, not one the sender raises later.
-    return batch.batchCount == _batch->batchCount && batch.currentIndex >= 1 &&
-           batch.currentIndex <= _batch->batchCount &&
+    return request.senderName == _batch->senderName && batch.batchCount == _batch->batchCount &&
+           batch.currentIndex >= 1 && batch.currentIndex <= _batch->batchCount &&
            !_batch->received.contains(batch.currentIndex) && now >= *_batch->lastFileEnd &&
            now - *_batch->lastFileEnd <= window;
 }
@@ -30,6 +30,7 @@ void BatchAcceptance::accepted(const Request &request)
     }
     _batch = Batch{.sender = request.sender,
                    .batchId = request.batch.batchId,
+                   .senderName = request.senderName,
                    .batchCount = request.batch.batchCount};
 }
 

@@ -9,8 +9,8 @@
 #include <optional>
 
 // Which requests the user's acceptance of a batch already answers: the rest of that batch, from
-// the same address, each position once, while the files keep coming. Anything else is asked
-// again. Pure: time is given by the caller.
+// the same address under the same name, each position once, while the files keep coming. Anything
+// else is asked again. Pure: time is given by the caller.
 class BatchAcceptance {
 public:
     using Clock = std::chrono::steady_clock;
@@ -20,6 +20,8 @@ public:
     struct Request {
         quint32 sender = 0;
         BatchInfo batch;
+        // What the user saw in the question; a request under another name is asked again.
+        QString senderName{};
     };
 
     // True when request needs no question.
@@ -36,6 +38,7 @@ private:
     struct Batch {
         quint32 sender = 0;
         QString batchId;
+        QString senderName;
         int batchCount = 1;
         QSet<int> received{};
         std::optional<Clock::time_point> lastFileEnd{};

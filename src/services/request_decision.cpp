@@ -9,7 +9,7 @@ using namespace WireProtocol;
 QCoro::Task<int> TransferService::decideRequest(quint32 sender, QString senderName, BatchInfo batch,
                                                 QTcpSocket *connection)
 {
-    const BatchAcceptance::Request request{sender, batch};
+    const BatchAcceptance::Request request{sender, batch, senderName};
     const QString address = QHostAddress(sender).toString();
     if (_batchAcceptance.covers(request, BatchAcceptance::Clock::now())) {
         if (_busyTransfers > 0) {

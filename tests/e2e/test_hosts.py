@@ -2,6 +2,7 @@
 its other end on one bridge that lives in a namespace of its own. Broadcasts reach every test
 host and nothing else. Needs root; everything is removed again when the with-block ends."""
 
+import contextlib
 import os
 import subprocess
 
@@ -85,3 +86,29 @@ class TestHosts:
         return line + ["unshare", "--uts", "--", "sh", "-c",
                        'printf %s "$0" > /proc/sys/kernel/hostname && exec "$@"',
                        host_name] + list(argv)
+
+
+def received_folder(home, host):
+    """Where cli_receivers stores what the given host receives."""
+    return os.path.join(home, f"receiver {host}", "in")
+
+
+@contextlib.contextmanager
+def cli_receivers(hosts, home, cli_binary, devices):
+    """`skimlane-cli receive --yes` on each host of devices (host → device name), each with a
+    home of its own under home; stopped when the with-block ends."""
+    receivers = []
+    try:
+        for host, device in devices.items():
+            receiver_home = os.path.join(home, f"receiver {host}")
+            receivers.append(subprocess.Popen(
+                hosts.command(host, [cli_binary, "receive", "--yes", "--dir",
+                                     received_folder(home, host)], device),
+                env=dict(os.environ, HOME=receiver_home,
+                         XDG_CONFIG_HOME=os.path.join(receiver_home, ".config")),
+                stdout=subprocess.DEVNULL))
+        yield receivers
+    finally:
+        for receiver in receivers:
+            receiver.terminate()
+            receiver.wait(timeout=10)

@@ -1,7 +1,7 @@
 """The Receive screen end to end across two test hosts: the window on one host receives a batch
-of three from skimlane-cli send on the other; the click on "Accept" goes through the
-accessibility tree, the screen ends on its result card with three rows, and the files arrive
-byte-identical. With SKIMLANE_GALLERY_DIR set, the result is kept as a picture there."""
+of three from skimlane-cli send on the other; one click on "Accept", through the accessibility
+tree, takes the whole batch, the screen ends on its result card with three rows, and the files
+arrive byte-identical. With SKIMLANE_GALLERY_DIR set, the result is kept as a picture there."""
 
 import filecmp
 import os
@@ -41,20 +41,23 @@ def main(app_binary, cli_binary):
         said = []
         reader = threading.Thread(target=lambda: said.extend(sender.stdout), daemon=True)
         reader.start()
-        # Each file of a batch is a request of its own, made once the one before is stored.
-        # The sender's own lines tell which request the dialog stands for: a dialog closing
-        # and the next one opening are too close together to see apart.
+        # Each file of a batch is a request of its own, made once the one before is stored;
+        # accepting the first answers the rest of the batch, so only the first asks.
         def sender_said(words):
             return lambda: any(line.startswith(words) for line in said) or \
                 sender.poll() is not None
 
-        for name in names:
+        for position, name in enumerate(names):
             wait_for(f"the request for {name}", sender_said(f"connecting {name} "))
-            app.wait_for_control("Connection Request", roles=("dialog",))
-            app.click(desktop, "Accept", roles=("push button",),
-                      within=("Connection Request", ("dialog",)))
+            if position == 0:
+                app.wait_for_control("Connection Request", roles=("dialog",))
+                app.click(desktop, "Accept", roles=("push button",),
+                          within=("Connection Request", ("dialog",)))
             wait_for(f"the sender to finish {name}", sender_said(f"completed {name} "),
                      timeout=30)
+            if position > 0:
+                assert not app.find(app.application(), "Connection Request", ("dialog",)), \
+                    f"{name} was asked again"
         sender.wait(timeout=30)
         reader.join(timeout=10)
         output = "".join(said)

@@ -13,7 +13,7 @@ import time
 import pyatspi
 
 from desktop import App, Desktop, new_home, random_files, wait_for
-from test_hosts import SKIPPED, TestHosts, skip_reason
+from test_hosts import SKIPPED, TestHosts, cli_receivers, received_folder, skip_reason
 
 RECEIVERS = {2: "Studio Laptop", 3: "Kitchen PC"}
 
@@ -98,26 +98,13 @@ def main(app_binary, cli_binary):
     home = new_home()
     window_home = os.path.join(home, "window")
     names = random_files(window_home, {"alpha.bin": 4_000_000, "beta.txt": 300})
-    with TestHosts(3) as hosts, Desktop() as desktop:
-        receivers = []
-        try:
-            for host, device in RECEIVERS.items():
-                receiver_home = os.path.join(home, f"receiver {host}")
-                receivers.append(subprocess.Popen(
-                    hosts.command(host, [cli_binary, "receive", "--yes", "--dir",
-                                         os.path.join(receiver_home, "in")], device),
-                    env=dict(os.environ, HOME=receiver_home,
-                             XDG_CONFIG_HOME=os.path.join(receiver_home, ".config")),
-                    stdout=subprocess.DEVNULL))
-            run(app_binary, window_home, hosts, desktop, names)
-        finally:
-            for receiver in receivers:
-                receiver.terminate()
-                receiver.wait(timeout=10)
+    with TestHosts(3) as hosts, Desktop() as desktop, \
+            cli_receivers(hosts, home, cli_binary, RECEIVERS):
+        run(app_binary, window_home, hosts, desktop, names)
     for host in RECEIVERS:
         for name in names:
             assert filecmp.cmp(os.path.join(window_home, name),
-                               os.path.join(home, f"receiver {host}", "in", name),
+                               os.path.join(received_folder(home, host), name),
                                shallow=False), f"{name} differs on host {host}"
     print("1 passed, 0 failed")
     return 0

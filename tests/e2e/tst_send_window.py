@@ -5,11 +5,10 @@ SKIMLANE_GALLERY_DIR set, the completed screen is kept as a picture there."""
 
 import filecmp
 import os
-import subprocess
 import sys
 
 from desktop import App, Desktop, new_home, random_files, wait_for
-from test_hosts import SKIPPED, TestHosts, skip_reason
+from test_hosts import SKIPPED, TestHosts, cli_receivers, received_folder, skip_reason
 RECEIVERS = {2: "Studio Laptop", 3: "Kitchen PC"}
 
 
@@ -34,26 +33,13 @@ def main(app_binary, cli_binary):
     names = random_files(window_home, {"holiday photo.jpg": 1_500_000, "notes.txt": 0,
                                        "song (live).mp3": 3_000_000})
 
-    with TestHosts(3) as hosts, Desktop() as desktop:
-        receivers = []
-        try:
-            for host, device in RECEIVERS.items():
-                receiver_home = os.path.join(home, f"receiver {host}")
-                receivers.append(subprocess.Popen(
-                    hosts.command(host, [cli_binary, "receive", "--yes", "--dir",
-                                         os.path.join(receiver_home, "in")], device),
-                    env=dict(os.environ, HOME=receiver_home,
-                             XDG_CONFIG_HOME=os.path.join(receiver_home, ".config")),
-                    stdout=subprocess.DEVNULL))
-            run(app_binary, window_home, hosts, desktop, names)
-        finally:
-            for receiver in receivers:
-                receiver.terminate()
-                receiver.wait(timeout=10)
+    with TestHosts(3) as hosts, Desktop() as desktop, \
+            cli_receivers(hosts, home, cli_binary, RECEIVERS):
+        run(app_binary, window_home, hosts, desktop, names)
 
     for host in RECEIVERS:
         for name in names:
-            stored = os.path.join(home, f"receiver {host}", "in", name)
+            stored = os.path.join(received_folder(home, host), name)
             assert filecmp.cmp(os.path.join(window_home, name), stored, shallow=False), \
                 f"{name} differs on host {host}"
     print("1 passed, 0 failed")
