@@ -201,7 +201,7 @@ Page {
             }
         }
     }
-    function fitFolderDialog(dialogItem: Item) {
+    function fitFolderDialog(dialogItem: Control) {
         dialogItem.background.color = Theme.surface
         dialogItem.width = Qt.binding(() => page.width - 2 * Theme.spacingL)
         dialogItem.height = Qt.binding(() => page.height - 2 * Theme.spacingL)
