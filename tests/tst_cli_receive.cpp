@@ -96,6 +96,56 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(_home->filePath(QStringLiteral("Downloads/ShareFiles/plain.txt"))));
     }
 
+    // The folder chosen in the window is where the tool receives too, unless --dir names another.
+    void storedFolderAppliesAndDirWins_data()
+    {
+        QTest::addColumn<bool>("withDir");
+        QTest::newRow("stored folder") << false;
+        QTest::newRow("--dir wins") << true;
+    }
+    void storedFolderAppliesAndDirWins()
+    {
+        QFETCH(bool, withDir);
+        const QString stored = _home->filePath(QStringLiteral("chosen/not yet made"));
+        const QString named = _home->filePath(QStringLiteral("named"));
+        {
+            QSettings settings(settingsFile(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("received_files_folder"), stored);
+        }
+        QStringList arguments{QStringLiteral("--yes")};
+        if (withDir) {
+            arguments << QStringLiteral("--dir") << named;
+        }
+        auto cli = startReceiver(arguments);
+        QVERIFY2(cli->waitForOutput("serverStarted"), cli->errors.constData());
+        QCOMPARE(sendFile("here.txt", "h"), QByteArray::fromHex("0101"));
+        QVERIFY(cli->waitForOutput("completed"));
+        const QString expected = withDir ? named : stored;
+        QVERIFY(QFile::exists(expected + QStringLiteral("/here.txt")));
+        QCOMPARE(QFile::exists(stored + QStringLiteral("/here.txt")), !withDir);
+        QVERIFY(!QFile::exists(_home->filePath(QStringLiteral("Downloads/ShareFiles/here.txt"))));
+        QVERIFY(cli->errors.contains(QStringLiteral("Receiving into %1;").arg(expected).toUtf8()));
+    }
+
+    // A stored folder that cannot be made: a clear refusal before anything listens.
+    void unusableStoredFolderExitsOne()
+    {
+        const QString blocker = _home->filePath(QStringLiteral("blocker"));
+        {
+            QFile file(blocker);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        {
+            QSettings settings(settingsFile(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("received_files_folder"), blocker + "/inside");
+        }
+        auto cli = startReceiver({QStringLiteral("--yes")});
+        QCOMPARE(cli->waitForExit(), 1);
+        QCOMPARE(cli->errors,
+                 QStringLiteral("Cannot create folder %1/inside\n").arg(blocker).toUtf8());
+        QVERIFY(!cli->output.contains("serverStarted"));
+    }
+
     void answersFromStandardInput_data()
     {
         QTest::addColumn<QByteArray>("answer");

@@ -6,11 +6,13 @@
 #include "wire_protocol.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 
 #include <memory>
 
@@ -435,6 +437,101 @@ private Q_SLOTS:
         QVERIFY(_home->isLoadingFiles());
         QTRY_VERIFY(!_home->isLoadingFiles());
         QCOMPARE(_home->receivedFileEntries().size(), 50);
+    }
+
+    // A chosen folder is stored, shown, listed, and the running server stores the next file
+    // there without being restarted.
+    void chosenFolderTakesTheNextFileAndTheList()
+    {
+        const QString defaultFolder = folder();
+        writeFile(inFolder(QStringLiteral("old.txt")), 5, 10);
+        startHome();
+        QCOMPARE(_home->receivedFolder(), defaultFolder);
+        QCOMPARE(listedNames(*_home), QStringList({"old.txt"}));
+        const QString chosen = _app->homePath(QStringLiteral("chosen place"));
+        QVERIFY(QDir().mkpath(chosen));
+        writeFile(chosen + QStringLiteral("/there.txt"), 5, 10);
+        QSignalSpy folderChanges(_home.get(), &HomeScreenState::receivedFolderChanged);
+
+        _home->chooseReceivedFolder(QUrl::fromLocalFile(chosen + QLatin1Char('/')));
+
+        QCOMPARE(folderChanges.size(), 1);
+        QCOMPARE(_home->receivedFolder(), chosen);
+        QCOMPARE(_home->receivedFolderUrl(), QUrl::fromLocalFile(chosen));
+        QCOMPARE(QSettings(_app->config.settingsFile, QSettings::IniFormat)
+                     .value(Preferences::receivedFilesFolder)
+                     .toString(),
+                 chosen);
+        QCOMPARE(_app->engine->getSaveDirectory(), chosen);
+        QTRY_COMPARE(listedNames(*_home), QStringList({"there.txt"}));
+        QVERIFY(_app->engine->isServerRunning());
+
+        _home->setAlwaysAccept(true);
+        const auto sender = _app->makeSender();
+        EventLog received(*_app->engine);
+        EventLog sent(*sender);
+        const QString source = _app->homePath(QStringLiteral("next.bin"));
+        const QByteArray hash = writeRandomFile(source, 200'000);
+        QVERIFY(sender->sendFile(source, QStringLiteral("127.0.0.1"), 1, {}, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(sent.has(TransferStatus::completed), 30'000);
+        QTRY_VERIFY(received.has(TransferStatus::completed));
+        const QString stored = chosen + QStringLiteral("/next.bin");
+        QCOMPARE(received.ofStatus(TransferStatus::completed).last().message, stored);
+        QCOMPARE(fileHash(stored), hash);
+        QVERIFY(!QFile::exists(defaultFolder + QStringLiteral("/next.bin")));
+        QTRY_COMPARE(listedNames(*_home).value(0), QStringLiteral("next.bin"));
+
+        // After a restart the Home screen starts out in the chosen folder.
+        HomeScreenState restarted(*_app->context);
+        restarted.start();
+        QCOMPARE(restarted.receivedFolder(), chosen);
+    }
+
+    void unusableFolderIsRefusedAndNothingChanges_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing") << QStringLiteral("missing");
+        QTest::newRow("a file") << QStringLiteral("file");
+        QTest::newRow("not local") << QStringLiteral("remote");
+        QTest::newRow("read-only") << QStringLiteral("readonly");
+    }
+    void unusableFolderIsRefusedAndNothingChanges()
+    {
+        QFETCH(QString, kind);
+        startHome();
+        const QString before = _home->receivedFolder();
+        QUrl url;
+        std::unique_ptr<ReadOnlyBind> readOnly;
+        if (kind == QLatin1String("missing")) {
+            url = QUrl::fromLocalFile(_app->homePath(QStringLiteral("gone")));
+        } else if (kind == QLatin1String("file")) {
+            writeFile(_app->homePath(QStringLiteral("plain.txt")), 1, 1);
+            url = QUrl::fromLocalFile(_app->homePath(QStringLiteral("plain.txt")));
+        } else if (kind == QLatin1String("remote")) {
+            url = QUrl(QStringLiteral("https://example.invalid/folder"));
+        } else {
+            const QString locked = _app->homePath(QStringLiteral("locked"));
+            QVERIFY(QDir().mkpath(locked));
+            readOnly = std::make_unique<ReadOnlyBind>(locked);
+            if (!readOnly->isActive()) {
+                QSKIP("no mount namespace here for a read-only folder");
+            }
+            url = QUrl::fromLocalFile(locked);
+        }
+        QSignalSpy snacks(_home.get(), &HomeScreenState::snackBarRequested);
+
+        _home->chooseReceivedFolder(url);
+
+        QCOMPARE(snacks.size(), 1);
+        QVERIFY2(snacks[0][0].toString().startsWith(
+                     QStringLiteral("Received files cannot be stored in this folder: ")),
+                 qPrintable(snacks[0][0].toString()));
+        QCOMPARE(snacks[0][1].toBool(), true);
+        QCOMPARE(_home->receivedFolder(), before);
+        QVERIFY(!QSettings(_app->config.settingsFile, QSettings::IniFormat)
+                     .contains(Preferences::receivedFilesFolder));
+        QCOMPARE(_app->engine->saveDirectory(), before);
+        QVERIFY(!QFile::exists(_app->homePath(QStringLiteral("gone"))));
     }
 };
 

@@ -515,6 +515,52 @@ private Q_SLOTS:
         }
         QVERIFY(state.phase() == Transfer::RunPhase::Completed);
     }
+
+    // The result card names the folder the file went to, and "Open Folder" opens that one, even
+    // after another folder was chosen for the files to come.
+    void resultShowsAndOpensTheFolderTheFileWentTo()
+    {
+        const QString opened = files().filePath(QStringLiteral("opened.txt"));
+        const QString opener = files().filePath(QStringLiteral("opener.sh"));
+        {
+            QFile script(opener);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1.new'\n"
+                                        "mv '%1.new' '%1'\n")
+                             .arg(opened)
+                             .toUtf8());
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        }
+        qputenv("SKIMLANE_OPEN_COMMAND", opener.toUtf8());
+        AppFixture app;
+        qunsetenv("SKIMLANE_OPEN_COMMAND");
+        const QString chosen = files().filePath(QStringLiteral("chosen"));
+        {
+            const auto store = Preferences::open(app.config.settingsFile);
+            store->setValue(Preferences::alwaysAcceptTransfers, true);
+            store->setValue(Preferences::receivedFilesFolder, chosen);
+        }
+        ReceiveScreenState state(*app.context);
+        QCOMPARE(state.receivedFolder(), chosen);
+        QCOMPARE(state.property("receivedFolder").toString(), chosen);
+        QSignalSpy snacks(&state, &ReceiveScreenState::snackBarRequested);
+        LoopbackSender sender(app);
+        QVERIFY(sender.send(makeFile(QStringLiteral("notes.txt"), 1000, 9)));
+        QTRY_VERIFY(state.phase() == Transfer::RunPhase::Completed);
+        QCOMPARE(state.view().message, chosen + QStringLiteral("/notes.txt"));
+
+        const QString later = files().filePath(QStringLiteral("later"));
+        QVERIFY(QDir().mkpath(later));
+        app.engine->setSaveDirectory(later);
+        QCOMPARE(state.property("receivedFolder").toString(), chosen);
+        state.openReceivedFolder();
+        QTRY_VERIFY(QFileInfo::exists(opened));
+        QFile log(opened);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(log.readAll()), chosen);
+        QTest::qWait(100);
+        QCOMPARE(snacks.size(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestReceiveScreenState)

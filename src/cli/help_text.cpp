@@ -118,9 +118,12 @@ public:
     void files()
     {
         line(tr("cli_files"));
-        line(QStringLiteral("  ") +
-             tr("cli_files_text", {{QStringLiteral("folder"), receivedFolder.toString()},
-                                   {QStringLiteral("settings"), settingsFile.toString()}}));
+        line(
+            QStringLiteral("  ") +
+            tr("cli_files_text", {{QStringLiteral("folder"), receivedFolder.toString()},
+                                  {QStringLiteral("settings"), settingsFile.toString()}}) +
+            QLatin1Char(' ') +
+            tr("cli_files_chosen_folder", {{QStringLiteral("folder"), receivedFolder.toString()}}));
     }
 
     void exitStatus()

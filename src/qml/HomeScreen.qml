@@ -2,6 +2,7 @@ import QtQuick
 import Skimlane
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Dialogs
 import QtQuick.Layouts
 
 // The first page: header, permission banner, always-accept switch, the Send and Receive cards
@@ -174,6 +175,36 @@ Page {
         onLanguageChosen: languageSheet.open()
         onConnectionsChosen: connectionsSheet.open()
         onGuideChosen: guideSheet.openFresh()
+        onFolderChosen: folderDialog.open()
+        receivedFolder: home.receivedFolder
+    }
+    FolderDialog {
+        id: folderDialog
+        objectName: "folderDialog"
+        // The page has no window yet when the dialog is made, so it would find none itself.
+        parentWindow: page.Window.window
+        title: I18n.tr("received_files_folder")
+        currentFolder: home.receivedFolderUrl
+        onAccepted: home.chooseReceivedFolder(selectedFolder)
+    }
+    // Qt's own folder dialog (where the desktop has none) comes in the style's grey and at a
+    // fixed 600 by 400: it gets the theme's surface and the window's size instead. It lives in
+    // the overlay while it shows; the desktop's own dialog never appears there.
+    Connections {
+        target: page.Overlay.overlay
+        function onChildrenChanged() {
+            const items = page.Overlay.overlay.children
+            for (let i = 0; i < items.length; ++i) {
+                const item = items[i]
+                if (item.contentItem && item.contentItem.objectName === "folderDialogListView")
+                    page.fitFolderDialog(item)
+            }
+        }
+    }
+    function fitFolderDialog(dialogItem: Control) {
+        dialogItem.background.color = Theme.surface
+        dialogItem.width = Qt.binding(() => page.width - 2 * Theme.spacingL)
+        dialogItem.height = Qt.binding(() => page.height - 2 * Theme.spacingL)
     }
     LanguageSheet {
         id: languageSheet

@@ -9,6 +9,8 @@ CardButton {
 
     property string iconName
     property color accent
+    // A second line under the text (a path, say); none when empty.
+    property string detail
 
     Layout.fillWidth: true
     accessibleName: text
@@ -31,15 +33,29 @@ CardButton {
                 color: menuRow.accent
             }
         }
-        PlainLabel {
+        ColumnLayout {
             Layout.fillWidth: true
-            text: menuRow.text
-            font.bold: true
-            color: Theme.textPrimary
-            wrapMode: Text.Wrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-            horizontalAlignment: Text.AlignLeft
+            spacing: Theme.spacingXs
+            PlainLabel {
+                Layout.fillWidth: true
+                text: menuRow.text
+                font.bold: true
+                color: Theme.textPrimary
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+            }
+            PlainLabel {
+                Layout.fillWidth: true
+                visible: menuRow.detail !== ""
+                text: menuRow.detail
+                font.pixelSize: Theme.fontCaption
+                color: Theme.textSecondary
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+                horizontalAlignment: Text.AlignLeft
+            }
         }
         ForwardArrow {}
     }

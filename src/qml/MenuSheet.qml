@@ -9,6 +9,10 @@ BottomSheet {
     signal languageChosen()
     signal connectionsChosen()
     signal guideChosen()
+    signal folderChosen()
+
+    // Where received files go, shown under the folder row.
+    property string receivedFolder
 
     title: I18n.tr("menu")
 
@@ -18,6 +22,14 @@ BottomSheet {
         iconName: "language"
         accent: Theme.lightGrey
         onClicked: { menu.close(); menu.languageChosen() }
+    }
+    MenuRow {
+        objectName: "folderRow"
+        text: I18n.tr("received_files_folder")
+        detail: menu.receivedFolder
+        iconName: "folder_open"
+        accent: Theme.amber
+        onClicked: { menu.close(); menu.folderChosen() }
     }
     MenuRow {
         objectName: "connectionsRow"

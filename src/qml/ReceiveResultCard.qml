@@ -89,6 +89,31 @@ Card {
             }
         }
 
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: Theme.spacingXs
+            AppIcon { name: "folder"; size: Theme.iconTiny; color: Theme.textSecondary }
+            PlainLabel {
+                objectName: "receivedFolderText"
+                Layout.fillWidth: true
+                text: card.receive.receivedFolder
+                font.pixelSize: Theme.fontCaption
+                color: Theme.textSecondary
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+                horizontalAlignment: Text.AlignLeft
+            }
+        }
+        ResultButton {
+            objectName: "openFolderButton"
+            Layout.fillWidth: true
+            outlined: true
+            text: I18n.tr("open_folder")
+            iconName: "folder_open"
+            color: Theme.amber
+            onClicked: card.receive.openReceivedFolder()
+        }
+
         ResultButton {
             Layout.fillWidth: true
             Layout.topMargin: 4

@@ -5,9 +5,11 @@
 #include "file_names.h"
 #include "preferences.h"
 #include "receive_screen_flag.h"
+#include "received_file.h"
 #include "transfer_service.h"
 
 #include <QCoroTimer>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -74,6 +76,7 @@ void HomeScreenState::initGlobalServer()
     TransferService &engine = _context.engine();
     try {
         const QString folder = engine.getSaveDirectory();
+        setReceivedFolder(folder);
         if (folder.isEmpty()) {
             return;
         }
@@ -85,6 +88,51 @@ void HomeScreenState::initGlobalServer()
     }
     connect(&engine, &TransferService::transferEvents, this, &HomeScreenState::onTransferEvent,
             Qt::UniqueConnection);
+}
+
+QUrl HomeScreenState::receivedFolderUrl() const
+{
+    return _receivedFolder.isEmpty() ? QUrl() : QUrl::fromLocalFile(_receivedFolder);
+}
+
+QString HomeScreenState::receivedFolderText() const
+{
+    return ControlCharacters::escaped(QDir::toNativeSeparators(_receivedFolder));
+}
+
+void HomeScreenState::setReceivedFolder(const QString &folder)
+{
+    if (folder != _receivedFolder) {
+        _receivedFolder = folder;
+        Q_EMIT receivedFolderChanged();
+    }
+}
+
+void HomeScreenState::chooseReceivedFolder(const QUrl &folder)
+{
+    const QString path = folder.isLocalFile() ? QDir::cleanPath(folder.toLocalFile()) : QString();
+    const QString problem = path.isEmpty() || !QFileInfo(path).isDir()
+                                ? QStringLiteral("Cannot create files in folder %1")
+                                      .arg(folder.toDisplayString(QUrl::PreferLocalFile))
+                                : ReceivedFile::creationProblem(path);
+    if (!problem.isEmpty()) {
+        Q_EMIT snackBarRequested(_context.tr(QStringLiteral("folder_not_usable"),
+                                             {{"message", ControlCharacters::escaped(problem)}}),
+                                 true);
+        return;
+    }
+    const auto store = Preferences::open(_context.settingsFile());
+    store->setValue(Preferences::receivedFilesFolder, path);
+    store->sync();
+    TransferService &engine = _context.engine();
+    if (engine.isServerRunning()) {
+        // The server and its presence broadcast run on; only the folder of the next file moves.
+        engine.setSaveDirectory(path);
+    } else {
+        initGlobalServer();
+    }
+    setReceivedFolder(path);
+    loadReceivedFiles();
 }
 
 void HomeScreenState::onTransferEvent(const TransferEvent &event)

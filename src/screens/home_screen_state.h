@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 class AppContext;
@@ -20,6 +21,9 @@ class HomeScreenState : public QObject {
     Q_PROPERTY(bool alwaysAccept READ alwaysAccept WRITE setAlwaysAccept NOTIFY alwaysAcceptChanged)
     Q_PROPERTY(ReceivedFilesModel *receivedFiles READ receivedFiles CONSTANT)
     Q_PROPERTY(bool isLoadingFiles READ isLoadingFiles NOTIFY isLoadingFilesChanged)
+    // Where received files go, as the menu shows it; empty when it cannot be determined.
+    Q_PROPERTY(QString receivedFolder READ receivedFolderText NOTIFY receivedFolderChanged)
+    Q_PROPERTY(QUrl receivedFolderUrl READ receivedFolderUrl NOTIFY receivedFolderChanged)
 
 public:
     explicit HomeScreenState(QObject *parent = nullptr);
@@ -31,6 +35,9 @@ public:
     ReceivedFilesModel *receivedFiles() { return &_receivedFiles; }
     const QList<ReceivedFileEntry> &receivedFileEntries() const { return _receivedFiles.entries(); }
     bool isLoadingFiles() const { return _isLoadingFiles; }
+    const QString &receivedFolder() const { return _receivedFolder; }
+    QString receivedFolderText() const;
+    QUrl receivedFolderUrl() const;
 
     // Reads the switch, starts the receiving server and its listener, reads the list.
     Q_INVOKABLE void start();
@@ -40,6 +47,9 @@ public:
     Q_INVOKABLE bool requestIgnoreBatteryOptimizations() const;
 
     Q_INVOKABLE void loadReceivedFiles();
+    // The folder the user picked: stored, received into from the next file on, listed. A folder
+    // that cannot take files is refused with a red snack bar and nothing changes.
+    Q_INVOKABLE void chooseReceivedFolder(const QUrl &folder);
     Q_INVOKABLE void openFile(const QString &path);
     Q_INVOKABLE void openFolder(const QString &folder);
     // Each runs after the user confirmed where confirming is asked.
@@ -51,6 +61,7 @@ public:
 Q_SIGNALS:
     void alwaysAcceptChanged();
     void isLoadingFilesChanged();
+    void receivedFolderChanged();
     // A sender waits for the user's answer (answerRequest).
     void connectionRequested(const QString &senderName, const QString &senderAddress,
                              int fileCount);
@@ -68,12 +79,14 @@ private:
     void onTransferEvent(const TransferEvent &event);
     QCoro::Task<> readReceivedFolder(quint64 generation);
     void setLoading(bool loading);
+    void setReceivedFolder(const QString &folder);
     void hidePaths(const QStringList &paths);
 
     AppContext &_context;
     bool _alwaysAccept = false;
     ReceivedFilesModel _receivedFiles;
     bool _isLoadingFiles = true;
+    QString _receivedFolder;
     // A request's dialog is up: only then does an answer go to the engine.
     bool _awaitingAnswer = false;
     // The newest load wins, whichever finishes first.

@@ -7,6 +7,7 @@
 #include "transfer_service.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <exception>
 
@@ -197,6 +198,24 @@ void ReceiveScreenState::installFile(const QString &path)
     if (!_context.engine().installApk()) {
         openFile(path);
     }
+}
+
+QString ReceiveScreenState::receivedFolder() const
+{
+    if (_view.status == TransferStatus::completed && !_view.message.isEmpty()) {
+        return QFileInfo(_view.message).absolutePath();
+    }
+    return _savePath;
+}
+
+QString ReceiveScreenState::receivedFolderText() const
+{
+    return ControlCharacters::escaped(QDir::toNativeSeparators(receivedFolder()));
+}
+
+void ReceiveScreenState::openReceivedFolder()
+{
+    openFile(receivedFolder());
 }
 
 void ReceiveScreenState::openReceivedFile()

@@ -36,6 +36,8 @@ class ReceiveScreenState : public QObject {
     // The result card's heading and, for a batch, its rows.
     Q_PROPERTY(QString resultHeading READ resultHeading NOTIFY viewChanged)
     Q_PROPERTY(ReceiveBatchModel *batchFiles READ batchFiles CONSTANT)
+    // The folder the received files went to, as the result card shows it.
+    Q_PROPERTY(QString receivedFolder READ receivedFolderText NOTIFY viewChanged)
 
 public:
     explicit ReceiveScreenState(QObject *parent = nullptr);
@@ -60,6 +62,9 @@ public:
     bool isPackage() const;
     QString resultHeading() const;
     ReceiveBatchModel *batchFiles() { return &_batchFiles; }
+    // Where the last file was stored; before any, the folder the server was given.
+    QString receivedFolder() const;
+    QString receivedFolderText() const;
 
     // The user's answer in the request dialog.
     Q_INVOKABLE void respondToHandshake(bool accept);
@@ -70,6 +75,8 @@ public:
     Q_INVOKABLE void installFile(const QString &path);
     Q_INVOKABLE void openReceivedFile();
     Q_INVOKABLE void installApp();
+    // "Open Folder" on the result card.
+    Q_INVOKABLE void openReceivedFolder();
 
 Q_SIGNALS:
     void addressesChanged();

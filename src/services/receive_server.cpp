@@ -90,12 +90,12 @@ bool TransferService::startServer(const QString &saveDirectory)
         return false;
     }
     _serverSocket = server.release();
+    _saveDirectory = saveDirectory;
     emitEvent({.status = TransferStatus::serverStarted,
                .direction = TransferDirection::receive,
                .message = QStringLiteral("Listening on port %1").arg(_config.transferPort)});
     _startDesktopUdpBroadcast();
-    connect(_serverSocket, &QTcpServer::newConnection, this,
-            [this, saveDirectory] { acceptConnections(saveDirectory); });
+    connect(_serverSocket, &QTcpServer::newConnection, this, &TransferService::acceptConnections);
     connect(_serverSocket, &QTcpServer::acceptError, this, [this] {
         // Out of descriptors, most likely: pause instead of failing again on every turn of the
         // loop, then take up the queue where it stopped.
@@ -106,7 +106,7 @@ bool TransferService::startServer(const QString &saveDirectory)
     return true;
 }
 
-void TransferService::acceptConnections(const QString &saveDirectory)
+void TransferService::acceptConnections()
 {
     while (QTcpSocket *connection = _serverSocket->nextPendingConnection()) {
         const quint64 id = _nextConnectionId++;
@@ -126,7 +126,8 @@ void TransferService::acceptConnections(const QString &saveDirectory)
             }
         }
         _undecidedConnections.insert(id, connection);
-        _handleDesktopIncomingConnection(connection, saveDirectory, id);
+        // The folder of the moment: a newly chosen one takes the next file on.
+        _handleDesktopIncomingConnection(connection, _saveDirectory, id);
     }
 }
 
@@ -192,10 +193,10 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                        .batchId = batch.batchId,
                        .batchCount = batch.batchCount,
                        .currentIndex = batch.currentIndex});
-            const int answer = folderProblem.isEmpty()
-                                   ? co_await decideRequest(peer, request.header.senderName, batch,
-                                                            connection)
-                                   : int(Answer::rejected);
+            const int answer =
+                folderProblem.isEmpty()
+                    ? co_await decideRequest(peer, request.header.senderName, batch, connection)
+                    : int(Answer::rejected);
             holdsBusy = answer == Answer::accepted;
             refused = folderProblem.isEmpty() && answer != Answer::accepted;
             connection->write(QByteArray(1, static_cast<char>(answer)));

@@ -1,6 +1,7 @@
 #include "transfer_service.h"
 
 #include "handshake_decision.h"
+#include "received_file.h"
 #include "utils/preferences.h"
 #include "wire_protocol.h"
 
@@ -81,6 +82,19 @@ QString TransferService::getDeviceName() const
 
 QString TransferService::getSaveDirectory() const
 {
+    const QString chosen =
+        Preferences::open(_config.settingsFile)->value(Preferences::receivedFilesFolder).toString();
+    if (!chosen.isEmpty()) {
+        const QString folder = QDir::cleanPath(QDir(chosen).absolutePath());
+        if (!QDir().mkpath(folder)) {
+            throw std::runtime_error("Cannot create folder " + folder.toStdString());
+        }
+        // Said now rather than by every refused sender: the user chose this folder.
+        if (const QString problem = ReceivedFile::creationProblem(folder); !problem.isEmpty()) {
+            throw std::runtime_error(problem.toStdString());
+        }
+        return folder;
+    }
     QString base;
     const QByteArray home = qgetenv("HOME");
     if (!home.isEmpty()) {

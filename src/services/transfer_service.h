@@ -37,7 +37,8 @@ public:
     const TransferServiceConfig &config() const { return _config; }
 
     QString getDeviceName() const;
-    // Throws std::runtime_error when the folder cannot be created.
+    // The folder stored in "received_files_folder", or the default one. Throws
+    // std::runtime_error when the folder cannot be created, or the stored one not written.
     QString getSaveDirectory() const;
     bool deleteFile(const QString &path);
     bool requestIgnoreBatteryOptimizations() const { return true; }
@@ -47,6 +48,9 @@ public:
     bool startServer(const QString &saveDirectory);
     void respondToHandshake(bool accept);
     bool isServerRunning() const { return !_serverSocket.isNull(); }
+    // Connections accepted from now on store into folder; those already running keep theirs.
+    void setSaveDirectory(const QString &folder) { _saveDirectory = folder; }
+    const QString &saveDirectory() const { return _saveDirectory; }
 
     // Sender
     bool sendFile(const QString &filePath, const QString &targetAddress, int batchCount,
@@ -83,7 +87,7 @@ private:
     QCoro::Task<int> decideRequest(quint32 sender, QString senderName, BatchInfo batch,
                                    QTcpSocket *connection);
     void batchFileEnded(quint32 sender, const BatchInfo &batch, bool whole);
-    void acceptConnections(const QString &saveDirectory);
+    void acceptConnections();
     // Ends every handler and send still running, while the engine is whole.
     void endOpenConnections();
 
@@ -101,6 +105,7 @@ private:
     const TransferServiceConfig _config;
 
     QPointer<QTcpServer> _serverSocket;
+    QString _saveDirectory;
     QUdpSocket *_broadcastSocket = nullptr;
     QTimer *_broadcastTimer = nullptr;
     QString _broadcastName;

@@ -11,6 +11,8 @@ inline const QString alwaysAcceptTransfers = QStringLiteral("always_accept_trans
 inline const QString selectedLanguage = QStringLiteral("selected_language");
 inline const QString deleteAfterSend = QStringLiteral("delete_after_send");
 inline const QString hiddenReceivedFilePaths = QStringLiteral("hidden_received_file_paths");
+// The folder the user chose for received files; absent or empty means the default one.
+inline const QString receivedFilesFolder = QStringLiteral("received_files_folder");
 // The window's last place and size when it was not maximised, and whether it was.
 inline const QString windowGeometry = QStringLiteral("window_geometry");
 inline const QString windowMaximized = QStringLiteral("window_maximized");

@@ -120,5 +120,38 @@ Item {
             tryCompare(find("snackBar"), "opened", true)
             compare(find("snackBar").text, "File \"" + deleted + "\" deleted from device")
         }
+
+        // The folder row shows the folder in use; Qt's own folder dialog opens on the theme's
+        // surface, within the window.
+        function test_4_folderRowOpensAFittedFolderDialog() {
+            const home = find("homeState")
+            mouseClick(find("menuButton"))
+            opened("menuSheet")
+            const row = find("folderRow")
+            compare(row.text, "Received Files Folder")
+            compare(row.detail, receivedFolder)
+            mouseClick(row)
+            closed("menuSheet")
+            const overlay = stack.Overlay.overlay
+            let dialogItem = null
+            tryVerify(() => {
+                const items = overlay.children
+                for (let i = 0; i < items.length; ++i) {
+                    const item = items[i]
+                    if (item.visible && item.contentItem
+                            && item.contentItem.objectName === "folderDialogListView")
+                        dialogItem = item
+                }
+                return dialogItem !== null
+            }, 5000, "folder dialog")
+            tryVerify(() => dialogItem.width <= root.width && dialogItem.height <= root.height)
+            verify(Qt.colorEqual(dialogItem.background.color, "#1E293B"))
+            const start = dialogItem.mapToItem(null, 0, 0)
+            verify(start.x >= 0 && start.y >= 0)
+            verify(start.x + dialogItem.width <= root.width)
+            verify(start.y + dialogItem.height <= root.height)
+            find("folderDialog").reject()
+            tryVerify(() => !dialogItem.visible)
+        }
     }
 }
