@@ -92,6 +92,7 @@ public:
         return count;
     }
     Q_INVOKABLE int networkRequests() const { return ::networkRequests; }
+    Q_INVOKABLE int activeSends() const { return _app.engine->activeSendCount(); }
     Q_INVOKABLE void stopReceivers()
     {
         _real.clear();

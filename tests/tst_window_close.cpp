@@ -88,6 +88,9 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(guard, "confirmed"));
         QVERIFY(!state->isTransferring());
         QTRY_VERIFY(!_app->window->isVisible());
+        // The cancelled send winds down before the engine goes.
+        QTRY_COMPARE(_app->engine->activeSendCount(), 0);
+        QTest::qWait(400);
     }
 };
 

@@ -40,6 +40,9 @@ Item {
             }
             // The page stops discovery when it goes; the next one must not start before.
             tryVerify(() => SendTest.watchedIsGone(), 5000)
+            // A cancelled run winds down (past its pause between files) before the next test.
+            tryVerify(() => SendTest.activeSends() === 0, 10000)
+            wait(400)
             SendTest.stopReceivers()
         }
 
