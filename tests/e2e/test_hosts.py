@@ -3,6 +3,7 @@ its other end on one bridge that lives in a namespace of its own. Broadcasts rea
 host and nothing else. Needs root; everything is removed again when the with-block ends."""
 
 import contextlib
+import filecmp
 import os
 import subprocess
 
@@ -112,3 +113,12 @@ def cli_receivers(hosts, home, cli_binary, devices):
         for receiver in receivers:
             receiver.terminate()
             receiver.wait(timeout=10)
+
+
+def assert_received(sent_folder, home, devices, names):
+    """Every named file of sent_folder arrived byte for byte on each host of devices."""
+    for host in devices:
+        for name in names:
+            stored = os.path.join(received_folder(home, host), name)
+            assert filecmp.cmp(os.path.join(sent_folder, name), stored, shallow=False), \
+                f"{name} differs on host {host}"

@@ -4,7 +4,6 @@ and its place on screen; the progress bar is one, with its value, and file marks
 mean; and one send is done by keys alone, from Ctrl+O to the last file, into
 skimlane-cli receive --yes on the two other hosts."""
 
-import filecmp
 import os
 import subprocess
 import sys
@@ -13,7 +12,7 @@ import time
 import pyatspi
 
 from desktop import App, Desktop, new_home, random_files, wait_for
-from test_hosts import SKIPPED, TestHosts, cli_receivers, received_folder, skip_reason
+from test_hosts import SKIPPED, TestHosts, assert_received, cli_receivers, skip_reason
 
 RECEIVERS = {2: "Studio Laptop", 3: "Kitchen PC"}
 
@@ -101,11 +100,7 @@ def main(app_binary, cli_binary):
     with TestHosts(3) as hosts, Desktop() as desktop, \
             cli_receivers(hosts, home, cli_binary, RECEIVERS):
         run(app_binary, window_home, hosts, desktop, names)
-    for host in RECEIVERS:
-        for name in names:
-            assert filecmp.cmp(os.path.join(window_home, name),
-                               os.path.join(received_folder(home, host), name),
-                               shallow=False), f"{name} differs on host {host}"
+    assert_received(window_home, home, RECEIVERS, names)
     print("1 passed, 0 failed")
     return 0
 

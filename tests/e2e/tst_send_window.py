@@ -3,12 +3,11 @@ skimlane-cli receivers on the others (and never itself), a person selects both, 
 files through the file dialog, and one run delivers every file to both, byte for byte. With
 SKIMLANE_GALLERY_DIR set, the completed screen is kept as a picture there."""
 
-import filecmp
 import os
 import sys
 
 from desktop import App, Desktop, new_home, random_files, wait_for
-from test_hosts import SKIPPED, TestHosts, cli_receivers, received_folder, skip_reason
+from test_hosts import SKIPPED, TestHosts, assert_received, cli_receivers, skip_reason
 RECEIVERS = {2: "Studio Laptop", 3: "Kitchen PC"}
 
 
@@ -37,11 +36,7 @@ def main(app_binary, cli_binary):
             cli_receivers(hosts, home, cli_binary, RECEIVERS):
         run(app_binary, window_home, hosts, desktop, names)
 
-    for host in RECEIVERS:
-        for name in names:
-            stored = os.path.join(received_folder(home, host), name)
-            assert filecmp.cmp(os.path.join(window_home, name), stored, shallow=False), \
-                f"{name} differs on host {host}"
+    assert_received(window_home, home, RECEIVERS, names)
     print("1 passed, 0 failed")
     return 0
 
