@@ -73,6 +73,8 @@ find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
 if(DESKTOP_FILE_VALIDATE)
     add_test(NAME packaging_desktop_entry
         COMMAND ${DESKTOP_FILE_VALIDATE} ${SKIMLANE_PACKAGING_DIR}/linux/skimlane.desktop)
+    add_test(NAME packaging_file_manager_action
+        COMMAND ${DESKTOP_FILE_VALIDATE} ${SKIMLANE_PACKAGING_DIR}/linux/skimlane-send.desktop)
 endif()
 find_program(APPSTREAMCLI appstreamcli)
 if(APPSTREAMCLI)

@@ -15,7 +15,7 @@ rm -f build-deb/skimlane_*.deb
 (cd build-deb && cpack -G DEB >/dev/null)
 deb=$(echo build-deb/skimlane_*.deb)
 
-desktop-file-validate packaging/linux/skimlane.desktop
+desktop-file-validate packaging/linux/skimlane.desktop packaging/linux/skimlane-send.desktop
 appstreamcli validate --no-net packaging/linux/io.github.skimlane.Skimlane.metainfo.xml >/dev/null
 lintian --fail-on error "$deb"
 echo "$deb"
