@@ -272,7 +272,8 @@ private Q_SLOTS:
         }
         RawPeer peer;
         QVERIFY(peer.connectTo(app.config.transferPort));
-        peer.send(buildFirstFlight(QStringLiteral("pc|B:c-1|C:2|I:%1").arg(oneStoredBefore ? 2 : 1)));
+        peer.send(
+            buildFirstFlight(QStringLiteral("pc|B:c-1|C:2|I:%1").arg(oneStoredBefore ? 2 : 1)));
         QCOMPARE(peer.readBytes(1), QByteArray(1, 1));
         peer.send(buildFileDescriptor(QStringLiteral("cut.bin"), 300'000) +
                   QByteArray(100'000, 'c'));
