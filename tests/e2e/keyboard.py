@@ -8,8 +8,10 @@ import time
 
 import pyatspi
 
-# Nodes that hold controls rather than being one.
-CONTAINERS = ("frame", "window", "layered pane", "panel", "filler", "page tab list")
+# Nodes that hold controls rather than being one. A page holds the focus scope of its controls;
+# a scroll bar never takes the keys here, though the bus calls it focusable.
+CONTAINERS = ("frame", "window", "layered pane", "panel", "filler", "page tab list", "page tab",
+              "scroll bar")
 
 
 def key(*keys):

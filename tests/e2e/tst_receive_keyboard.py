@@ -58,6 +58,9 @@ def main(app_binary, cli_binary):
                                               "rate", "2mbit", "burst", "32kb",
                                               "latency", "400ms"]), check=True)
         app.start()
+        # Keys go to the window under the pointer (there is no window manager): the one click
+        # of the test lands on the title, which does nothing.
+        app.click(desktop, "Recent Received Files", roles=("label",))
         app.wait_for_control("Receive Files", roles=("push button",))
         check_places(app, "home")
         sheets_by_keys(app)

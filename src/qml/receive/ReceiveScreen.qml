@@ -11,6 +11,7 @@ Page {
     signal closed()
     StackView.onRemoved: closed()
 
+    Accessible.name: I18n.tr("receive_file")
     background: Rectangle { color: Theme.background }
     header: ScreenTitleBar {
         title: I18n.tr("receive_file")
