@@ -12,6 +12,7 @@ import os
 import subprocess
 import sys
 import threading
+import time
 
 from desktop import App, Desktop, new_home, random_files, wait_for
 from keyboard import check_places, focused, key, tab_to
@@ -63,6 +64,8 @@ def main(app_binary, cli_binary):
         app.click(desktop, "Recent Received Files", roles=("label",))
         app.wait_for_control("Receive Files", roles=("push button",))
         check_places(app, "home")
+        tab_order(app, ["Menu", "Lock-Screen Permission Guide", "Always Accept Transfers",
+                        "Send Files", "Receive Files", "Refresh"])
         sheets_by_keys(app)
 
         tab_to(app, "Receive Files")
@@ -87,6 +90,20 @@ def main(app_binary, cli_binary):
         reject_by_escape(app, hosts, cli_binary, home, outbox, "Send Files")
     print("1 passed, 0 failed")
     return 0
+
+
+def tab_order(app, names):
+    """Tab meets the named controls in reading order, each once in a round."""
+    met = []
+    for _ in range(3 * len(names)):
+        key("Tab")
+        time.sleep(0.2)
+        current = wait_for("a control with the focus", lambda: focused(app))
+        if current[0] in names and current[0] not in met:
+            met.append(current[0])
+        if len(met) == len(names):
+            break
+    assert met == names, f"Tab went {met}"
 
 
 def sheets_by_keys(app):
