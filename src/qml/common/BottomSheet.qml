@@ -41,7 +41,7 @@ Dialog {
         }
     }
     Shortcut {
-        sequence: StandardKey.Back
+        sequences: [StandardKey.Back]
         enabled: sheet.opened
         onActivated: sheet.close()
     }

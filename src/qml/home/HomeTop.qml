@@ -191,7 +191,7 @@ ColumnLayout {
                 }
                 // Alt+Left closes the menu, as Escape does.
                 Shortcut {
-                    sequence: StandardKey.Back
+                    sequences: [StandardKey.Back]
                     enabled: listMenu.opened
                     onActivated: listMenu.close()
                 }

@@ -117,7 +117,7 @@ CardButton {
             }
             // Alt+Left closes the menu, as Escape does.
             Shortcut {
-                sequence: StandardKey.Back
+                sequences: [StandardKey.Back]
                 enabled: rowMenu.opened
                 onActivated: rowMenu.close()
             }
