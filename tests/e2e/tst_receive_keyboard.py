@@ -74,7 +74,7 @@ def main(app_binary, cli_binary):
         check_places(app, "waiting")
 
         received = os.path.join(home, "Downloads", "ShareFiles")
-        cancel_by_keys(app, hosts, cli_binary, home, outbox, received)
+        cancel_by_keys(app, desktop, hosts, cli_binary, home, outbox, received)
         batch_by_keys(app, hosts, cli_binary, home, batch, received)
         reject_by_escape(app, hosts, cli_binary, home, outbox, "Receive File")
         desktop.keep_in_gallery("receive-e2e-keyboard-waiting", app)
@@ -143,25 +143,29 @@ def sheets_by_keys(app):
     app.wait_until_gone(guide, roles=("dialog",))
 
 
-def answer_by_keys(app, keys):
-    """The request dialog opens with the focus on Reject; keys does the rest."""
+def answer_by_keys(app, keys, desktop=None):
+    """The request dialog opens with the focus on Reject; keys does the rest. With desktop,
+    the dialog is kept in the gallery."""
     app.wait_for_control("Connection Request", roles=("dialog",))
     wait_for("the focus on Reject", lambda: focused(app) == ("Reject", "push button"))
     check_places(app, "request dialog")
+    if desktop is not None:
+        desktop.keep_in_gallery("receive-e2e-request-on-reject", app)
     key(*keys)
     app.wait_until_gone("Connection Request", roles=("dialog",))
 
 
-def cancel_by_keys(app, hosts, cli_binary, home, outbox, received):
+def cancel_by_keys(app, desktop, hosts, cli_binary, home, outbox, received):
     sender = Sender(hosts, cli_binary, os.path.join(home, "sender 1"),
                     [os.path.join(outbox, "first.txt"), os.path.join(outbox, "large.bin")])
     # Tab goes from Reject to Accept; Space accepts.
-    answer_by_keys(app, ["Tab", "space"])
+    answer_by_keys(app, ["Tab", "space"], desktop)
     wait_for("large.bin to arrive", lambda: sender.said("connecting large.bin ") and
              app.find(app.application(), "large.bin", ("label",)), timeout=30)
     app.wait_for_control("Cancel", roles=("push button",))
     check_places(app, "receiving")
     tab_to(app, "Cancel")
+    desktop.keep_in_gallery("receive-e2e-cancel-focused", app)
     key("Return")
     code, output = sender.finish()
     assert code != 0, f"the sender did not fail: {output}"
