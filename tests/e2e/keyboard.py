@@ -20,7 +20,8 @@ def key(*keys):
 
 def placeless(app):
     """Every showing, named node of the window without a place on screen, and every showing
-    control that takes the focus but has no name."""
+    control that takes the focus but has no name. Hidden nodes are visited too, as a screen
+    reader walks them: an item the bus first met hidden may get no place once it shows."""
     faults = []
 
     def visit(node, depth):
@@ -33,11 +34,11 @@ def placeless(app):
             count = node.childCount
         except Exception:  # gone while the tree was read
             return
-        if not state.contains(pyatspi.STATE_SHOWING):
-            return
-        if not name and role not in CONTAINERS and state.contains(pyatspi.STATE_FOCUSABLE):
+        showing = state.contains(pyatspi.STATE_SHOWING)
+        if showing and not name and role not in CONTAINERS \
+                and state.contains(pyatspi.STATE_FOCUSABLE):
             faults.append(f"unnamed {role}")
-        if name and role not in ("frame", "window"):
+        if showing and name and role not in ("frame", "window"):
             try:
                 box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
                 empty = box.width <= 0 or box.height <= 0

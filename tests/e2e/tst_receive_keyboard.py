@@ -82,6 +82,8 @@ def main(app_binary, cli_binary):
         # Escape goes back Home, where the received files are listed.
         key("Escape")
         app.wait_for_control("Receive Files", roles=("push button",))
+        app.wait_for_control("one.txt", roles=("push button",))
+        check_places(app, "home with files")
         row_menu_by_keys(app, "one.txt")
 
         tab_to(app, "Send Files")
