@@ -920,6 +920,34 @@ private Q_SLOTS:
         }
     }
 
+    // Cancelled between two files of an accepted batch: nothing flows to drop, but the next file
+    // is asked about again instead of arriving unasked.
+    void cancelBetweenFilesEndsTheBatchAcceptance()
+    {
+        setAlwaysAccept(false);
+        startEngine();
+        const auto requests = [this] {
+            return connecting(QStringLiteral("CONNECT_REQUEST")).size();
+        };
+        {
+            RawPeer first;
+            QVERIFY(first.connectTo(_port));
+            first.send(handshake(QStringLiteral("pc|B:9-1|C:2|I:1")));
+            QTRY_COMPARE(requests(), 1);
+            _service->respondToHandshake(true);
+            QCOMPARE(first.readBytes(1), QByteArray::fromHex("01"));
+            first.send(secondFlight("a.txt", "a"));
+            QCOMPARE(first.readUntilClosed(), QByteArray::fromHex("01"));
+        }
+        QVERIFY(!_service->cancelReceive());
+        RawPeer second;
+        QVERIFY(second.connectTo(_port));
+        second.send(handshake(QStringLiteral("pc|B:9-1|C:2|I:2")));
+        QTRY_COMPARE(requests(), 2);
+        _service->respondToHandshake(false);
+        QCOMPARE(second.readBytes(1), QByteArray::fromHex("02"));
+    }
+
     // After these, the batch's next file is asked about again.
     void acceptanceOfABatchEnds_data()
     {

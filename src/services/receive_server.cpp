@@ -140,6 +140,8 @@ void TransferService::respondToHandshake(bool accept)
 
 bool TransferService::cancelReceive()
 {
+    // Also between two files of a batch, when nothing flows: the next one is asked again.
+    _batchAcceptance.clear();
     // Aborting may run a handler to its end right here, and it leaves the table as it goes.
     const QHash<quint64, QPointer<QTcpSocket>> receiving = _acceptedReceives;
     bool any = false;

@@ -50,7 +50,7 @@ public:
     void respondToHandshake(bool accept);
     // Drops every accepted transfer still receiving: its temporary file goes as after any
     // failure, the sender's send fails, and the error event carries receiveCancelledMessage.
-    // Answers whether there was one.
+    // The rest of an accepted batch is asked again. Answers whether a transfer was dropped.
     bool cancelReceive();
     bool isServerRunning() const { return !_serverSocket.isNull(); }
     // Connections accepted from now on store into folder; those already running keep theirs.

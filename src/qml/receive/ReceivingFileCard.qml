@@ -44,7 +44,6 @@ Card {
             }
         }
         ResultButton {
-            objectName: "cancelReceiveButton"
             Layout.fillWidth: true
             Layout.topMargin: Theme.spacingXs
             outlined: true

@@ -98,13 +98,11 @@ Dialog {
             spacing: 8
             TextButton {
                 id: rejectButton
-                objectName: "rejectButton"
                 text: I18n.tr("reject")
                 textColor: Theme.red
                 onClicked: dialog.answer(false)
             }
             FilledButton {
-                objectName: "acceptButton"
                 text: I18n.tr("accept")
                 onClicked: dialog.answer(true)
             }
