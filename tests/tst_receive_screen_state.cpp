@@ -249,6 +249,58 @@ private Q_SLOTS:
         QCOMPARE(state.fileName(), QStringLiteral("slow.bin"));
     }
 
+    // Cancel while a file arrives: the file goes, the result keeps what was stored before it
+    // (or the screen waits again when nothing was), and a snack bar says what happened.
+    void cancelWhileReceiving_data()
+    {
+        QTest::addColumn<bool>("oneStoredBefore");
+        QTest::newRow("second file of a batch") << true;
+        QTest::newRow("only file") << false;
+    }
+    void cancelWhileReceiving()
+    {
+        QFETCH(bool, oneStoredBefore);
+        AppFixture app;
+        ReceiveScreenState state(*app.context);
+        answerRequestsWith(state, true);
+        QSignalSpy snacks(&state, &ReceiveScreenState::snackBarRequested);
+        const QString batch = QStringLiteral("c-1");
+        if (oneStoredBefore) {
+            LoopbackSender sender(app);
+            QVERIFY(sender.send(makeFile(QStringLiteral("kept.txt"), 1000, 3), 2, batch, 1));
+            QTRY_VERIFY(sender.log.has(TransferStatus::completed));
+        }
+        RawPeer peer;
+        QVERIFY(peer.connectTo(app.config.transferPort));
+        peer.send(
+            buildFirstFlight(QStringLiteral("pc|B:c-1|C:2|I:%1").arg(oneStoredBefore ? 2 : 1)));
+        QCOMPARE(peer.readBytes(1), QByteArray(1, 1));
+        peer.send(buildFileDescriptor(QStringLiteral("cut.bin"), 300'000) +
+                  QByteArray(100'000, 'c'));
+        QTRY_VERIFY(state.phase() == Transfer::RunPhase::Transferring &&
+                    state.fileName() == QStringLiteral("cut.bin"));
+        // Nothing to cancel once the phase is over; here there is.
+        state.cancelReceive();
+        QCOMPARE(peer.readUntilClosed(), QByteArray());
+        QTRY_COMPARE(snacks.size(), 1);
+        QCOMPARE(snacks.first().at(0).toString(),
+                 QStringLiteral("Receiving cancelled. The unfinished file was removed."));
+        QCOMPARE(snacks.first().at(1).toBool(), false);
+        const QStringList stored = QDir(state.savePath()).entryList(QDir::Files | QDir::Hidden);
+        if (oneStoredBefore) {
+            QVERIFY(state.phase() == Transfer::RunPhase::Completed);
+            QCOMPARE(recordNames(state.view()), QStringList{QStringLiteral("kept.txt")});
+            QCOMPARE(state.fileName(), QStringLiteral("kept.txt"));
+            QCOMPARE(state.resultHeading(), QStringLiteral("File Received!"));
+            QCOMPARE(stored, QStringList{QStringLiteral("kept.txt")});
+        } else {
+            QVERIFY(state.phase() == Transfer::RunPhase::Idle);
+            QVERIFY(state.view().batchFiles.isEmpty());
+            QCOMPARE(stored, QStringList{});
+        }
+        QVERIFY(!state.statusText().startsWith(QStringLiteral("Error")));
+    }
+
     void autoAcceptedRequestShowsNoDialog()
     {
         AppFixture app;

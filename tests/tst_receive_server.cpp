@@ -450,6 +450,63 @@ private Q_SLOTS:
         QCOMPARE(readFile(dir.filePath(QStringLiteral("photo (1).jpg"))), QByteArray("whole"));
     }
 
+    // Cancel mid-file: the unfinished file goes, nothing is stored, the sender never hears the
+    // confirmation, and the receiver is free for the next sender at once.
+    void cancelledReceiveLeavesNothingBehind()
+    {
+        startEngine();
+        const QDir dir(saveDir());
+        QVERIFY(!_service->cancelReceive());
+        RawPeer peer;
+        QVERIFY(peer.connectTo(_port));
+        peer.send(handshake(QStringLiteral("pc|B:7-1|C:2|I:1")));
+        QCOMPARE(peer.readBytes(1), QByteArray::fromHex("01"));
+        peer.send(secondFlight("big.bin", QByteArray(400000, 'b')).left(4 + 7 + 8 + 150000));
+        QVERIFY(peer.socket.flush());
+        const QString part = dir.filePath(FileNames::temporaryName(QStringLiteral("big.bin")));
+        QTRY_VERIFY(QFileInfo(part).size() > 0);
+
+        QVERIFY(_service->cancelReceive());
+        // Closed without the confirmation byte: to the sender the file did not arrive.
+        QCOMPARE(peer.readUntilClosed(), QByteArray());
+        QTRY_VERIFY(_log->has(TransferStatus::error));
+        const TransferEvent error = _log->ofStatus(TransferStatus::error).first();
+        QCOMPARE(error.message, QString(receiveCancelledMessage));
+        QCOMPARE(error.batch(), (BatchInfo{QStringLiteral("7-1"), 2, 1}));
+        QVERIFY(!_log->has(TransferStatus::completed));
+        QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList{});
+        QVERIFY(!_service->cancelReceive());
+
+        QCOMPARE(sendAccepted("next.txt", "n"), QByteArray::fromHex("0101"));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("next.txt"))), QByteArray("n"));
+        QCOMPARE(_log->ofStatus(TransferStatus::error).size(), 1);
+    }
+
+    // A real sender whose file is cut by the receiver's Cancel reports a failed send.
+    void cancelledReceiveFailsTheSender()
+    {
+        startEngine();
+        TransferServiceConfig senderConfig;
+        senderConfig.transferPort = _port;
+        senderConfig.discoveryPort = freeTcpPort();
+        senderConfig.settingsFile = _home->filePath(QStringLiteral("sender.ini"));
+        TransferService sender(senderConfig);
+        EventLog senderLog(sender);
+        // Large enough to be still on its way when the receiver first reports progress.
+        const QString source = _home->filePath(QStringLiteral("large.bin"));
+        {
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(qint64(2) << 30));
+        }
+        QVERIFY(sender.sendFile(source, QStringLiteral("127.0.0.1"), 1, QString(), 1));
+        QTRY_VERIFY(_log->has(TransferStatus::transferring));
+        QVERIFY(_service->cancelReceive());
+        QTRY_VERIFY_WITH_TIMEOUT(senderLog.has(TransferStatus::error), 20000);
+        QVERIFY(!senderLog.has(TransferStatus::completed));
+        QTRY_COMPARE(QDir(saveDir()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
+
     void silentSenderTimesOut_data()
     {
         QTest::addColumn<QByteArray>("request");
@@ -861,6 +918,34 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(fileHash(stored.at(i).message), hashes.at(i));
         }
+    }
+
+    // Cancelled between two files of an accepted batch: nothing flows to drop, but the next file
+    // is asked about again instead of arriving unasked.
+    void cancelBetweenFilesEndsTheBatchAcceptance()
+    {
+        setAlwaysAccept(false);
+        startEngine();
+        const auto requests = [this] {
+            return connecting(QStringLiteral("CONNECT_REQUEST")).size();
+        };
+        {
+            RawPeer first;
+            QVERIFY(first.connectTo(_port));
+            first.send(handshake(QStringLiteral("pc|B:9-1|C:2|I:1")));
+            QTRY_COMPARE(requests(), 1);
+            _service->respondToHandshake(true);
+            QCOMPARE(first.readBytes(1), QByteArray::fromHex("01"));
+            first.send(secondFlight("a.txt", "a"));
+            QCOMPARE(first.readUntilClosed(), QByteArray::fromHex("01"));
+        }
+        QVERIFY(!_service->cancelReceive());
+        RawPeer second;
+        QVERIFY(second.connectTo(_port));
+        second.send(handshake(QStringLiteral("pc|B:9-1|C:2|I:2")));
+        QTRY_COMPARE(requests(), 2);
+        _service->respondToHandshake(false);
+        QCOMPARE(second.readBytes(1), QByteArray::fromHex("02"));
     }
 
     // After these, the batch's next file is asked about again.

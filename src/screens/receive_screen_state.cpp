@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <exception>
 
@@ -93,6 +94,10 @@ void ReceiveScreenState::onTransferEvent(const TransferEvent &event)
                                      false);
         }
         return;
+    case ReceiveEventEffect::cancelled:
+        publish(true);
+        Q_EMIT snackBarRequested(_context.tr(QStringLiteral("receive_cancelled")), false);
+        return;
     case ReceiveEventEffect::applied:
         publish(!onlyProgressMoved(before, _view));
         return;
@@ -161,6 +166,26 @@ void ReceiveScreenState::respondToHandshake(bool accept)
     TransferService *const engine = &_context.engine();
     QMetaObject::invokeMethod(
         engine, [engine, accept] { engine->respondToHandshake(accept); }, Qt::QueuedConnection);
+}
+
+void ReceiveScreenState::cancelReceive()
+{
+    if (phase() != Transfer::RunPhase::Transferring) {
+        return;
+    }
+    // From the event loop, not from inside the click: the engine's handler ends right away.
+    const QPointer<ReceiveScreenState> self(this);
+    QMetaObject::invokeMethod(
+        &_context.engine(),
+        [self] {
+            if (self && !self->_context.engine().cancelReceive()) {
+                // Between two files of a batch nothing flows to cancel: the screen stops
+                // following the batch all the same.
+                endCancelledTransfer(self->_view);
+                self->publish(true);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void ReceiveScreenState::receiveMore()

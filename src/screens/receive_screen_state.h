@@ -68,6 +68,8 @@ public:
 
     // The user's answer in the request dialog.
     Q_INVOKABLE void respondToHandshake(bool accept);
+    // "Cancel" while a file arrives: the connection closes, the unfinished file goes.
+    Q_INVOKABLE void cancelReceive();
     // "Show QR Code & Receive More".
     Q_INVOKABLE void receiveMore();
     // Open or "install" one listed file, or the last received one.

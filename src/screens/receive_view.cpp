@@ -30,6 +30,10 @@ ReceiveEventEffect applyReceiveEvent(ReceiveView &view, const TransferEvent &eve
     if (event.status == TransferStatus::connecting && event.message == connectRequestEnded) {
         return ReceiveEventEffect::connectionRequestEnded;
     }
+    if (event.status == TransferStatus::error && event.message == receiveCancelledMessage) {
+        endCancelledTransfer(view);
+        return ReceiveEventEffect::cancelled;
+    }
     if (event.status == TransferStatus::error &&
         (view.status == TransferStatus::completed ||
          (view.status == TransferStatus::transferring && event.batch() != view.flowingBatch))) {
@@ -80,6 +84,21 @@ void resetForNextTransfer(ReceiveView &view)
 {
     view = ReceiveView{};
     view.status = TransferStatus::serverStarted;
+}
+
+void endCancelledTransfer(ReceiveView &view)
+{
+    if (view.batchFiles.isEmpty()) {
+        resetForNextTransfer(view);
+        return;
+    }
+    const ReceivedRecord last = view.batchFiles.last();
+    view.status = TransferStatus::completed;
+    view.progress = 1.0;
+    view.speed = 0.0;
+    view.fileName = last.name;
+    view.fileSize = last.size;
+    view.message = last.path;
 }
 
 QString receiveStatusText(AppLanguage language, const ReceiveView &view, const QString &deviceName)

@@ -43,6 +43,9 @@ enum class ReceiveEventEffect {
     connectionRequest,
     // That request ended unanswered; the view is unchanged.
     connectionRequestEnded,
+    // The user cancelled the file that was arriving; the view shows what was stored before it,
+    // or waits again when nothing was.
+    cancelled,
     applied,
 };
 
@@ -58,6 +61,9 @@ bool onlyProgressMoved(const ReceiveView &before, const ReceiveView &after);
 
 // "Show QR Code & Receive More": waiting again, nothing kept of the last transfer.
 void resetForNextTransfer(ReceiveView &view);
+
+// After Cancel: the result of the files stored so far, or waiting again when there is none.
+void endCancelledTransfer(ReceiveView &view);
 
 // The status line; deviceName empty means the name is unknown.
 QString receiveStatusText(AppLanguage language, const ReceiveView &view, const QString &deviceName);

@@ -33,6 +33,8 @@ public:
     void fileReceived(const Request &request, Clock::time_point now);
     // An accepted file did not arrive whole: the sender stops there too.
     void fileFailed(const Request &request);
+    // The user cancelled receiving: whatever comes next of the batch is asked again.
+    void clear() { _batch.reset(); }
 
 private:
     struct Batch {

@@ -138,6 +138,23 @@ void TransferService::respondToHandshake(bool accept)
     }
 }
 
+bool TransferService::cancelReceive()
+{
+    // Also between two files of a batch, when nothing flows: the next one is asked again.
+    _batchAcceptance.clear();
+    // Aborting may run a handler to its end right here, and it leaves the table as it goes.
+    const QHash<quint64, QPointer<QTcpSocket>> receiving = _acceptedReceives;
+    bool any = false;
+    for (auto it = receiving.cbegin(); it != receiving.cend(); ++it) {
+        if (it.value()) {
+            _cancelledReceives.insert(it.key());
+            it.value()->abort();
+            any = true;
+        }
+    }
+    return any;
+}
+
 QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *connection,
                                                                 QString saveDirectory,
                                                                 quint64 connectionId)
@@ -148,6 +165,8 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
     const auto release = qScopeGuard([&] {
         _pendingConnections.release(connectionId);
         _undecidedConnections.remove(connectionId);
+        _acceptedReceives.remove(connectionId);
+        _cancelledReceives.remove(connectionId);
         if (holdsBusy) {
             --_busyTransfers;
         }
@@ -163,6 +182,7 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
             throw TransferError::engine(
                 QStringLiteral("Connection request handshake status: %1").arg(answer));
         }
+        _acceptedReceives.insert(connectionId, connection);
     };
     connection->setReadBufferSize(socketReadBuffer);
     ChunkConsumer consumer(connection, _config.stallTimeout);
@@ -284,6 +304,8 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
 
         // Whole and on disk before the sender hears so: it may delete its copy on this byte.
         const QString storedPath = file.commit();
+        // Stored whole: too late to cancel, the sender is owed its confirmation.
+        _acceptedReceives.remove(connectionId);
         connection->write(QByteArray(1, saveConfirmation));
         co_await drainSocket(connection, 0, _config.stallTimeout);
         completed = true;
@@ -304,11 +326,14 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
             batchFileEnded(peer, batch, false);
         }
         if (!completed && !refused && isServerRunning()) {
+            const bool cancelled = _cancelledReceives.contains(connectionId);
             const bool endOfData = dynamic_cast<const EOFException *>(&error) != nullptr;
             // The batch tells the screens whose failure it is.
             emitEvent({.status = TransferStatus::error,
                        .direction = TransferDirection::receive,
-                       .message = endOfData ? QStringLiteral("error_unexpected_eof") : error.text(),
+                       .message = cancelled   ? QString(receiveCancelledMessage)
+                                  : endOfData ? QStringLiteral("error_unexpected_eof")
+                                              : error.text(),
                        .batchId = batch.batchId,
                        .batchCount = batch.batchCount,
                        .currentIndex = batch.currentIndex});

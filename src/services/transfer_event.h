@@ -33,6 +33,9 @@ Q_ENUM_NS(TransferDirection)
 using TransferEnums::TransferDirection;
 using TransferEnums::TransferStatus;
 
+// The message of the receive error that follows TransferService::cancelReceive().
+inline constexpr QLatin1String receiveCancelledMessage{"RECEIVE_CANCELLED"};
+
 // Member names as they appear in logs and JSON ("completed", "receive").
 QString statusName(TransferStatus status);
 QString directionName(TransferDirection direction);

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <map>
@@ -47,6 +48,10 @@ public:
     // Receiving server
     bool startServer(const QString &saveDirectory);
     void respondToHandshake(bool accept);
+    // Drops every accepted transfer still receiving: its temporary file goes as after any
+    // failure, the sender's send fails, and the error event carries receiveCancelledMessage.
+    // The rest of an accepted batch is asked again. Answers whether a transfer was dropped.
+    bool cancelReceive();
     bool isServerRunning() const { return !_serverSocket.isNull(); }
     // Connections accepted from now on store into folder; those already running keep theirs.
     void setSaveDirectory(const QString &folder) { _saveDirectory = folder; }
@@ -120,6 +125,9 @@ private:
     int _busyTransfers = 0;
     PendingConnections _pendingConnections;
     QHash<quint64, QPointer<QTcpSocket>> _undecidedConnections;
+    // Accepted connections whose data may still come, and those the user cancelled.
+    QHash<quint64, QPointer<QTcpSocket>> _acceptedReceives;
+    QSet<quint64> _cancelledReceives;
     quint64 _nextConnectionId = 1;
     // Every connection a handler or a send still works on, for the shutdown.
     QList<QPointer<QTcpSocket>> _openConnections;

@@ -5,90 +5,15 @@ mean; and one send is done by keys alone, from Ctrl+O to the last file, into
 skimlane-cli receive --yes on the two other hosts."""
 
 import os
-import subprocess
 import sys
-import time
 
 import pyatspi
 
 from desktop import App, Desktop, new_home, random_files, wait_for
+from keyboard import check_places, focused, key, tab_to
 from test_hosts import SKIPPED, TestHosts, assert_received, cli_receivers, skip_reason
 
 RECEIVERS = {2: "Studio Laptop", 3: "Kitchen PC"}
-
-
-def key(*keys):
-    subprocess.run(["xdotool", "key", "--delay", "80", *keys], check=True, env=os.environ)
-
-
-def type_text(text):
-    subprocess.run(["xdotool", "type", "--delay", "40", text], check=True, env=os.environ)
-
-
-def placeless(app):
-    """Every showing, named node of the window without a place on screen."""
-    faults = []
-
-    def visit(node, depth):
-        if node is None or depth > 60:
-            return
-        try:
-            state = node.getState()
-            name = node.name
-            role = node.getRoleName()
-            count = node.childCount
-        except Exception:  # gone while the tree was read
-            return
-        if not state.contains(pyatspi.STATE_SHOWING):
-            return
-        if name and role not in ("frame", "window"):
-            try:
-                box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-                empty = box.width <= 0 or box.height <= 0
-            except NotImplementedError:
-                empty = True
-            if empty:
-                faults.append(f"{role} '{name}'")
-        for index in range(count):
-            try:
-                visit(node.getChildAtIndex(index), depth + 1)
-            except Exception:
-                continue
-
-    visit(app.window(), 0)
-    return faults
-
-
-def check_places(app, state):
-    # The tree settles after a change; a fault that stays is a fault.
-    time.sleep(0.6)
-    faults = placeless(app)
-    if faults:
-        time.sleep(1.5)
-        faults = placeless(app)
-    assert not faults, f"{state}: shown without a place on screen: {', '.join(faults)}"
-
-
-def focused(app):
-    """The name and role of the control with the keyboard focus, or None. Containers (the
-    popup layer, panes) may keep a stale focused state; the control is what a reader speaks."""
-    containers = ("frame", "window", "layered pane", "panel", "filler", "page tab list")
-    found = pyatspi.findAllDescendants(
-        app.window(), lambda node: node is not None and node.getRoleName() not in containers
-        and node.getState().contains(pyatspi.STATE_FOCUSED))
-    return (found[-1].name, found[-1].getRoleName()) if found else None
-
-
-def tab_to(app, name, limit=30):
-    """Presses Tab until the control named name has the focus."""
-    for _ in range(limit):
-        pyatspi.clearCache()
-        current = focused(app)
-        if current and current[0] == name:
-            return
-        key("Tab")
-        time.sleep(0.15)
-    raise AssertionError(f"Tab never reached '{name}' (last: {focused(app)})")
 
 
 def main(app_binary, cli_binary):

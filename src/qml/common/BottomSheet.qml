@@ -5,7 +5,7 @@ import QtQuick.Layouts
 
 // A modal sheet rising from the bottom of the window: its title and a close cross on top, the
 // content below, scrolling when it is taller than the sheet may be. Dismissed by the cross, a
-// click outside or Escape; screen readers meet it as a dialog named by its title.
+// click outside, Escape or Alt+Left; screen readers meet it as a dialog named by its title.
 Dialog {
     id: sheet
 
@@ -39,6 +39,11 @@ Dialog {
             height: 24
             color: Theme.surface
         }
+    }
+    Shortcut {
+        sequences: [StandardKey.Back]
+        enabled: sheet.opened
+        onActivated: sheet.close()
     }
     header: SheetHeader {
         title: sheet.title

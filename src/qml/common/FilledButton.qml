@@ -39,5 +39,8 @@ Button {
             Behavior on opacity { NumberAnimation { duration: 150 } }
         }
     }
+    // Enter activates, as Space does.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
     HoverHandler { cursorShape: Qt.PointingHandCursor }
 }

@@ -26,13 +26,19 @@ Button {
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
     }
+    // The ring stays whole while the fill fades in and out under it.
     background: Rectangle {
         radius: Theme.controlRadius
-        color: control.textColor
-        opacity: control.pressed ? 0.2 : control.hovered ? 0.1 : 0
-        border.width: control.visualFocus ? 2 : 0
+        color: "transparent"
+        border.width: control.visualFocus ? Theme.focusWidth : 0
         border.color: control.textColor
-        Behavior on opacity { NumberAnimation { duration: 150 } }
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: control.textColor
+            opacity: control.pressed ? 0.2 : control.hovered ? 0.1 : 0
+            Behavior on opacity { NumberAnimation { duration: 150 } }
+        }
     }
     // Enter activates, as Space does.
     Keys.onReturnPressed: control.clicked()

@@ -10,6 +10,7 @@ import QtQuick.Layouts
 Page {
     id: page
 
+    Accessible.name: I18n.tr("app_title")
     background: Rectangle { color: Theme.background }
 
     function pushPage(url: url) {

@@ -167,23 +167,33 @@ ColumnLayout {
             accessibleName: I18n.tr("refresh")
             onClicked: top.refreshClicked()
         }
-        IconButton {
-            id: listMenuButton
-            visible: top.hasFiles
-            iconName: "more_vert"
-            accessibleName: I18n.tr("more_options")
-            onClicked: listMenu.popup(listMenuButton, 0, listMenuButton.height)
+        // Made when there are files, so that screen readers learn where it is.
+        Loader {
+            active: top.hasFiles
+            visible: active
+            sourceComponent: IconButton {
+                id: listMenuButton
+                iconName: "more_vert"
+                accessibleName: I18n.tr("more_options")
+                onClicked: listMenu.popup(listMenuButton, 0, listMenuButton.height)
 
-            Menu {
-                id: listMenu
-                MenuItem {
-                    text: I18n.tr("clear_history_keep_files")
-                    onTriggered: top.clearHistoryClicked()
+                Menu {
+                    id: listMenu
+                    MenuItem {
+                        text: I18n.tr("clear_history_keep_files")
+                        onTriggered: top.clearHistoryClicked()
+                    }
+                    MenuItem {
+                        text: I18n.tr("delete_all_files_disk")
+                        Material.foreground: Theme.red
+                        onTriggered: top.deleteAllClicked()
+                    }
                 }
-                MenuItem {
-                    text: I18n.tr("delete_all_files_disk")
-                    Material.foreground: Theme.red
-                    onTriggered: top.deleteAllClicked()
+                // Alt+Left closes the menu, as Escape does.
+                Shortcut {
+                    sequences: [StandardKey.Back]
+                    enabled: listMenu.opened
+                    onActivated: listMenu.close()
                 }
             }
         }

@@ -27,6 +27,8 @@ CardButton {
     padding: 12
     radius: 16
     onClicked: openClicked()
+    // The Menu key opens the row's menu wherever the focus is on the row.
+    Keys.onMenuPressed: moreButton.openMenu()
 
     contentItem: RowLayout {
         spacing: 12
@@ -92,7 +94,11 @@ CardButton {
             objectName: "rowMoreButton"
             iconName: "more_vert"
             accessibleName: I18n.tr("more_options")
-            onClicked: rowMenu.popup(moreButton, 0, moreButton.height)
+            onClicked: openMenu()
+
+            function openMenu() {
+                rowMenu.popup(moreButton, 0, moreButton.height)
+            }
 
             Menu {
                 id: rowMenu
@@ -108,6 +114,12 @@ CardButton {
                     Material.foreground: Theme.red
                     onTriggered: row.deleteClicked()
                 }
+            }
+            // Alt+Left closes the menu, as Escape does.
+            Shortcut {
+                sequences: [StandardKey.Back]
+                enabled: rowMenu.opened
+                onActivated: rowMenu.close()
             }
         }
     }

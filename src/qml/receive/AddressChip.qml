@@ -29,5 +29,8 @@ AbstractButton {
         verticalAlignment: Text.AlignVCenter
     }
 
+    // Enter chooses, as Space does.
+    Keys.onReturnPressed: chip.clicked()
+    Keys.onEnterPressed: chip.clicked()
     HoverHandler { cursorShape: Qt.PointingHandCursor }
 }

@@ -11,10 +11,18 @@ Page {
     signal closed()
     StackView.onRemoved: closed()
 
+    Accessible.name: I18n.tr("receive_file")
     background: Rectangle { color: Theme.background }
     header: ScreenTitleBar {
         title: I18n.tr("receive_file")
         onBackClicked: page.StackView.view.pop()
+    }
+
+    // Escape and Alt+Left go back, unless the request dialog has the keys.
+    Shortcut {
+        sequences: [StandardKey.Back, "Escape"]
+        enabled: page.StackView.status === StackView.Active && !requestDialog.opened
+        onActivated: page.StackView.view.pop()
     }
 
     ReceiveScreenState {
@@ -57,24 +65,38 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 receive: screenState
             }
-            AddressBlock {
+            // Parts that come and go are made when they show, so that screen readers learn
+            // where they are.
+            Loader {
                 Layout.fillWidth: true
-                visible: screenState.phase === Transfer.Idle
-                receive: screenState
+                active: screenState.phase === Transfer.Idle
+                visible: active
+                sourceComponent: ColumnLayout {
+                    spacing: 16
+                    AddressBlock {
+                        Layout.fillWidth: true
+                        receive: screenState
+                    }
+                    ReceiveInstructions {
+                        Layout.fillWidth: true
+                    }
+                }
             }
-            ReceiveInstructions {
+            Loader {
                 Layout.fillWidth: true
-                visible: screenState.phase === Transfer.Idle
+                active: screenState.phase === Transfer.Transferring
+                visible: active
+                sourceComponent: ReceivingFileCard {
+                    receive: screenState
+                }
             }
-            ReceivingFileCard {
+            Loader {
                 Layout.fillWidth: true
-                visible: screenState.phase === Transfer.Transferring
-                receive: screenState
-            }
-            ReceiveResultCard {
-                Layout.fillWidth: true
-                visible: screenState.phase === Transfer.Completed
-                receive: screenState
+                active: screenState.phase === Transfer.Completed
+                visible: active
+                sourceComponent: ReceiveResultCard {
+                    receive: screenState
+                }
             }
         }
     }

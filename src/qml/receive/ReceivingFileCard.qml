@@ -3,7 +3,7 @@ import Skimlane
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// The file arriving: its name, "{sent} of {total}" and the speed in cyan.
+// The file arriving: its name, "{sent} of {total}", the speed in cyan, and Cancel.
 Card {
     id: card
 
@@ -42,6 +42,15 @@ Card {
                 font.weight: Font.DemiBold
                 color: Theme.cyan
             }
+        }
+        ResultButton {
+            Layout.fillWidth: true
+            Layout.topMargin: Theme.spacingXs
+            outlined: true
+            text: I18n.tr("cancel")
+            iconName: "close"
+            color: Theme.red
+            onClicked: card.receive.cancelReceive()
         }
     }
 }

@@ -54,5 +54,8 @@ AbstractButton {
         }
     }
 
+    // Enter activates, as Space does.
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
     HoverHandler { cursorShape: Qt.PointingHandCursor }
 }

@@ -25,6 +25,7 @@ Page {
             sendState.addDroppedUrls(urls)
     }
 
+    Accessible.name: I18n.tr("send_files")
     background: Rectangle { color: Theme.background }
 
     // During a run, leaving asks first.

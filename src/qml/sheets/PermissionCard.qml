@@ -16,21 +16,28 @@ InfoCard {
     accent: granted ? Theme.green : pendingAccent
     border.color: granted ? Theme.green : Theme.border
 
-    RowLayout {
-        visible: card.granted
-        spacing: 4
-        AppIcon { name: "check_circle"; size: 18; color: Theme.green }
-        PlainLabel {
-            text: I18n.tr("allowed")
-            font.family: Theme.headingFont
-            font.bold: true
-            color: Theme.green
+    // Made when they show, so that screen readers learn where they are.
+    Loader {
+        active: card.granted
+        visible: active
+        sourceComponent: RowLayout {
+            spacing: 4
+            AppIcon { name: "check_circle"; size: 18; color: Theme.green }
+            PlainLabel {
+                text: I18n.tr("allowed")
+                font.family: Theme.headingFont
+                font.bold: true
+                color: Theme.green
+            }
         }
     }
-    FilledButton {
-        visible: !card.granted
-        text: I18n.tr("allow")
-        fillColor: card.pendingAccent
-        onClicked: card.allowClicked()
+    Loader {
+        active: !card.granted
+        visible: active
+        sourceComponent: FilledButton {
+            text: I18n.tr("allow")
+            fillColor: card.pendingAccent
+            onClicked: card.allowClicked()
+        }
     }
 }

@@ -4,7 +4,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // A sender asks to send files: Reject or Accept. Only an answer, or the end of the request,
-// closes it.
+// closes it. The keys start on Reject, the safe choice; Escape rejects too, and never reaches
+// the page behind.
 Dialog {
     id: dialog
 
@@ -21,6 +22,18 @@ Dialog {
     closePolicy: Popup.NoAutoClose
     focus: true
     title: I18n.tr("receive_request_title")
+
+    function answer(accept: bool) {
+        close()
+        answered(accept)
+    }
+
+    onOpened: rejectButton.forceActiveFocus(Qt.TabFocusReason)
+    Shortcut {
+        sequences: ["Escape", StandardKey.Back]
+        enabled: dialog.opened
+        onActivated: dialog.answer(false)
+    }
 
     background: Rectangle {
         color: Theme.surface
@@ -84,19 +97,14 @@ Dialog {
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             spacing: 8
             TextButton {
+                id: rejectButton
                 text: I18n.tr("reject")
                 textColor: Theme.red
-                onClicked: {
-                    dialog.close()
-                    dialog.answered(false)
-                }
+                onClicked: dialog.answer(false)
             }
             FilledButton {
                 text: I18n.tr("accept")
-                onClicked: {
-                    dialog.close()
-                    dialog.answered(true)
-                }
+                onClicked: dialog.answer(true)
             }
         }
     }
