@@ -119,7 +119,8 @@ class App:
 
     def start(self):
         self.process = subprocess.Popen(self.on_host([self.binary]), env=self.environment())
-        return wait_for("the skimlane window", self.window, timeout=30)
+        # A sanitized build on a busy machine can take long over its first frame.
+        return wait_for("the skimlane window", self.window, timeout=90)
 
     def stop(self):
         if self.process is not None and self.process.poll() is None:
