@@ -3,7 +3,7 @@
 // measures the event loop's lateness, the memory the window grows by and the list rows it
 // creates. Test hosts carry everything (network namespaces on a private bridge), so it needs
 // root; run it through bench/device_list_benchmark.sh.
-//   device_list_benchmark [ROUNDS] [SECONDS] [FILES] [FILE_SECONDS]
+//   device_list_benchmark [ROUNDS] [SECONDS] [FILES] [FILE_SECONDS]   (SECONDS 0: files only)
 // It runs itself again on the test hosts: as the announcing host ("announce ...") and as the
 // window ("window ..."), each a fresh process so that one run's memory never counts in another.
 #include "lateness_probe.h"
@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QQmlExpression>
 #include <QQuickItem>
@@ -96,32 +97,84 @@ int announce(quint16 port, int perSecond, bool changingNames, int seconds)
 
 // ---- The window.
 
-// Counts the rows Repeaters create, by the row's QML type.
+// Counts the rows the page's lists create, by the row's QML type: a Repeater's items and the
+// delegates an item view (ListView) makes in its content item. Lists that a Loader makes later
+// are found when it loads; a view's rows that exist when it is found count as created with it.
 class RowCounter : public QObject {
     Q_OBJECT
 
 public:
     void watch(QQuickItem *root)
     {
-        for (QQuickItem *item : root->findChildren<QQuickItem *>()) {
-            if (item->inherits("QQuickRepeater") && !_watched.contains(item)) {
-                _watched.insert(item);
-                connect(item, SIGNAL(itemAdded(int, QQuickItem *)), this,
-                        SLOT(onItemAdded(int, QQuickItem *)));
-            }
-        }
+        _root = root;
+        rescan();
     }
     qint64 created(const QString &type) const { return _created.value(type); }
 
 private Q_SLOTS:
-    void onItemAdded(int, QQuickItem *item)
+    void onItemAdded(int, QQuickItem *item) { count(item); }
+    void onLoaded()
+    {
+        // Many Loaders may load in one go: one walk for them all.
+        if (!_rescanDue) {
+            _rescanDue = true;
+            QTimer::singleShot(0, this, &RowCounter::rescan);
+        }
+    }
+
+private:
+    void rescan()
+    {
+        _rescanDue = false;
+        if (!_root) {
+            return;
+        }
+        for (QQuickItem *item : _root->findChildren<QQuickItem *>()) {
+            if (_watched.contains(item)) {
+                continue;
+            }
+            _watched.insert(item);
+            connect(item, &QObject::destroyed, this, [this, item] { _watched.remove(item); });
+            if (item->inherits("QQuickRepeater")) {
+                connect(item, SIGNAL(itemAdded(int, QQuickItem *)), this,
+                        SLOT(onItemAdded(int, QQuickItem *)));
+            } else if (item->inherits("QQuickLoader")) {
+                connect(item, SIGNAL(loaded()), this, SLOT(onLoaded()));
+            } else if (item->inherits("QQuickItemView")) {
+                if (auto *content = item->property("contentItem").value<QQuickItem *>()) {
+                    connect(content, &QQuickItem::childrenChanged, this,
+                            [this, content] { lookAt(content); });
+                    connect(content, &QObject::destroyed, this,
+                            [this, content] { _viewRows.remove(content); });
+                    lookAt(content);
+                }
+            }
+        }
+    }
+    // The view's rows not there at the last look are new; one that went is forgotten, so that
+    // a new row at its address counts.
+    void lookAt(QQuickItem *content)
+    {
+        QSet<QQuickItem *> &known = _viewRows[content];
+        const QList<QQuickItem *> rows = content->childItems();
+        for (QQuickItem *row : rows) {
+            if (!known.contains(row)) {
+                count(row);
+            }
+        }
+        known = QSet<QQuickItem *>(rows.begin(), rows.end());
+    }
+    void count(QQuickItem *item)
     {
         // QML types are named "<File>_QMLTYPE_<n>".
         ++_created[QString::fromLatin1(item->metaObject()->className()).section(u'_', 0, 0)];
     }
 
-private:
+    QPointer<QQuickItem> _root;
+    bool _rescanDue = false;
     QSet<QObject *> _watched;
+    // Each watched view's content item and the rows it held at the last look.
+    QHash<QObject *, QSet<QQuickItem *>> _viewRows;
     QHash<QString, qint64> _created;
 };
 
@@ -423,7 +476,8 @@ int runAll(int rounds, int seconds, int files, int fileSeconds)
     };
     std::printf("%d devices on a test host, %d s a run; RSS: at the start + growth to the peak\n",
                 announcingAddresses, seconds);
-    for (int round = 1; round <= rounds; ++round) {
+    // Runs of 0 s measure the files alone.
+    for (int round = 1; seconds > 0 && round <= rounds; ++round) {
         for (const QString &names : {QStringLiteral("steady"), QStringLiteral("changing")}) {
             for (const QString &screen : {QStringLiteral("home"), QStringLiteral("send")}) {
                 runMeasurement(

@@ -137,6 +137,28 @@ private Q_SLOTS:
         shoot(QStringLiteral("completed"));
     }
 
+    // A long batch: the list shows some rows and scrolls for the rest, the total and the switch
+    // below it.
+    void manyFiles_data()
+    {
+        QTest::addColumn<AppLanguage>("language");
+        QTest::newRow("english") << AppLanguage::enUS;
+        QTest::newRow("arabic") << AppLanguage::ar;
+    }
+    void manyFiles()
+    {
+        QFETCH(const AppLanguage, language);
+        _screen->language->setLanguage(language);
+        QList<std::pair<QString, qint64>> files;
+        for (int i = 1; i <= 120; ++i) {
+            files.append({QStringLiteral("Scan %1 of the archive.pdf").arg(i, 3, 10, QChar(u'0')),
+                          1000 * i});
+        }
+        _screen->state->addDroppedUrls(writeFiles(files));
+        QVERIFY(_screen->hear({{"Studio_iMac", "10.0.0.21"}, {"Ann's_laptop", "10.0.0.34"}}));
+        shoot(QStringLiteral("many-files-") + QString::fromLatin1(QTest::currentDataTag()));
+    }
+
     void arabic()
     {
         _screen->language->setLanguage(AppLanguage::ar);

@@ -108,6 +108,7 @@ Page {
 
     Flickable {
         id: flick
+        objectName: "pageFlickable"
 
         anchors.fill: parent
         contentHeight: column.implicitHeight + 2 * Theme.spacingL
