@@ -13,6 +13,8 @@ FocusScope {
     required property string size
     required property int mark
     required property bool running
+    // Room kept free at the trailing edge (for the list's scroll bar).
+    property real trailingGap: 0
     signal removeClicked()
 
     readonly property color tint: mark === Transfer.Sent ? Theme.green
@@ -29,7 +31,7 @@ FocusScope {
                                    : "file_mark_waiting")
 
     Rectangle {
-        anchors.fill: parent
+        anchors { fill: parent; rightMargin: row.trailingGap }
         radius: Theme.controlRadius
         color: Qt.alpha(row.tint, 0.08)
         border.width: row.activeFocus ? Theme.focusWidth : Theme.hairline
@@ -38,7 +40,7 @@ FocusScope {
     }
 
     RowLayout {
-        anchors { fill: parent; leftMargin: Theme.spacingM; rightMargin: Theme.spacingXs }
+        anchors { fill: parent; leftMargin: Theme.spacingM; rightMargin: row.trailingGap + Theme.spacingXs }
         spacing: Theme.spacingM
         AppIcon {
             name: "insert_drive_file"

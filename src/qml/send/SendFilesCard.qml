@@ -126,7 +126,7 @@ Rectangle {
                         }
                     }
                 }
-                // Only the rows in sight (and a screenful either side) exist: a batch of
+                // Only the rows in sight (and a few either side) exist: a batch of
                 // thousands costs no more than a few rows, and a changing row lays out nothing
                 // but itself. One Tab stop; the arrows move through the files.
                 ListView {
@@ -139,17 +139,23 @@ Rectangle {
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     activeFocusOnTab: true
+                    readonly property bool scrolls: contentHeight > height
                     model: card.send.files
                     Accessible.role: Accessible.List
                     Accessible.name: I18n.tr("files")
-                    ScrollBar.vertical: ScrollBar {}
+                    // Always shown when there is more, so that the rows out of sight are known.
+                    ScrollBar.vertical: ScrollBar {
+                        id: fileBar
+                        policy: fileList.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                    }
                     // Back in the list, the keys go on where they were.
                     onActiveFocusChanged: if (activeFocus) positionViewAtIndex(currentIndex, ListView.Contain)
                     delegate: SendFileRow {
                         id: fileRow
                         required property int index
                         objectName: "file " + fileRow.name
-                        width: ListView.view.width
+                        width: fileList.width
+                        trailingGap: fileList.scrolls ? fileBar.width : 0
                         running: card.send.isTransferring
                         onRemoveClicked: card.send.removeFile(index)
                     }
