@@ -302,13 +302,21 @@ int windowWithDevices(bool changingNames, bool sendScreen, const QString &announ
 }
 
 // A batch of files chosen on the Send screen and sent to two `skimlane-cli receive --yes`
-// hosts.
-int windowSendingFiles(int fileCount, const QStringList &receiverHosts,
+// hosts; with the screen closed, the same run from the screen's state alone, for comparison.
+int windowSendingFiles(int fileCount, bool screenOpen, const QStringList &receiverHosts,
                        const QStringList &receiverAddresses, const QString &cli, int seconds)
 {
     WindowFixture window;
     QQuickItem *page = nullptr;
-    SendScreenState *state = pushSendScreen(window, &page);
+    std::unique_ptr<SendScreenState> ownState;
+    SendScreenState *state = nullptr;
+    if (screenOpen) {
+        state = pushSendScreen(window, &page);
+    } else if (window.window) {
+        ownState = std::make_unique<SendScreenState>(*window.context);
+        ownState->start();
+        state = ownState.get();
+    }
     if (!state) {
         std::fprintf(stderr, "benchmark: the Send screen did not open\n");
         return 1;
@@ -360,7 +368,9 @@ int windowSendingFiles(int fileCount, const QStringList &receiverHosts,
         urls.append(QUrl::fromLocalFile(path));
     }
     RowCounter rows;
-    rows.watch(page);
+    if (page) {
+        rows.watch(page);
+    }
     LatenessProbe probe;
     state->addDroppedUrls(urls);
     const Stretch choosing = measure(probe, 5, [] { return false; });
@@ -382,6 +392,7 @@ int windowSendingFiles(int fileCount, const QStringList &receiverHosts,
     if (!finished) {
         state->cancelTransfer();
     }
+    std::printf("%s\n", screenOpen ? "Send screen" : "screen closed (its state alone)");
     std::printf("%d files chosen: %lld file rows created, %.1f s, worst lateness %.1f ms, "
                 "+%lld MiB\n",
                 fileCount, static_cast<long long>(rowsOnChoice), choosing.seconds, choosingWorst,
@@ -493,12 +504,14 @@ int runAll(int rounds, int seconds, int files, int fileSeconds)
     std::printf("\n%d files on the Send screen, a run to 2 receivers of at most %d s\n", files,
                 fileSeconds);
     for (int round = 1; round <= rounds; ++round) {
-        runMeasurement(
-            QStringLiteral("files"),
-            onWindowHost({QStringLiteral("window"), QStringLiteral("files"), QString::number(files),
-                          network.namespaceOf(2), network.namespaceOf(3),
-                          QStringLiteral(SKIMLANE_CLI), QString::number(fileSeconds)}),
-            fileSeconds + 120);
+        for (const QString &screen : {QStringLiteral("open"), QStringLiteral("closed")}) {
+            runMeasurement(QStringLiteral("files, screen %1").arg(screen),
+                           onWindowHost({QStringLiteral("window"), QStringLiteral("files"),
+                                         QString::number(files), screen, network.namespaceOf(2),
+                                         network.namespaceOf(3), QStringLiteral(SKIMLANE_CLI),
+                                         QString::number(fileSeconds)}),
+                           fileSeconds + 120);
+        }
     }
     return 0;
 }
@@ -522,10 +535,11 @@ int main(int argc, char *argv[])
                                      arguments[4] == QLatin1String("send"), arguments[5],
                                      arguments[6].toInt());
         }
-        if (arguments.value(2) == QLatin1String("files") && arguments.size() == 8) {
-            return windowSendingFiles(arguments[3].toInt(), {arguments[4], arguments[5]},
+        if (arguments.value(2) == QLatin1String("files") && arguments.size() == 9) {
+            return windowSendingFiles(arguments[3].toInt(), arguments[4] == QLatin1String("open"),
+                                      {arguments[5], arguments[6]},
                                       {QStringLiteral("10.213.7.2"), QStringLiteral("10.213.7.3")},
-                                      arguments[6], arguments[7].toInt());
+                                      arguments[7], arguments[8].toInt());
         }
         std::fprintf(stderr, "benchmark: unknown window run\n");
         return 2;
