@@ -78,7 +78,8 @@ public:
     {
         QList<QUrl> files;
         for (int i = 1; i <= count; ++i) {
-            const QString path = _app.homePath(QStringLiteral("small%1.txt").arg(i, 3, 10, QChar(u'0')));
+            const QString path =
+                _app.homePath(QStringLiteral("small%1.txt").arg(i, 3, 10, QChar(u'0')));
             writeRandomFile(path, 100, i);
             files.append(QUrl::fromLocalFile(path));
         }

@@ -139,6 +139,9 @@ Rectangle {
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     activeFocusOnTab: true
+                    // The list follows the keys in a fixed short time, however far the row.
+                    highlightMoveDuration: Theme.durationMedium
+                    highlightMoveVelocity: -1
                     readonly property bool scrolls: contentHeight > height
                     model: card.send.files
                     Accessible.role: Accessible.List
