@@ -3,7 +3,7 @@
 // measures the event loop's lateness, the memory the window grows by and the list rows it
 // creates. Test hosts carry everything (network namespaces on a private bridge), so it needs
 // root; run it through bench/device_list_benchmark.sh.
-//   device_list_benchmark [ROUNDS] [SECONDS] [FILES] [FILE_SECONDS]
+//   device_list_benchmark [ROUNDS] [SECONDS] [FILES] [FILE_SECONDS]   (SECONDS 0: files only)
 // It runs itself again on the test hosts: as the announcing host ("announce ...") and as the
 // window ("window ..."), each a fresh process so that one run's memory never counts in another.
 #include "lateness_probe.h"
@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QQmlExpression>
 #include <QQuickItem>
@@ -96,32 +97,84 @@ int announce(quint16 port, int perSecond, bool changingNames, int seconds)
 
 // ---- The window.
 
-// Counts the rows Repeaters create, by the row's QML type.
+// Counts the rows the page's lists create, by the row's QML type: a Repeater's items and the
+// delegates an item view (ListView) makes in its content item. Lists that a Loader makes later
+// are found when it loads; a view's rows that exist when it is found count as created with it.
 class RowCounter : public QObject {
     Q_OBJECT
 
 public:
     void watch(QQuickItem *root)
     {
-        for (QQuickItem *item : root->findChildren<QQuickItem *>()) {
-            if (item->inherits("QQuickRepeater") && !_watched.contains(item)) {
-                _watched.insert(item);
-                connect(item, SIGNAL(itemAdded(int, QQuickItem *)), this,
-                        SLOT(onItemAdded(int, QQuickItem *)));
-            }
-        }
+        _root = root;
+        rescan();
     }
     qint64 created(const QString &type) const { return _created.value(type); }
 
 private Q_SLOTS:
-    void onItemAdded(int, QQuickItem *item)
+    void onItemAdded(int, QQuickItem *item) { count(item); }
+    void onLoaded()
+    {
+        // Many Loaders may load in one go: one walk for them all.
+        if (!_rescanDue) {
+            _rescanDue = true;
+            QTimer::singleShot(0, this, &RowCounter::rescan);
+        }
+    }
+
+private:
+    void rescan()
+    {
+        _rescanDue = false;
+        if (!_root) {
+            return;
+        }
+        for (QQuickItem *item : _root->findChildren<QQuickItem *>()) {
+            if (_watched.contains(item)) {
+                continue;
+            }
+            _watched.insert(item);
+            connect(item, &QObject::destroyed, this, [this, item] { _watched.remove(item); });
+            if (item->inherits("QQuickRepeater")) {
+                connect(item, SIGNAL(itemAdded(int, QQuickItem *)), this,
+                        SLOT(onItemAdded(int, QQuickItem *)));
+            } else if (item->inherits("QQuickLoader")) {
+                connect(item, SIGNAL(loaded()), this, SLOT(onLoaded()));
+            } else if (item->inherits("QQuickItemView")) {
+                if (auto *content = item->property("contentItem").value<QQuickItem *>()) {
+                    connect(content, &QQuickItem::childrenChanged, this,
+                            [this, content] { lookAt(content); });
+                    connect(content, &QObject::destroyed, this,
+                            [this, content] { _viewRows.remove(content); });
+                    lookAt(content);
+                }
+            }
+        }
+    }
+    // The view's rows not there at the last look are new; one that went is forgotten, so that
+    // a new row at its address counts.
+    void lookAt(QQuickItem *content)
+    {
+        QSet<QQuickItem *> &known = _viewRows[content];
+        const QList<QQuickItem *> rows = content->childItems();
+        for (QQuickItem *row : rows) {
+            if (!known.contains(row)) {
+                count(row);
+            }
+        }
+        known = QSet<QQuickItem *>(rows.begin(), rows.end());
+    }
+    void count(QQuickItem *item)
     {
         // QML types are named "<File>_QMLTYPE_<n>".
         ++_created[QString::fromLatin1(item->metaObject()->className()).section(u'_', 0, 0)];
     }
 
-private:
+    QPointer<QQuickItem> _root;
+    bool _rescanDue = false;
     QSet<QObject *> _watched;
+    // Each watched view's content item and the rows it held at the last look.
+    QHash<QObject *, QSet<QQuickItem *>> _viewRows;
     QHash<QString, qint64> _created;
 };
 
@@ -249,13 +302,21 @@ int windowWithDevices(bool changingNames, bool sendScreen, const QString &announ
 }
 
 // A batch of files chosen on the Send screen and sent to two `skimlane-cli receive --yes`
-// hosts.
-int windowSendingFiles(int fileCount, const QStringList &receiverHosts,
+// hosts; with the screen closed, the same run from the screen's state alone, for comparison.
+int windowSendingFiles(int fileCount, bool screenOpen, const QStringList &receiverHosts,
                        const QStringList &receiverAddresses, const QString &cli, int seconds)
 {
     WindowFixture window;
     QQuickItem *page = nullptr;
-    SendScreenState *state = pushSendScreen(window, &page);
+    std::unique_ptr<SendScreenState> ownState;
+    SendScreenState *state = nullptr;
+    if (screenOpen) {
+        state = pushSendScreen(window, &page);
+    } else if (window.window) {
+        ownState = std::make_unique<SendScreenState>(*window.context);
+        ownState->start();
+        state = ownState.get();
+    }
     if (!state) {
         std::fprintf(stderr, "benchmark: the Send screen did not open\n");
         return 1;
@@ -307,7 +368,9 @@ int windowSendingFiles(int fileCount, const QStringList &receiverHosts,
         urls.append(QUrl::fromLocalFile(path));
     }
     RowCounter rows;
-    rows.watch(page);
+    if (page) {
+        rows.watch(page);
+    }
     LatenessProbe probe;
     state->addDroppedUrls(urls);
     const Stretch choosing = measure(probe, 5, [] { return false; });
@@ -329,6 +392,7 @@ int windowSendingFiles(int fileCount, const QStringList &receiverHosts,
     if (!finished) {
         state->cancelTransfer();
     }
+    std::printf("%s\n", screenOpen ? "Send screen" : "screen closed (its state alone)");
     std::printf("%d files chosen: %lld file rows created, %.1f s, worst lateness %.1f ms, "
                 "+%lld MiB\n",
                 fileCount, static_cast<long long>(rowsOnChoice), choosing.seconds, choosingWorst,
@@ -423,7 +487,8 @@ int runAll(int rounds, int seconds, int files, int fileSeconds)
     };
     std::printf("%d devices on a test host, %d s a run; RSS: at the start + growth to the peak\n",
                 announcingAddresses, seconds);
-    for (int round = 1; round <= rounds; ++round) {
+    // Runs of 0 s measure the files alone.
+    for (int round = 1; seconds > 0 && round <= rounds; ++round) {
         for (const QString &names : {QStringLiteral("steady"), QStringLiteral("changing")}) {
             for (const QString &screen : {QStringLiteral("home"), QStringLiteral("send")}) {
                 runMeasurement(
@@ -439,12 +504,14 @@ int runAll(int rounds, int seconds, int files, int fileSeconds)
     std::printf("\n%d files on the Send screen, a run to 2 receivers of at most %d s\n", files,
                 fileSeconds);
     for (int round = 1; round <= rounds; ++round) {
-        runMeasurement(
-            QStringLiteral("files"),
-            onWindowHost({QStringLiteral("window"), QStringLiteral("files"), QString::number(files),
-                          network.namespaceOf(2), network.namespaceOf(3),
-                          QStringLiteral(SKIMLANE_CLI), QString::number(fileSeconds)}),
-            fileSeconds + 120);
+        for (const QString &screen : {QStringLiteral("open"), QStringLiteral("closed")}) {
+            runMeasurement(QStringLiteral("files, screen %1").arg(screen),
+                           onWindowHost({QStringLiteral("window"), QStringLiteral("files"),
+                                         QString::number(files), screen, network.namespaceOf(2),
+                                         network.namespaceOf(3), QStringLiteral(SKIMLANE_CLI),
+                                         QString::number(fileSeconds)}),
+                           fileSeconds + 120);
+        }
     }
     return 0;
 }
@@ -468,10 +535,11 @@ int main(int argc, char *argv[])
                                      arguments[4] == QLatin1String("send"), arguments[5],
                                      arguments[6].toInt());
         }
-        if (arguments.value(2) == QLatin1String("files") && arguments.size() == 8) {
-            return windowSendingFiles(arguments[3].toInt(), {arguments[4], arguments[5]},
+        if (arguments.value(2) == QLatin1String("files") && arguments.size() == 9) {
+            return windowSendingFiles(arguments[3].toInt(), arguments[4] == QLatin1String("open"),
+                                      {arguments[5], arguments[6]},
                                       {QStringLiteral("10.213.7.2"), QStringLiteral("10.213.7.3")},
-                                      arguments[6], arguments[7].toInt());
+                                      arguments[7], arguments[8].toInt());
         }
         std::fprintf(stderr, "benchmark: unknown window run\n");
         return 2;

@@ -137,6 +137,43 @@ private Q_SLOTS:
         shoot(QStringLiteral("completed"));
     }
 
+    // A long batch: the list shows some rows and scrolls for the rest, the total and the switch
+    // below it.
+    void manyFiles_data()
+    {
+        QTest::addColumn<AppLanguage>("language");
+        // Down presses with the keys in the list: its ring, the list following.
+        QTest::addColumn<int>("downs");
+        QTest::newRow("english") << AppLanguage::enUS << 0;
+        QTest::newRow("english-keys") << AppLanguage::enUS << 8;
+        QTest::newRow("arabic") << AppLanguage::ar << 0;
+    }
+    void manyFiles()
+    {
+        QFETCH(const AppLanguage, language);
+        QFETCH(const int, downs);
+        _screen->language->setLanguage(language);
+        QList<std::pair<QString, qint64>> files;
+        for (int i = 1; i <= 120; ++i) {
+            files.append({QStringLiteral("Scan %1 of the archive.pdf").arg(i, 3, 10, QChar(u'0')),
+                          1000 * i});
+        }
+        _screen->state->addDroppedUrls(writeFiles(files));
+        QVERIFY(_screen->hear({{"Studio_iMac", "10.0.0.21"}, {"Ann's_laptop", "10.0.0.34"}}));
+        if (downs > 0) {
+            QTRY_VERIFY(_screen->page->findChild<QQuickItem *>(QStringLiteral("fileList")));
+            auto *list = _screen->page->findChild<QQuickItem *>(QStringLiteral("fileList"));
+            list->forceActiveFocus(Qt::TabFocusReason);
+            for (int i = 0; i < downs; ++i) {
+                QTest::keyClick(_screen->window, Qt::Key_Down);
+            }
+            QTRY_COMPARE(list->property("currentIndex").toInt(), downs);
+            // The list glides to the row.
+            QTest::qWait(500);
+        }
+        shoot(QStringLiteral("many-files-") + QString::fromLatin1(QTest::currentDataTag()));
+    }
+
     void arabic()
     {
         _screen->language->setLanguage(AppLanguage::ar);

@@ -73,6 +73,18 @@ public:
         }
         return files;
     }
+    // Many small files, for the long list.
+    Q_INVOKABLE QList<QUrl> makeSmallFiles(int count) const
+    {
+        QList<QUrl> files;
+        for (int i = 1; i <= count; ++i) {
+            const QString path =
+                _app.homePath(QStringLiteral("small%1.txt").arg(i, 3, 10, QChar(u'0')));
+            writeRandomFile(path, 100, i);
+            files.append(QUrl::fromLocalFile(path));
+        }
+        return files;
+    }
     // slow: takes the data at about 5 MB/s, so that the run lasts.
     Q_INVOKABLE bool startReceiver(const QString &ip, bool slow)
     {

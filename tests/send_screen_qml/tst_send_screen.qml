@@ -33,6 +33,7 @@ Item {
             page = stack.push(screenComponent, {}, StackView.Immediate)
         }
         function cleanup() {
+            root.height = 1000
             SendTest.watch(page.screenState)
             if (stack.currentItem === page) {
                 page.screenState.cancelTransfer()
@@ -211,6 +212,88 @@ Item {
             compare(first.mark, Transfer.Sent)
             verify(findChild(page, "file file1.bin") === first)
             verify(findChild(page, "file file2.bin") === second)
+        }
+
+        // The file rows a list has made, and whether one lies wholly in the list's window.
+        function rowsOf(list) {
+            return Array.prototype.filter.call(list.contentItem.children,
+                                          item => item.objectName.startsWith("file "))
+        }
+        function inSight(list, row) {
+            return row.y >= list.contentY && row.y + row.height <= list.contentY + list.height
+        }
+
+        // A long batch makes only the rows in sight, and the keys reach every file: the list is
+        // one Tab stop, the arrows move through it (the list following), Space removes the
+        // file whose row has the keys, and Tab and Shift+Tab leave it both ways.
+        function test_longListByKeys() {
+            const total = 40
+            page.screenState.addDroppedUrls(SendTest.makeSmallFiles(total))
+            tryVerify(() => findChild(page, "fileList") !== null)
+            const list = findChild(page, "fileList")
+            tryCompare(list, "count", total)
+            waitForRendering(page)
+            verify(list.height < list.contentHeight)
+            verify(rowsOf(list).length < total / 2, rowsOf(list).length)
+
+            list.forceActiveFocus(Qt.TabFocusReason)
+            compare(list.currentIndex, 0)
+            for (let i = 1; i < total; ++i)
+                keyClick(Qt.Key_Down)
+            compare(list.currentIndex, total - 1)
+            waitForRendering(page)
+            const last = findChild(page, "file small040.txt")
+            verify(last && last.activeFocus)
+            tryVerify(() => inSight(list, last))
+            verify(rowsOf(list).length < total / 2, rowsOf(list).length)
+
+            // Space on the row's remove button; the keys stay in the list, on the row before.
+            keyClick(Qt.Key_Space)
+            compare(page.screenState.fileCount, total - 1)
+            verify(list.activeFocus)
+            waitForRendering(page)
+            const before = findChild(page, "file small039.txt")
+            verify(before.activeFocus)
+            tryVerify(() => inSight(list, before))
+
+            for (let i = 1; i < total; ++i)
+                keyClick(Qt.Key_Up)
+            compare(list.currentIndex, 0)
+            verify(findChild(page, "file small001.txt").activeFocus)
+
+            const toggle = findChild(page, "deleteAfterSendSwitch")
+            keyClick(Qt.Key_Tab)
+            verify(toggle.activeFocus)
+            keyClick(Qt.Key_Backtab)
+            verify(list.activeFocus)
+            compare(list.currentIndex, 0)
+            keyClick(Qt.Key_Backtab)
+            verify(!list.activeFocus)
+            verify(!toggle.activeFocus)
+        }
+
+        // The wheel over the list scrolls the list, and the page once the list is at its end.
+        function test_wheelScrollsListThenPage() {
+            // A window short enough for the page to scroll too.
+            root.height = 600
+            page.screenState.addDroppedUrls(SendTest.makeSmallFiles(40))
+            tryVerify(() => findChild(page, "fileList") !== null)
+            const list = findChild(page, "fileList")
+            const pageFlick = findChild(page, "pageFlickable")
+            tryCompare(list, "count", 40)
+            waitForRendering(page)
+            compare(list.contentY, list.originY)
+            mouseWheel(list, list.width / 2, list.height / 2, 0, -120)
+            tryVerify(() => list.contentY > list.originY)
+            compare(pageFlick.contentY, 0)
+            for (let i = 0; i < 100 && !list.atYEnd; ++i) {
+                mouseWheel(list, list.width / 2, list.height / 2, 0, -120)
+                wait(20)
+            }
+            tryVerify(() => list.atYEnd)
+            wait(200)
+            mouseWheel(list, list.width / 2, list.height / 2, 0, -120)
+            tryVerify(() => pageFlick.contentY > 0)
         }
 
         function test_deviceRow() {

@@ -3,8 +3,9 @@ import Skimlane
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// One file of the batch: its icon and tint by mark, name, size and the trailing mark.
-Rectangle {
+// One file of the batch: its icon and tint by mark, name, size and the trailing mark. A focus
+// scope, so that the list's current row hands the keyboard on to its remove button.
+FocusScope {
     id: row
 
     // The batch model's roles.
@@ -12,6 +13,8 @@ Rectangle {
     required property string size
     required property int mark
     required property bool running
+    // Room kept free at the trailing edge (for the list's scroll bar).
+    property real trailingGap: 0
     signal removeClicked()
 
     readonly property color tint: mark === Transfer.Sent ? Theme.green
@@ -19,14 +22,25 @@ Rectangle {
                                 : mark === Transfer.Sending ? Theme.cyan : Theme.indigo
 
     implicitHeight: Theme.mainButtonHeight
-    radius: Theme.controlRadius
-    color: Qt.alpha(tint, 0.08)
-    border.width: Theme.hairline
-    border.color: Qt.alpha(tint, 0.25)
-    Behavior on color { ColorAnimation { duration: Theme.durationMedium; easing.type: Easing.OutCubic } }
+    // Where the keyboard is when the list has it, whether or not the row has a button.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: row.name
+    Accessible.description: I18n.tr(row.mark === Transfer.Sent ? "file_mark_sent"
+                                   : row.mark === Transfer.Failed ? "file_mark_failed"
+                                   : row.mark === Transfer.Sending ? "file_mark_sending"
+                                   : "file_mark_waiting")
+
+    Rectangle {
+        anchors { fill: parent; rightMargin: row.trailingGap }
+        radius: Theme.controlRadius
+        color: Qt.alpha(row.tint, 0.08)
+        border.width: row.activeFocus ? Theme.focusWidth : Theme.hairline
+        border.color: row.activeFocus ? Theme.secondary : Qt.alpha(row.tint, 0.25)
+        Behavior on color { ColorAnimation { duration: Theme.durationMedium; easing.type: Easing.OutCubic } }
+    }
 
     RowLayout {
-        anchors { fill: parent; leftMargin: Theme.spacingM; rightMargin: Theme.spacingXs }
+        anchors { fill: parent; leftMargin: Theme.spacingM; rightMargin: row.trailingGap + Theme.spacingXs }
         spacing: Theme.spacingM
         AppIcon {
             name: "insert_drive_file"
@@ -57,6 +71,7 @@ Rectangle {
                                               && (row.mark === Transfer.Pending || row.mark === Transfer.Sending)
             Layout.preferredWidth: Theme.controlHeight
             Layout.preferredHeight: Theme.controlHeight
+            focus: true
             sourceComponent: removable ? removeMark
                            : row.mark === Transfer.Sending ? sendingMark : stateMark
         }
@@ -70,6 +85,9 @@ Rectangle {
             iconColor: Theme.textSecondary
             accessibleName: I18n.tr("remove")
             Accessible.description: row.name
+            // The list is the one Tab stop; its current row gives this button the keys.
+            focusPolicy: Qt.NoFocus
+            focus: true
             onClicked: row.removeClicked()
         }
     }

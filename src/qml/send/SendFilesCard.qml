@@ -12,6 +12,8 @@ Rectangle {
     required property SendScreenState send
     // Asks before the switch turns on deleting the originals.
     signal deleteAfterSendRequested()
+    // Rows the file list shows at most; it scrolls for the rest.
+    readonly property int shownRows: 6
 
     implicitHeight: content.implicitHeight + 2 * Theme.spacingL
     radius: Theme.cardRadius
@@ -124,13 +126,39 @@ Rectangle {
                         }
                     }
                 }
-                Repeater {
+                // Only the rows in sight (and a few either side) exist: a batch of
+                // thousands costs no more than a few rows, and a changing row lays out nothing
+                // but itself. One Tab stop; the arrows move through the files.
+                ListView {
+                    id: fileList
+                    objectName: "fileList"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Math.min(count, card.shownRows)
+                                            * (Theme.mainButtonHeight + spacing) - spacing
+                    spacing: Theme.spacingS
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    activeFocusOnTab: true
+                    // The list follows the keys in a fixed short time, however far the row.
+                    highlightMoveDuration: Theme.durationMedium
+                    highlightMoveVelocity: -1
+                    readonly property bool scrolls: contentHeight > height
                     model: card.send.files
+                    Accessible.role: Accessible.List
+                    Accessible.name: I18n.tr("files")
+                    // Always shown when there is more, so that the rows out of sight are known.
+                    ScrollBar.vertical: ScrollBar {
+                        id: fileBar
+                        policy: fileList.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                    }
+                    // Back in the list, the keys go on where they were.
+                    onActiveFocusChanged: if (activeFocus) positionViewAtIndex(currentIndex, ListView.Contain)
                     delegate: SendFileRow {
                         id: fileRow
                         required property int index
                         objectName: "file " + fileRow.name
-                        Layout.fillWidth: true
+                        width: fileList.width
+                        trailingGap: fileList.scrolls ? fileBar.width : 0
                         running: card.send.isTransferring
                         onRemoveClicked: card.send.removeFile(index)
                     }

@@ -109,6 +109,7 @@ Page {
 
     Flickable {
         id: flick
+        objectName: "pageFlickable"
 
         anchors.fill: parent
         contentHeight: column.implicitHeight + 2 * Theme.spacingL
