@@ -36,7 +36,7 @@ Card {
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 4
+            spacing: Theme.spacingXs
             PlainLabel {
                 Layout.fillWidth: true
                 text: card.title
@@ -48,7 +48,7 @@ Card {
             PlainLabel {
                 Layout.fillWidth: true
                 text: card.description
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontCaption
                 color: Theme.textSecondary
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft

@@ -36,7 +36,7 @@ Item {
                 text: row.name
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBody
                 font.weight: Font.Medium
                 color: Theme.textPrimary
                 horizontalAlignment: Text.AlignLeft
@@ -44,7 +44,7 @@ Item {
             PlainLabel {
                 Layout.fillWidth: true
                 text: row.sizeText
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontCaption
                 color: Theme.textSecondary
                 horizontalAlignment: Text.AlignLeft
             }

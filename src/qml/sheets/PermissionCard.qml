@@ -18,7 +18,7 @@ InfoCard {
 
     RowLayout {
         visible: card.granted
-        spacing: 4
+        spacing: Theme.spacingXs
         AppIcon { name: "check_circle"; size: 18; color: Theme.green }
         PlainLabel {
             text: I18n.tr("allowed")
