@@ -17,11 +17,24 @@ Menu {
         }
         return widest
     }
+    readonly property real itemsHeight: {
+        let height = 0
+        for (let index = 0; index < count; ++index) {
+            const item = itemAt(index)
+            if (item)
+                height += item.implicitHeight
+        }
+        return height + topPadding + bottomPadding
+    }
     readonly property real windowWidth: Overlay.overlay ? Overlay.overlay.width : Theme.menuMinWidth
 
-    // Opens under `button`, its trailing edge on the button's trailing edge.
+    // Opens under `button` (over it where the window has no room below), its trailing edge on
+    // the button's trailing edge.
     function openBelow(button: Item) {
-        popup(button, AppContext.rightToLeft ? 0 : button.width - width, button.height)
+        const overlay = Overlay.overlay
+        const roomBelow = overlay.height - margins - button.mapToItem(overlay, 0, button.height).y
+        popup(button, AppContext.rightToLeft ? 0 : button.width - width,
+              itemsHeight <= roomBelow ? button.height : -itemsHeight)
     }
 
     margins: Theme.spacingS

@@ -31,7 +31,7 @@ Dialog {
     background: Rectangle {
         color: Theme.surface
         radius: 24
-        border.width: 1
+        border.width: Theme.hairline
         border.color: Theme.border
         // Square bottom corners: the sheet stands on the window's edge.
         Rectangle {

@@ -16,7 +16,7 @@ Card {
 
     Layout.fillWidth: true
     implicitHeight: content.implicitHeight + 28
-    radius: 16
+    radius: Theme.rowRadius
 
     RowLayout {
         id: content
@@ -24,9 +24,9 @@ Card {
         spacing: 14
         Rectangle {
             Layout.alignment: Qt.AlignTop
-            implicitWidth: 44
-            implicitHeight: 44
-            radius: 22
+            implicitWidth: Theme.badgeSize
+            implicitHeight: Theme.badgeSize
+            radius: width / 2
             color: Qt.alpha(card.accent, 0.12)
             AppIcon {
                 anchors.centerIn: parent

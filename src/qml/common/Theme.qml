@@ -65,6 +65,9 @@ QtObject {
     readonly property int hairline: 1
     readonly property int strongBorder: 2
     readonly property int tileHeight: 120
+    // The round tinted backdrop of a row's or card's icon.
+    readonly property int badgeSize: 44
+    readonly property int badgeLarge: 52
 
     // Brief state changes, ease-out.
     readonly property int durationShort: 150
@@ -72,6 +75,7 @@ QtObject {
 
     readonly property int cardRadius: 20
     readonly property int controlRadius: 12
+    readonly property int rowRadius: 16
     readonly property int contentMaxWidth: 560
     readonly property int dialogWidth: 420
     readonly property int menuMinWidth: 180

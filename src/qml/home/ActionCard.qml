@@ -35,9 +35,9 @@ CardButton {
     contentItem: ColumnLayout {
         spacing: Theme.spacingXs
         Rectangle {
-            implicitWidth: 52
-            implicitHeight: 52
-            radius: 26
+            implicitWidth: Theme.badgeLarge
+            implicitHeight: Theme.badgeLarge
+            radius: width / 2
             color: Qt.rgba(1, 1, 1, 0.15)
             AppIcon {
                 anchors.centerIn: parent

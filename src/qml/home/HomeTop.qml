@@ -38,9 +38,9 @@ ColumnLayout {
         }
         CardButton {
             objectName: "menuButton"
-            implicitWidth: 52
-            implicitHeight: 52
-            radius: 26
+            implicitWidth: Theme.badgeLarge
+            implicitHeight: Theme.badgeLarge
+            radius: width / 2
             accessibleName: I18n.tr("menu")
             contentItem: AppIcon { name: "more_horiz" }
             ToolTip.visible: hovered

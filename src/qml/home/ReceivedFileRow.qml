@@ -24,15 +24,15 @@ CardButton {
 
     accessibleName: name
     padding: Theme.spacingM
-    radius: 16
+    radius: Theme.rowRadius
     onClicked: openClicked()
 
     contentItem: RowLayout {
         spacing: Theme.spacingM
         Rectangle {
-            implicitWidth: 44
-            implicitHeight: 44
-            radius: 22
+            implicitWidth: Theme.badgeSize
+            implicitHeight: Theme.badgeSize
+            radius: width / 2
             color: Qt.alpha(row.iconColor, 0.1)
             AppIcon {
                 anchors.centerIn: parent

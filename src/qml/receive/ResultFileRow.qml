@@ -22,7 +22,7 @@ Item {
     Rectangle {
         visible: row.divider
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: 1
+        height: Theme.hairline
         color: Theme.border
     }
     RowLayout {
