@@ -208,17 +208,20 @@ private Q_SLOTS:
         QTest::qWait(500); // the list lays itself out anew
 
         QObject *shown = nullptr;
+        QQuickItem *list = nullptr;
+        qreal top = 0;
         if (popup == QLatin1String("rowMenu")) {
             QQuickItem *const button =
                 firstShowing(_app->window->contentItem(), QStringLiteral("rowMoreButton"));
             QVERIFY(button);
             // The smallest window shows the rows below the fold: the list scrolls to the first.
+            list = button->parentItem();
+            while (list && !list->inherits("QQuickFlickable"))
+                list = list->parentItem();
+            QVERIFY(list);
+            top = list->property("contentY").toReal();
             if (const qreal below = sceneRect(button).bottom() - size.height() + button->height();
                 below > 0) {
-                QQuickItem *list = button->parentItem();
-                while (list && !list->inherits("QQuickFlickable"))
-                    list = list->parentItem();
-                QVERIFY(list);
                 list->setProperty("contentY", list->property("contentY").toReal() + below);
                 QTRY_VERIFY(sceneRect(button).bottom() < size.height());
             }
@@ -273,11 +276,8 @@ private Q_SLOTS:
         if (popup == QLatin1String("rowMenu")) {
             QTest::keyClick(_app->window, Qt::Key_Escape);
             QTRY_VERIFY(!shown->property("visible").toBool());
-            QQuickItem *list = qobject_cast<QQuickItem *>(shown->parent());
-            while (list && !list->inherits("QQuickFlickable"))
-                list = list->parentItem();
             QVERIFY(list);
-            list->setProperty("contentY", 0);
+            list->setProperty("contentY", top);
         } else {
             QVERIFY(QMetaObject::invokeMethod(shown, "close"));
             QTRY_VERIFY(!shown->property("visible").toBool());

@@ -2,6 +2,7 @@
 #include "send_screen_window.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QQuickItem>
 #include <QRegularExpression>
 
@@ -86,7 +87,10 @@ private Q_SLOTS:
         QVERIFY(chooser);
         QTRY_VERIFY(chooser->property("opened").toBool());
         QVERIFY(QMetaObject::invokeMethod(chooser, "chooseAll"));
-        QCOMPARE(chooser->property("chosenFiles").toList().size(), 3);
+        // The three and the settings file the language went into.
+        const QDir home = QFileInfo(_screen->homePath(QStringLiteral("notes.txt"))).dir();
+        QCOMPARE(chooser->property("chosenFiles").toList().size(),
+                 home.entryList(QDir::Files).size());
         const auto *frame = chooser->property("background").value<QQuickItem *>();
         QVERIFY(frame);
         QCOMPARE(frame->property("color").value<QColor>().alphaF(), 1.0);

@@ -166,6 +166,7 @@ AppDialog {
                 anchors { fill: parent; leftMargin: Theme.spacingM; rightMargin: Theme.spacingM }
                 spacing: Theme.spacingM
                 LayoutMirroring.enabled: AppContext.rightToLeft
+                LayoutMirroring.childrenInherit: true
                 AppIcon {
                     name: entry.fileIsDir ? "folder" : entry.chosen ? "check_circle" : "insert_drive_file"
                     size: Theme.iconSmall
@@ -224,22 +225,18 @@ AppDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        padding: Theme.spacingM
-        alignment: Qt.AlignRight
-        background: null
-        LayoutMirroring.enabled: AppContext.rightToLeft
+    footer: DialogButtons {
         TextButton {
             text: I18n.tr("cancel")
             textColor: Theme.textSecondary
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            onClicked: dialog.reject()
         }
         TextButton {
             objectName: "openButton"
             text: I18n.tr("open_files")
             textColor: Theme.cyan
             enabled: dialog.chosenFiles.length > 0
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            onClicked: dialog.accept()
         }
     }
 }
