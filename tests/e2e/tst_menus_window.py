@@ -1,5 +1,5 @@
 """A received file's "More options" menu in the real window: opened by a click and by keys, its
-items showing inside the window on the button's side (mirrored in Arabic, at the smallest
+items showing inside the window, beside the button on its side (mirrored in Arabic, at the smallest
 window too), an item chosen with Down and Enter, and the menu closed with Escape."""
 
 import os
@@ -31,10 +31,24 @@ def key(name):
     subprocess.run(["xdotool", "key", name], check=True, env=os.environ)
 
 
-def row_more_button(app, language, file_name):
+def scroll_into_window(app, desktop, name):
+    """Turns the mouse wheel over the window until the control named name shows whole."""
+    def whole():
+        window = app.window_box()
+        node = app.find(app.application(), name, roles=("push button",))
+        if node is not None and inside(box_of(node), window):
+            return box_of(node)
+        subprocess.run(["xdotool", "mousemove", str(window[0] + window[2] // 2),
+                        str(window[1] + window[3] // 2), "click", "5"], check=True,
+                       env=os.environ)
+        return None
+    return wait_for(f"'{name}' inside the window", whole)
+
+
+def row_more_button(app, desktop, language, file_name):
     """The "More options" button inside the file's row (the list's own one is above the rows)."""
-    row = app.wait_for_control(file_name, roles=("push button",))
-    row_box = box_of(row)
+    app.wait_for_control(file_name, roles=("push button",))
+    row_box = scroll_into_window(app, desktop, file_name)
     def in_row():
         for button in app.find_all(app.application(), MORE[language], roles=("push button",)):
             try:
@@ -66,9 +80,12 @@ def showing_items(app, language):
 def check_menu(app, language, button):
     window = app.window_box()
     boxes = showing_items(app, language)
+    # Under the button, or over it where the window has no room below.
+    below = boxes[0][1] >= button[1] + button[3] - 1
     for name, box in zip(ITEMS[language], boxes):
         assert inside(box, window), f"'{name}' at {box} leaves the window {window}"
-        assert box[1] >= button[1] + button[3] - 1, f"'{name}' at {box} is not under {button}"
+        assert box[1] >= button[1] + button[3] - 1 if below else box[1] + box[3] <= button[1] + 1, \
+            f"'{name}' at {box} covers the button at {button}"
     first = boxes[0]
     if language == "ar":
         # Mirrored: the menu opens from the button's left edge into the window.
@@ -103,7 +120,7 @@ def run(desktop, app_binary, language, geometry, names):
         wait_for("the stored geometry", lambda: app.window_box()[2:] == geometry[2:])
 
         # By the mouse.
-        button = row_more_button(app, language, names[0])
+        button = row_more_button(app, desktop, language, names[0])
         desktop.click_at(button[0] + button[2] // 2, button[1] + button[3] // 2)
         check_menu(app, language, button)
         desktop.keep_in_gallery(f"menu-e2e-{language}-{geometry[2]}x{geometry[3]}", app)

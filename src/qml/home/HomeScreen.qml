@@ -196,7 +196,7 @@ Page {
             const items = page.Overlay.overlay.children
             for (let i = 0; i < items.length; ++i) {
                 const item = items[i]
-                if (item.contentItem && item.contentItem.objectName === "folderDialogListView")
+                if (item && item.contentItem && item.contentItem.objectName === "folderDialogListView")
                     page.fitFolderDialog(item)
             }
         }
