@@ -100,14 +100,35 @@ private Q_SLOTS:
         shoot(QStringLiteral("file-dialog-") + QLatin1String(QTest::currentDataTag()));
     }
 
+    // Also at the window's smallest size, in a long language: the dialog fits, with no binding
+    // loop between its width and its wrapped text.
+    void deleteAfterSendConfirmation_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<AppLanguage>("language");
+        QTest::newRow("480x1000-en") << QSize(480, 1000) << AppLanguage::enUS;
+        QTest::newRow("360x560-de") << QSize(360, 560) << AppLanguage::de;
+        QTest::newRow("360x560-ar") << QSize(360, 560) << AppLanguage::ar;
+    }
     void deleteAfterSendConfirmation()
     {
+        QFETCH(QSize, size);
+        QFETCH(AppLanguage, language);
+        _screen->language->setLanguage(language);
+        _screen->window->resize(size);
+        QTRY_COMPARE(_screen->window->size(), size);
         addFiles();
         auto *confirm =
             _screen->page->findChild<QObject *>(QStringLiteral("deleteAfterSendConfirm"));
         QVERIFY(confirm);
         QVERIFY(QMetaObject::invokeMethod(confirm, "open"));
-        shoot(QStringLiteral("delete-after-send-confirm"));
+        QTRY_VERIFY(confirm->property("opened").toBool());
+        const auto *frame = confirm->property("background").value<QQuickItem *>();
+        const QRectF box = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+        QVERIFY(QRectF(0, 0, size.width(), size.height()).contains(box));
+        const QString tag = QLatin1String(QTest::currentDataTag());
+        shoot(tag == QLatin1String("480x1000-en") ? QStringLiteral("delete-after-send-confirm")
+                                                 : QStringLiteral("delete-after-send-confirm-") + tag);
     }
 
     void manualMode()
