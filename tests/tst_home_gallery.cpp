@@ -184,9 +184,8 @@ private Q_SLOTS:
         QTest::addColumn<AppLanguage>("language");
         const QList<std::pair<const char *, QSize>> sizes{
             {"1280x800", {1280, 800}}, {"360x640", {360, 640}}, {"360x560", {360, 560}}};
-        const QList<std::pair<const char *, AppLanguage>> languages{{"en", AppLanguage::enUS},
-                                                                    {"ar", AppLanguage::ar},
-                                                                    {"de", AppLanguage::de}};
+        const QList<std::pair<const char *, AppLanguage>> languages{
+            {"en", AppLanguage::enUS}, {"ar", AppLanguage::ar}, {"de", AppLanguage::de}};
         for (const char *popup : {"rowMenu", "confirmDialog", "requestDialog"}) {
             for (const auto &[sizeName, size] : sizes) {
                 for (const auto &[languageName, language] : languages) {
@@ -245,11 +244,10 @@ private Q_SLOTS:
             }
             // Under the button (over it, where the window has no room below), on the side the row
             // ends on.
-            const QRectF menuBox =
-                sceneRect(shown->property("background").value<QQuickItem *>());
+            const QRectF menuBox = sceneRect(shown->property("background").value<QQuickItem *>());
             const QRectF buttonBox = sceneRect(button);
-            QVERIFY(menuBox.top() >= buttonBox.bottom() - 1
-                    || menuBox.bottom() <= buttonBox.top() + 1);
+            QVERIFY(menuBox.top() >= buttonBox.bottom() - 1 ||
+                    menuBox.bottom() <= buttonBox.top() + 1);
             if (language == AppLanguage::ar)
                 QCOMPARE(qRound(menuBox.left()), qRound(buttonBox.left()));
             else

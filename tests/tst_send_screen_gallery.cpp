@@ -127,8 +127,9 @@ private Q_SLOTS:
         const QRectF box = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
         QVERIFY(QRectF(0, 0, size.width(), size.height()).contains(box));
         const QString tag = QLatin1String(QTest::currentDataTag());
-        shoot(tag == QLatin1String("480x1000-en") ? QStringLiteral("delete-after-send-confirm")
-                                                 : QStringLiteral("delete-after-send-confirm-") + tag);
+        shoot(tag == QLatin1String("480x1000-en")
+                  ? QStringLiteral("delete-after-send-confirm")
+                  : QStringLiteral("delete-after-send-confirm-") + tag);
     }
 
     void manualMode()

@@ -32,7 +32,8 @@ def key(name):
 
 
 def scroll_into_window(app, desktop, name):
-    """Turns the mouse wheel over the window until the control named name shows whole."""
+    """Turns the mouse wheel over the window until the control named name shows whole (a row
+    below the fold is not showing at all)."""
     def whole():
         window = app.window_box()
         node = app.find(app.application(), name, roles=("push button",))
@@ -47,7 +48,6 @@ def scroll_into_window(app, desktop, name):
 
 def row_more_button(app, desktop, language, file_name):
     """The "More options" button inside the file's row (the list's own one is above the rows)."""
-    app.wait_for_control(file_name, roles=("push button",))
     row_box = scroll_into_window(app, desktop, file_name)
     def in_row():
         for button in app.find_all(app.application(), MORE[language], roles=("push button",)):
@@ -134,6 +134,7 @@ def run(desktop, app_binary, language, geometry, names):
         key("space")
         showing_items(app, language)
         key("Down")
+        desktop.keep_in_gallery(f"menu-e2e-keys-{language}-{geometry[2]}x{geometry[3]}", app)
         key("Return")
         app.wait_until_gone(ITEMS[language][0], roles=("menu item",))
         app.wait_until_gone(names[0], roles=("push button",))
