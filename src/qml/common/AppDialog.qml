@@ -22,7 +22,6 @@ Dialog {
     padding: Theme.spacingXl
     topPadding: Theme.spacingM
     bottomPadding: 0
-    locale: Qt.locale(AppContext.rightToLeft ? "ar" : "en")
     Overlay.modal: Rectangle { color: Theme.scrim }
 
     background: Rectangle {

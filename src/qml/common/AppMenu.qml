@@ -41,7 +41,6 @@ Menu {
     padding: Theme.spacingXs
     implicitWidth: Math.min(windowWidth - 2 * margins,
                             Math.max(Theme.menuMinWidth, widestItem + leftPadding + rightPadding))
-    locale: Qt.locale(AppContext.rightToLeft ? "ar" : "en")
 
     background: Rectangle {
         color: Theme.surface
