@@ -174,9 +174,9 @@ private Q_SLOTS:
         _app->language->setLanguage(AppLanguage::enUS);
     }
 
-    // Each menu and dialog over the Home page, at the usual sizes and the window's smallest, in a
-    // left-to-right and a right-to-left language: opaque, inside the window, nothing cut off,
-    // and the row menu under its button's trailing edge.
+    // Each menu and dialog over the Home page, at the usual sizes and the window's smallest, in
+    // English, Arabic and German (long words): opaque, inside the window, no menu item cut off,
+    // and each menu beside its button, on the side the row ends on.
     void popupsOverPage_data()
     {
         QTest::addColumn<QString>("popup");
@@ -186,7 +186,7 @@ private Q_SLOTS:
             {"1280x800", {1280, 800}}, {"360x640", {360, 640}}, {"360x560", {360, 560}}};
         const QList<std::pair<const char *, AppLanguage>> languages{
             {"en", AppLanguage::enUS}, {"ar", AppLanguage::ar}, {"de", AppLanguage::de}};
-        for (const char *popup : {"rowMenu", "confirmDialog", "requestDialog"}) {
+        for (const char *popup : {"rowMenu", "listMenu", "confirmDialog", "requestDialog"}) {
             for (const auto &[sizeName, size] : sizes) {
                 for (const auto &[languageName, language] : languages) {
                     QTest::addRow("%s-%s-%s", popup, sizeName, languageName)
@@ -209,9 +209,12 @@ private Q_SLOTS:
         QObject *shown = nullptr;
         QQuickItem *list = nullptr;
         qreal top = 0;
-        if (popup == QLatin1String("rowMenu")) {
+        const bool menu = popup.endsWith(QLatin1String("Menu"));
+        if (menu) {
             QQuickItem *const button =
-                firstShowing(_app->window->contentItem(), QStringLiteral("rowMoreButton"));
+                firstShowing(_app->window->contentItem(), popup == QLatin1String("rowMenu")
+                                                              ? QStringLiteral("rowMoreButton")
+                                                              : QStringLiteral("listMoreButton"));
             QVERIFY(button);
             // The smallest window shows the rows below the fold: the list scrolls to the first.
             list = button->parentItem();
@@ -227,7 +230,7 @@ private Q_SLOTS:
             QTest::mouseClick(_app->window, Qt::LeftButton, {},
                               sceneRect(button).center().toPoint());
             QTest::mouseMove(_app->window, QPoint(0, 0)); // no tooltip over the picture
-            shown = button->findChild<QObject *>(QStringLiteral("rowMenu"));
+            shown = button->findChild<QObject *>(popup);
             QVERIFY(shown);
             QTRY_VERIFY(shown->property("opened").toBool());
             shot(QStringLiteral("popup-") + QLatin1String(QTest::currentDataTag()));
@@ -271,7 +274,7 @@ private Q_SLOTS:
             shot(QStringLiteral("popup-") + QLatin1String(QTest::currentDataTag()));
         }
         verifyInsideWindow(shown);
-        if (popup == QLatin1String("rowMenu")) {
+        if (menu) {
             QTest::keyClick(_app->window, Qt::Key_Escape);
             QTRY_VERIFY(!shown->property("visible").toBool());
             QVERIFY(list);

@@ -156,6 +156,7 @@ ColumnLayout {
         }
         IconButton {
             id: listMenuButton
+            objectName: "listMoreButton"
             visible: top.hasFiles
             iconName: "more_vert"
             accessibleName: I18n.tr("more_options")
@@ -163,6 +164,7 @@ ColumnLayout {
 
             AppMenu {
                 id: listMenu
+                objectName: "listMenu"
                 AppMenuItem {
                     text: I18n.tr("clear_history_keep_files")
                     onTriggered: top.clearHistoryClicked()
