@@ -3,6 +3,7 @@
 #include "wire_protocol.h"
 
 #include <QFile>
+#include <QQuickItem>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -28,6 +29,38 @@ private:
         QVERIFY(QMetaObject::invokeMethod(_app->find(QLatin1String(objectName)), "close"));
     }
     void shot(const QString &name) { QVERIFY(!_app->shot(name).isNull()); }
+    QRectF sceneRect(const QQuickItem *item) const
+    {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    }
+    // What a popup draws, opaque and whole inside the window.
+    void verifyInsideWindow(QObject *popup)
+    {
+        const auto *background = popup->property("background").value<QQuickItem *>();
+        QVERIFY(background);
+        QCOMPARE(background->property("color").value<QColor>().alphaF(), 1.0);
+        const QRectF box = sceneRect(background);
+        QVERIFY2(QRectF(0, 0, _app->window->width(), _app->window->height()).contains(box),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
+                                .arg(popup->objectName())
+                                .arg(box.x())
+                                .arg(box.y())
+                                .arg(box.width())
+                                .arg(box.height())));
+    }
+    // List delegates have no QObject parent: they are found through the item tree.
+    static QQuickItem *firstShowing(QQuickItem *root, const QString &objectName)
+    {
+        for (QQuickItem *child : root->childItems()) {
+            if (!child->isVisible())
+                continue;
+            if (child->objectName() == objectName && child->width() > 0)
+                return child;
+            if (QQuickItem *found = firstShowing(child, objectName))
+                return found;
+        }
+        return nullptr;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -139,6 +172,119 @@ private Q_SLOTS:
         shot(QStringLiteral("sheet-menu-arabic"));
         close("menuSheet");
         _app->language->setLanguage(AppLanguage::enUS);
+    }
+
+    // Each menu and dialog over the Home page, at the usual sizes and the window's smallest, in
+    // English, Arabic and German (long words): opaque, inside the window, no menu item cut off,
+    // and each menu beside its button, on the side the row ends on.
+    void popupsOverPage_data()
+    {
+        QTest::addColumn<QString>("popup");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<AppLanguage>("language");
+        const QList<std::pair<const char *, QSize>> sizes{
+            {"1280x800", {1280, 800}}, {"360x640", {360, 640}}, {"360x560", {360, 560}}};
+        const QList<std::pair<const char *, AppLanguage>> languages{
+            {"en", AppLanguage::enUS}, {"ar", AppLanguage::ar}, {"de", AppLanguage::de}};
+        for (const char *popup : {"rowMenu", "listMenu", "confirmDialog", "requestDialog"}) {
+            for (const auto &[sizeName, size] : sizes) {
+                for (const auto &[languageName, language] : languages) {
+                    QTest::addRow("%s-%s-%s", popup, sizeName, languageName)
+                        << QString::fromLatin1(popup) << size << language;
+                }
+            }
+        }
+    }
+    void popupsOverPage()
+    {
+        QFETCH(QString, popup);
+        QFETCH(QSize, size);
+        QFETCH(AppLanguage, language);
+        QVERIFY(!home()->receivedFileEntries().isEmpty());
+        _app->language->setLanguage(language);
+        _app->window->resize(size);
+        QTRY_COMPARE(_app->window->size(), size);
+        QTest::qWait(500); // the list lays itself out anew
+
+        QObject *shown = nullptr;
+        QQuickItem *list = nullptr;
+        qreal top = 0;
+        const bool menu = popup.endsWith(QLatin1String("Menu"));
+        if (menu) {
+            QQuickItem *const button =
+                firstShowing(_app->window->contentItem(), popup == QLatin1String("rowMenu")
+                                                              ? QStringLiteral("rowMoreButton")
+                                                              : QStringLiteral("listMoreButton"));
+            QVERIFY(button);
+            // The smallest window shows the rows below the fold: the list scrolls to the first.
+            list = button->parentItem();
+            while (list && !list->inherits("QQuickFlickable"))
+                list = list->parentItem();
+            QVERIFY(list);
+            top = list->property("contentY").toReal();
+            if (const qreal below = sceneRect(button).bottom() - size.height() + button->height();
+                below > 0) {
+                list->setProperty("contentY", list->property("contentY").toReal() + below);
+                QTRY_VERIFY(sceneRect(button).bottom() < size.height());
+            }
+            QTest::mouseClick(_app->window, Qt::LeftButton, {},
+                              sceneRect(button).center().toPoint());
+            QTest::mouseMove(_app->window, QPoint(0, 0)); // no tooltip over the picture
+            shown = button->findChild<QObject *>(popup);
+            QVERIFY(shown);
+            QTRY_VERIFY(shown->property("opened").toBool());
+            shot(QStringLiteral("popup-") + QLatin1String(QTest::currentDataTag()));
+            const int count = shown->property("count").toInt();
+            QCOMPARE(count, 2);
+            for (int index = 0; index < count; ++index) {
+                QQuickItem *item = nullptr;
+                QVERIFY(QMetaObject::invokeMethod(shown, "itemAt", Q_RETURN_ARG(QQuickItem *, item),
+                                                  Q_ARG(int, index)));
+                QVERIFY(item);
+                const auto *text = item->property("contentItem").value<QQuickItem *>();
+                QVERIFY2(!text->property("truncated").toBool(),
+                         qPrintable(text->property("text").toString()));
+            }
+            // Under the button (over it, where the window has no room below), on the side the row
+            // ends on.
+            const QRectF menuBox = sceneRect(shown->property("background").value<QQuickItem *>());
+            const QRectF buttonBox = sceneRect(button);
+            QVERIFY(menuBox.top() >= buttonBox.bottom() - 1 ||
+                    menuBox.bottom() <= buttonBox.top() + 1);
+            if (language == AppLanguage::ar)
+                QCOMPARE(qRound(menuBox.left()), qRound(buttonBox.left()));
+            else
+                QCOMPARE(qRound(menuBox.right()), qRound(buttonBox.right()));
+        } else {
+            shown = _app->find(popup);
+            QVERIFY(shown);
+            if (popup == QLatin1String("confirmDialog")) {
+                shown->setProperty("title",
+                                   _app->context->tr(QStringLiteral("delete_permanent_title")));
+                shown->setProperty("message",
+                                   _app->context->tr(QStringLiteral("delete_single_confirm"),
+                                                     {{"name", "holiday.jpg"}}));
+            } else {
+                shown->setProperty("sender", QStringLiteral("Ann's laptop"));
+                shown->setProperty("address", QStringLiteral("192.168.1.34"));
+                shown->setProperty("fileCount", 3);
+            }
+            QVERIFY(QMetaObject::invokeMethod(shown, "open"));
+            QTRY_VERIFY(shown->property("opened").toBool());
+            shot(QStringLiteral("popup-") + QLatin1String(QTest::currentDataTag()));
+        }
+        verifyInsideWindow(shown);
+        if (menu) {
+            QTest::keyClick(_app->window, Qt::Key_Escape);
+            QTRY_VERIFY(!shown->property("visible").toBool());
+            QVERIFY(list);
+            list->setProperty("contentY", top);
+        } else {
+            QVERIFY(QMetaObject::invokeMethod(shown, "close"));
+            QTRY_VERIFY(!shown->property("visible").toBool());
+        }
+        _app->language->setLanguage(AppLanguage::enUS);
+        _app->window->resize(480, 860);
     }
 
     void windowSizes_data()

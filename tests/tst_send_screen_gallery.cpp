@@ -2,6 +2,8 @@
 #include "send_screen_window.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QQuickItem>
 #include <QRegularExpression>
 
 // Draws the Send screen in each of its states, offscreen, and saves each frame as a PNG in the
@@ -60,27 +62,74 @@ private Q_SLOTS:
         shoot(QStringLiteral("files-two-devices"));
     }
 
-    // The application's own file dialog over the page, every file of the folder chosen.
+    // The application's own file dialog over the page, every file of the folder chosen, at the
+    // window's usual sizes and in a right-to-left language: opaque and inside the window.
+    void fileDialog_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<AppLanguage>("language");
+        QTest::newRow("480x1000-en") << QSize(480, 1000) << AppLanguage::enUS;
+        QTest::newRow("1280x800-en") << QSize(1280, 800) << AppLanguage::enUS;
+        QTest::newRow("360x640-en") << QSize(360, 640) << AppLanguage::enUS;
+        QTest::newRow("1280x800-ar") << QSize(1280, 800) << AppLanguage::ar;
+        QTest::newRow("360x640-ar") << QSize(360, 640) << AppLanguage::ar;
+    }
     void fileDialog()
     {
+        QFETCH(QSize, size);
+        QFETCH(AppLanguage, language);
+        _screen->language->setLanguage(language);
+        _screen->window->resize(size);
+        QTRY_COMPARE(_screen->window->size(), size);
         addFiles();
         _screen->state->pickFiles();
         auto *chooser = _screen->page->findChild<QObject *>(QStringLiteral("fileChooser"));
         QVERIFY(chooser);
         QTRY_VERIFY(chooser->property("opened").toBool());
         QVERIFY(QMetaObject::invokeMethod(chooser, "chooseAll"));
-        QCOMPARE(chooser->property("chosenFiles").toList().size(), 3);
-        shoot(QStringLiteral("file-dialog"));
+        // The three and the settings file the language went into.
+        const QDir home = QFileInfo(_screen->homePath(QStringLiteral("notes.txt"))).dir();
+        QCOMPARE(chooser->property("chosenFiles").toList().size(),
+                 home.entryList(QDir::Files).size());
+        const auto *frame = chooser->property("background").value<QQuickItem *>();
+        QVERIFY(frame);
+        QCOMPARE(frame->property("color").value<QColor>().alphaF(), 1.0);
+        const QRectF box = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+        QVERIFY(QRectF(0, 0, size.width(), size.height()).contains(box));
+        QVERIFY(box.width() > size.width() / 2 && box.height() > size.height() / 2);
+        shoot(QStringLiteral("file-dialog-") + QLatin1String(QTest::currentDataTag()));
     }
 
+    // Also at the window's smallest size, in a long language: the dialog fits, with no binding
+    // loop between its width and its wrapped text.
+    void deleteAfterSendConfirmation_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<AppLanguage>("language");
+        QTest::newRow("480x1000-en") << QSize(480, 1000) << AppLanguage::enUS;
+        QTest::newRow("360x560-de") << QSize(360, 560) << AppLanguage::de;
+        QTest::newRow("360x560-ar") << QSize(360, 560) << AppLanguage::ar;
+    }
     void deleteAfterSendConfirmation()
     {
+        QFETCH(QSize, size);
+        QFETCH(AppLanguage, language);
+        _screen->language->setLanguage(language);
+        _screen->window->resize(size);
+        QTRY_COMPARE(_screen->window->size(), size);
         addFiles();
         auto *confirm =
             _screen->page->findChild<QObject *>(QStringLiteral("deleteAfterSendConfirm"));
         QVERIFY(confirm);
         QVERIFY(QMetaObject::invokeMethod(confirm, "open"));
-        shoot(QStringLiteral("delete-after-send-confirm"));
+        QTRY_VERIFY(confirm->property("opened").toBool());
+        const auto *frame = confirm->property("background").value<QQuickItem *>();
+        const QRectF box = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+        QVERIFY(QRectF(0, 0, size.width(), size.height()).contains(box));
+        const QString tag = QLatin1String(QTest::currentDataTag());
+        shoot(tag == QLatin1String("480x1000-en")
+                  ? QStringLiteral("delete-after-send-confirm")
+                  : QStringLiteral("delete-after-send-confirm-") + tag);
     }
 
     void manualMode()

@@ -15,7 +15,7 @@ Dialog {
 
     parent: Overlay.overlay
     modal: true
-    Overlay.modal: Rectangle { color: Qt.rgba(0.01, 0.02, 0.05, 0.6) }
+    Overlay.modal: Rectangle { color: Theme.scrim }
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: Math.min(parent.width, Theme.contentMaxWidth + 32)
     x: (parent.width - width) / 2
@@ -31,7 +31,7 @@ Dialog {
     background: Rectangle {
         color: Theme.surface
         radius: 24
-        border.width: 1
+        border.width: Theme.hairline
         border.color: Theme.border
         // Square bottom corners: the sheet stands on the window's edge.
         Rectangle {
@@ -62,7 +62,7 @@ Dialog {
             id: body
             x: 20
             width: parent.width - 40
-            spacing: 12
+            spacing: Theme.spacingM
         }
     }
     enter: Transition {

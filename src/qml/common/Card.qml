@@ -5,6 +5,6 @@ import Skimlane
 Rectangle {
     color: Theme.surface
     radius: Theme.cardRadius
-    border.width: 1
+    border.width: Theme.hairline
     border.color: Theme.border
 }

@@ -20,13 +20,10 @@ AbstractButton {
         color: control.color
         radius: control.radius
         border.width: control.visualFocus ? 2 : 1
-        border.color: control.visualFocus ? Theme.secondary : control.borderColor
-        Rectangle {
-            anchors.fill: parent
-            radius: parent.radius
-            color: "white"
-            opacity: control.pressed ? 0.08 : control.hovered ? 0.04 : 0
-            Behavior on opacity { NumberAnimation { duration: 150 } }
+        border.color: control.visualFocus ? Theme.cyan : control.borderColor
+        PressOverlay {
+            pressed: control.pressed
+            hovered: control.hovered
         }
     }
 

@@ -16,7 +16,7 @@ Button {
     rightPadding: 18
     topInset: 0
     bottomInset: 0
-    implicitHeight: 40
+    implicitHeight: Theme.controlHeight
 
     contentItem: PlainText {
         text: control.text
@@ -31,12 +31,9 @@ Button {
         color: control.enabled ? control.fillColor : Qt.rgba(1, 1, 1, 0.12)
         border.width: control.visualFocus ? 2 : 0
         border.color: "white"
-        Rectangle {
-            anchors.fill: parent
-            radius: parent.radius
-            color: "white"
-            opacity: control.pressed ? 0.2 : control.hovered ? 0.1 : 0
-            Behavior on opacity { NumberAnimation { duration: 150 } }
+        PressOverlay {
+            pressed: control.pressed
+            hovered: control.hovered
         }
     }
     // Enter activates, as Space does.

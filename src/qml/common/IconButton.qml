@@ -22,10 +22,13 @@ ToolButton {
     // A ring where the keyboard is, as every other control shows it.
     background: Rectangle {
         radius: width / 2
-        color: control.pressed ? Qt.alpha("white", 0.12)
-             : control.hovered ? Qt.alpha("white", 0.06) : "transparent"
+        color: "transparent"
         border.width: control.visualFocus ? Theme.focusWidth : 0
-        border.color: Theme.secondary
+        border.color: Theme.cyan
+        PressOverlay {
+            pressed: control.pressed
+            hovered: control.hovered
+        }
     }
     Accessible.name: accessibleName
     ToolTip.visible: hovered && accessibleName.length > 0

@@ -16,7 +16,7 @@ Card {
 
     Layout.fillWidth: true
     implicitHeight: content.implicitHeight + 28
-    radius: 16
+    radius: Theme.rowRadius
 
     RowLayout {
         id: content
@@ -24,9 +24,9 @@ Card {
         spacing: 14
         Rectangle {
             Layout.alignment: Qt.AlignTop
-            implicitWidth: 44
-            implicitHeight: 44
-            radius: 22
+            implicitWidth: Theme.badgeSize
+            implicitHeight: Theme.badgeSize
+            radius: width / 2
             color: Qt.alpha(card.accent, 0.12)
             AppIcon {
                 anchors.centerIn: parent
@@ -36,7 +36,7 @@ Card {
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 4
+            spacing: Theme.spacingXs
             PlainLabel {
                 Layout.fillWidth: true
                 text: card.title
@@ -48,7 +48,7 @@ Card {
             PlainLabel {
                 Layout.fillWidth: true
                 text: card.description
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontCaption
                 color: Theme.textSecondary
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft

@@ -16,7 +16,7 @@ ToolBar {
 
     RowLayout {
         anchors { fill: parent; leftMargin: 8; rightMargin: 16 }
-        spacing: 4
+        spacing: Theme.spacingXs
         IconButton {
             objectName: "backButton"
             iconName: AppContext.rightToLeft ? "arrow_forward" : "arrow_back"
@@ -27,7 +27,7 @@ ToolBar {
             Layout.fillWidth: true
             text: bar.title
             font.family: Theme.headingFont
-            font.pixelSize: 20
+            font.pixelSize: Theme.fontTitle
             font.weight: Font.DemiBold
             color: Theme.textPrimary
             elide: Text.ElideRight

@@ -20,7 +20,7 @@ Item {
             Layout.fillWidth: true
             text: header.title
             font.family: Theme.headingFont
-            font.pixelSize: 20
+            font.pixelSize: Theme.fontTitle
             font.bold: true
             color: Theme.textPrimary
             elide: Text.ElideRight

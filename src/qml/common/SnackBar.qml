@@ -34,7 +34,7 @@ Popup {
         text: snack.text
         color: "white"
         wrapMode: Text.Wrap
-        font.pixelSize: 14
+        font.pixelSize: Theme.fontBody
         LayoutMirroring.enabled: AppContext.rightToLeft
         horizontalAlignment: Text.AlignLeft
         Accessible.role: Accessible.AlertMessage

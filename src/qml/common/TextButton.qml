@@ -16,7 +16,7 @@ Button {
     rightPadding: 14
     topInset: 0
     bottomInset: 0
-    implicitHeight: 40
+    implicitHeight: Theme.controlHeight
 
     contentItem: PlainText {
         text: control.text

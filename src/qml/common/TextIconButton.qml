@@ -12,7 +12,7 @@ TextButton {
     leftPadding: 10
     rightPadding: 10
     contentItem: RowLayout {
-        spacing: 4
+        spacing: Theme.spacingXs
         AppIcon {
             name: control.iconName
             size: 18

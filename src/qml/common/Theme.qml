@@ -3,9 +3,8 @@ import QtQuick
 
 // The one dark theme and the few sizes every screen shares.
 QtObject {
-    readonly property color primary: "#4F46E5"
-    readonly property color secondary: "#06B6D4"
-    readonly property color error: "#CF6679"
+    // One colour per role: the accents are named by their colour, and cyan also rings the
+    // keyboard's place.
     readonly property color surface: "#1E293B"
     readonly property color background: "#0F172A"
 
@@ -13,6 +12,14 @@ QtObject {
     readonly property color textSecondary: Qt.rgba(1, 1, 1, 0.6)
     readonly property color textDisabled: Qt.rgba(1, 1, 1, 0.38)
     readonly property color border: Qt.rgba(1, 1, 1, 0.07)
+    // What floats above the page (menus, dialogs) stands out from the cards beneath it.
+    readonly property color raisedBorder: Qt.rgba(1, 1, 1, 0.14)
+    // Dims the window behind a modal dialog or sheet.
+    readonly property color scrim: Qt.rgba(0.01, 0.02, 0.05, 0.6)
+    // The wash of a hovered or pressed control (PressOverlay).
+    readonly property color overlayTint: "white"
+    readonly property real hoveredOpacity: 0.05
+    readonly property real pressedOpacity: 0.1
 
     readonly property color cyan: "#06B6D4"
     readonly property color indigo: "#4F46E5"
@@ -31,10 +38,14 @@ QtObject {
     readonly property string iconFont: "Material Icons"
 
     // Type scale: headings in the heading font, the rest in the body font.
+    readonly property int fontHero: 30
+    readonly property int fontDisplay: 22
     readonly property int fontTitle: 20
+    readonly property int fontSubtitle: 18
     readonly property int fontHeading: 16
     readonly property int fontBody: 14
     readonly property int fontCaption: 12
+    readonly property int fontSmall: 11
     readonly property int iconLarge: 36
     readonly property int iconMedium: 24
     readonly property int iconSmall: 20
@@ -54,6 +65,9 @@ QtObject {
     readonly property int hairline: 1
     readonly property int strongBorder: 2
     readonly property int tileHeight: 120
+    // The round tinted backdrop of a row's or card's icon.
+    readonly property int badgeSize: 44
+    readonly property int badgeLarge: 52
 
     // Brief state changes, ease-out.
     readonly property int durationShort: 150
@@ -61,6 +75,9 @@ QtObject {
 
     readonly property int cardRadius: 20
     readonly property int controlRadius: 12
+    readonly property int rowRadius: 16
     readonly property int contentMaxWidth: 560
+    readonly property int dialogWidth: 420
+    readonly property int menuMinWidth: 180
     readonly property int snackMaxWidth: 480
 }

@@ -21,26 +21,23 @@ CardButton {
     background: Rectangle {
         radius: Theme.cardRadius
         border.width: card.visualFocus ? 2 : 1
-        border.color: card.visualFocus ? Theme.secondary : card.borderColor
+        border.color: card.visualFocus ? Theme.cyan : card.borderColor
         gradient: Gradient {
             orientation: Gradient.Horizontal
             GradientStop { position: 0; color: card.gradientStart }
             GradientStop { position: 1; color: card.gradientEnd }
         }
-        Rectangle {
-            anchors.fill: parent
-            radius: parent.radius
-            color: "white"
-            opacity: card.pressed ? 0.1 : card.hovered ? 0.05 : 0
-            Behavior on opacity { NumberAnimation { duration: 150 } }
+        PressOverlay {
+            pressed: card.pressed
+            hovered: card.hovered
         }
     }
     contentItem: ColumnLayout {
-        spacing: 4
+        spacing: Theme.spacingXs
         Rectangle {
-            implicitWidth: 52
-            implicitHeight: 52
-            radius: 26
+            implicitWidth: Theme.badgeLarge
+            implicitHeight: Theme.badgeLarge
+            radius: width / 2
             color: Qt.rgba(1, 1, 1, 0.15)
             AppIcon {
                 anchors.centerIn: parent
@@ -54,7 +51,7 @@ CardButton {
             Layout.fillWidth: true
             text: card.title
             font.family: Theme.headingFont
-            font.pixelSize: 18
+            font.pixelSize: Theme.fontSubtitle
             font.weight: Font.DemiBold
             color: "white"
             wrapMode: Text.Wrap
@@ -65,7 +62,7 @@ CardButton {
         PlainLabel {
             Layout.fillWidth: true
             text: card.subtitle
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontCaption
             color: Qt.rgba(1, 1, 1, 0.75)
             wrapMode: Text.Wrap
             maximumLineCount: 2

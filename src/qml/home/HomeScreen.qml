@@ -49,7 +49,7 @@ Page {
         }
 
         model: home.receivedFiles
-        spacing: 12
+        spacing: Theme.spacingM
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
@@ -112,7 +112,7 @@ Page {
                 anchors.centerIn: parent
                 width: list.columnWidth
                 visible: !home.isLoadingFiles && home.receivedFiles.count === 0
-                spacing: 8
+                spacing: Theme.spacingS
                 AppIcon {
                     Layout.alignment: Qt.AlignHCenter
                     name: "folder_open"
@@ -124,7 +124,7 @@ Page {
                     text: I18n.tr("no_files_received")
                     horizontalAlignment: Text.AlignHCenter
                     font.family: Theme.headingFont
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.fontHeading
                     color: Theme.textSecondary
                     wrapMode: Text.Wrap
                 }
@@ -132,7 +132,7 @@ Page {
                     Layout.fillWidth: true
                     text: I18n.tr("tap_receive_start")
                     horizontalAlignment: Text.AlignHCenter
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontCaption
                     color: Theme.textDisabled
                     wrapMode: Text.Wrap
                 }
@@ -197,7 +197,7 @@ Page {
             const items = page.Overlay.overlay.children
             for (let i = 0; i < items.length; ++i) {
                 const item = items[i]
-                if (item.contentItem && item.contentItem.objectName === "folderDialogListView")
+                if (item && item.contentItem && item.contentItem.objectName === "folderDialogListView")
                     page.fitFolderDialog(item)
             }
         }

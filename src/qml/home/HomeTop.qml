@@ -1,7 +1,6 @@
 import QtQuick
 import Skimlane
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 
 // Everything of the Home screen above the list of received files.
@@ -20,17 +19,17 @@ ColumnLayout {
     signal clearHistoryClicked()
     signal deleteAllClicked()
 
-    spacing: 16
+    spacing: Theme.spacingL
 
     RowLayout {
         Layout.fillWidth: true
-        Layout.topMargin: 8
+        Layout.topMargin: Theme.spacingS
         PlainLabel {
             objectName: "appTitle"
             Layout.fillWidth: true
             text: I18n.tr("app_title")
             font.family: Theme.headingFont
-            font.pixelSize: 22
+            font.pixelSize: Theme.fontDisplay
             font.weight: Font.DemiBold
             color: Theme.textPrimary
             elide: Text.ElideRight
@@ -39,9 +38,9 @@ ColumnLayout {
         }
         CardButton {
             objectName: "menuButton"
-            implicitWidth: 52
-            implicitHeight: 52
-            radius: 26
+            implicitWidth: Theme.badgeLarge
+            implicitHeight: Theme.badgeLarge
+            radius: width / 2
             accessibleName: I18n.tr("menu")
             contentItem: AppIcon { name: "more_horiz" }
             ToolTip.visible: hovered
@@ -54,7 +53,7 @@ ColumnLayout {
     CardButton {
         Layout.fillWidth: true
         accessibleName: I18n.tr("lock_permission_guide")
-        padding: 16
+        padding: Theme.spacingL
         borderColor: Qt.rgba(0.02, 0.71, 0.83, 0.35)
         onClicked: top.guideClicked()
         contentItem: RowLayout {
@@ -63,20 +62,14 @@ ColumnLayout {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                PlainLabel {
+                CardHeading {
                     Layout.fillWidth: true
                     text: I18n.tr("lock_permission_guide")
-                    font.family: Theme.headingFont
-                    font.pixelSize: 16
-                    font.weight: Font.DemiBold
-                    color: Theme.textPrimary
-                    elide: Text.ElideRight
-                    horizontalAlignment: Text.AlignLeft
                 }
                 PlainLabel {
                     Layout.fillWidth: true
                     text: I18n.tr("lock_permission_subtitle")
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontCaption
                     color: Theme.textSecondary
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignLeft
@@ -97,20 +90,14 @@ ColumnLayout {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                PlainLabel {
+                CardHeading {
                     Layout.fillWidth: true
                     text: I18n.tr("always_accept_transfers")
-                    font.family: Theme.headingFont
-                    font.pixelSize: 16
-                    font.weight: Font.DemiBold
-                    color: Theme.textPrimary
-                    elide: Text.ElideRight
-                    horizontalAlignment: Text.AlignLeft
                 }
                 PlainLabel {
                     Layout.fillWidth: true
                     text: I18n.tr("always_accept_transfers_desc")
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontCaption
                     color: Theme.textSecondary
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignLeft
@@ -126,7 +113,7 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        spacing: 16
+        spacing: Theme.spacingL
         ActionCard {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
@@ -151,12 +138,12 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        Layout.topMargin: 8
+        Layout.topMargin: Theme.spacingS
         PlainLabel {
             Layout.fillWidth: true
             text: I18n.tr("recent_received_files")
             font.family: Theme.headingFont
-            font.pixelSize: 18
+            font.pixelSize: Theme.fontSubtitle
             font.weight: Font.DemiBold
             color: Theme.textPrimary
             elide: Text.ElideRight
@@ -173,19 +160,21 @@ ColumnLayout {
             visible: active
             sourceComponent: IconButton {
                 id: listMenuButton
+                objectName: "listMoreButton"
                 iconName: "more_vert"
                 accessibleName: I18n.tr("more_options")
-                onClicked: listMenu.popup(listMenuButton, 0, listMenuButton.height)
+                onClicked: listMenu.openBelow(listMenuButton)
 
-                Menu {
+                AppMenu {
                     id: listMenu
-                    MenuItem {
+                    objectName: "listMenu"
+                    AppMenuItem {
                         text: I18n.tr("clear_history_keep_files")
                         onTriggered: top.clearHistoryClicked()
                     }
-                    MenuItem {
+                    AppMenuItem {
                         text: I18n.tr("delete_all_files_disk")
-                        Material.foreground: Theme.red
+                        textColor: Theme.red
                         onTriggered: top.deleteAllClicked()
                     }
                 }

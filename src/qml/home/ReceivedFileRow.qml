@@ -1,7 +1,6 @@
 import QtQuick
 import Skimlane
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 
 // One received file: its icon, name, size and folder, and what can be done with it.
@@ -24,18 +23,18 @@ CardButton {
     signal openClicked()
 
     accessibleName: name
-    padding: 12
-    radius: 16
+    padding: Theme.spacingM
+    radius: Theme.rowRadius
     onClicked: openClicked()
     // The Menu key opens the row's menu wherever the focus is on the row.
     Keys.onMenuPressed: moreButton.openMenu()
 
     contentItem: RowLayout {
-        spacing: 12
+        spacing: Theme.spacingM
         Rectangle {
-            implicitWidth: 44
-            implicitHeight: 44
-            radius: 22
+            implicitWidth: Theme.badgeSize
+            implicitHeight: Theme.badgeSize
+            radius: width / 2
             color: Qt.alpha(row.iconColor, 0.1)
             AppIcon {
                 anchors.centerIn: parent
@@ -58,18 +57,18 @@ CardButton {
             PlainLabel {
                 Layout.fillWidth: true
                 text: row.sizeText
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontCaption
                 color: Theme.textSecondary
                 horizontalAlignment: Text.AlignLeft
             }
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 4
+                spacing: Theme.spacingXs
                 AppIcon { name: "folder"; size: 12; color: Theme.textDisabled }
                 PlainLabel {
                     Layout.fillWidth: true
                     text: row.folderText
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.fontSmall
                     color: Theme.textDisabled
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
@@ -97,21 +96,21 @@ CardButton {
             onClicked: openMenu()
 
             function openMenu() {
-                rowMenu.popup(moreButton, 0, moreButton.height)
+                rowMenu.openBelow(moreButton)
             }
 
-            Menu {
+            AppMenu {
                 id: rowMenu
                 objectName: "rowMenu"
-                MenuItem {
+                AppMenuItem {
                     objectName: "removeItem"
                     text: I18n.tr("remove_from_history")
                     onTriggered: row.removeClicked()
                 }
-                MenuItem {
+                AppMenuItem {
                     objectName: "deleteItem"
                     text: I18n.tr("delete_file_disk")
-                    Material.foreground: Theme.red
+                    textColor: Theme.red
                     onTriggered: row.deleteClicked()
                 }
             }

@@ -18,7 +18,7 @@ ColumnLayout {
         text: block.receive.selectedIp.length > 0 ? block.receive.selectedIp : I18n.tr("loading_ip")
         horizontalAlignment: Text.AlignHCenter
         font.family: Theme.headingFont
-        font.pixelSize: 30
+        font.pixelSize: Theme.fontHero
         font.weight: Font.Bold
         color: Theme.textPrimary
         elide: Text.ElideRight
@@ -27,7 +27,7 @@ ColumnLayout {
         Layout.fillWidth: true
         text: I18n.tr("receiver_ip_address")
         horizontalAlignment: Text.AlignHCenter
-        font.pixelSize: 13
+        font.pixelSize: Theme.fontCaption
         color: Theme.textSecondary
     }
     PlainLabel {
@@ -37,13 +37,13 @@ ColumnLayout {
         text: I18n.tr("choose_reachable_ip")
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        font.pixelSize: 12
+        font.pixelSize: Theme.fontCaption
         color: Theme.textSecondary
     }
     Flow {
         Layout.fillWidth: true
         visible: block.receive.ipAddresses.length > 1
-        spacing: 8
+        spacing: Theme.spacingS
         // Centres the chips as a group.
         leftPadding: Math.max(0, (width - chipsWidth()) / 2)
 

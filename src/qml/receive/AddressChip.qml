@@ -22,7 +22,7 @@ AbstractButton {
     contentItem: PlainLabel {
         id: label
         text: chip.text
-        font.pixelSize: 13
+        font.pixelSize: Theme.fontCaption
         font.weight: chip.checked ? Font.DemiBold : Font.Normal
         color: chip.checked ? Theme.cyan : Theme.textSecondary
         horizontalAlignment: Text.AlignHCenter

@@ -36,7 +36,7 @@ Item {
         anchors.centerIn: parent
         text: Math.round(ring.progress * 100) + "%"
         font.family: Theme.headingFont
-        font.pixelSize: 30
+        font.pixelSize: Theme.fontHero
         font.weight: Font.Bold
         color: Theme.textPrimary
     }

@@ -27,7 +27,7 @@ Item {
         height: 200
         radius: 24
         color: Theme.surface
-        border.width: 1
+        border.width: Theme.hairline
         border.color: Theme.border
 
         QrCodeItem {

@@ -10,15 +10,10 @@ Card {
     ColumnLayout {
         id: steps
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 20 }
-        spacing: 12
-        PlainLabel {
+        spacing: Theme.spacingM
+        CardHeading {
             Layout.fillWidth: true
             text: I18n.tr("how_receive")
-            font.family: Theme.headingFont
-            font.pixelSize: 16
-            font.weight: Font.DemiBold
-            color: Theme.textPrimary
-            horizontalAlignment: Text.AlignLeft
         }
         Repeater {
             model: ["step_same_wifi", "step_sender_choose", "step_select_device"]
@@ -27,7 +22,7 @@ Card {
                 required property int index
                 required property string modelData
                 Layout.fillWidth: true
-                spacing: 12
+                spacing: Theme.spacingM
                 Rectangle {
                     Layout.alignment: Qt.AlignTop
                     implicitWidth: 24
@@ -37,7 +32,7 @@ Card {
                     PlainLabel {
                         anchors.centerIn: parent
                         text: step.index + 1
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.fontCaption
                         font.weight: Font.Bold
                         color: Theme.background
                     }
@@ -46,7 +41,7 @@ Card {
                     Layout.fillWidth: true
                     text: I18n.tr(step.modelData)
                     wrapMode: Text.Wrap
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontBody
                     color: Theme.textSecondary
                     horizontalAlignment: Text.AlignLeft
                 }

@@ -18,14 +18,14 @@ Card {
     ColumnLayout {
         id: content
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 20 }
-        spacing: 12
+        spacing: Theme.spacingM
 
         PlainLabel {
             Layout.fillWidth: true
             text: card.receive.resultHeading
             horizontalAlignment: Text.AlignHCenter
             font.family: Theme.headingFont
-            font.pixelSize: 22
+            font.pixelSize: Theme.fontDisplay
             font.weight: Font.DemiBold
             color: Theme.green
         }
@@ -53,12 +53,12 @@ Card {
         ColumnLayout {
             Layout.fillWidth: true
             visible: !card.isBatch
-            spacing: 8
+            spacing: Theme.spacingS
             PlainLabel {
                 Layout.fillWidth: true
                 text: card.receive.fileName
                 horizontalAlignment: Text.AlignHCenter
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontBody
                 font.weight: Font.Medium
                 color: Theme.textPrimary
                 wrapMode: Text.WrapAnywhere
@@ -69,7 +69,7 @@ Card {
                 Layout.fillWidth: true
                 text: card.receive.fileSizeText
                 horizontalAlignment: Text.AlignHCenter
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontCaption
                 color: Theme.textSecondary
             }
             ResultButton {
@@ -116,7 +116,7 @@ Card {
 
         ResultButton {
             Layout.fillWidth: true
-            Layout.topMargin: 4
+            Layout.topMargin: Theme.spacingXs
             outlined: true
             text: I18n.tr("show_qr_receive_more")
             iconName: "qr_code"

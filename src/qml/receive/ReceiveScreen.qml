@@ -53,7 +53,7 @@ Page {
             width: Math.min(flick.width - 32, Theme.contentMaxWidth)
             x: (flick.width - width) / 2
             y: 16
-            spacing: 16
+            spacing: Theme.spacingL
 
             ReceiveStatusCard {
                 Layout.fillWidth: true

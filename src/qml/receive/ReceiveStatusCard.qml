@@ -16,7 +16,7 @@ Card {
     RowLayout {
         id: row
         anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 16 }
-        spacing: 12
+        spacing: Theme.spacingM
         AppIcon {
             name: card.serverRunning ? "wifi_tethering" : "portable_wifi_off"
             color: card.serverRunning ? Theme.cyan : Theme.textDisabled
@@ -25,7 +25,7 @@ Card {
             Layout.fillWidth: true
             text: card.text
             color: card.failed ? Theme.red : Theme.textPrimary
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontBody
             font.weight: Font.Medium
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft

@@ -15,30 +15,24 @@ Card {
         id: content
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 20 }
         spacing: 10
-        PlainLabel {
+        CardHeading {
             Layout.fillWidth: true
             text: card.receive.fileName
-            font.family: Theme.headingFont
-            font.pixelSize: 16
-            font.weight: Font.DemiBold
-            color: Theme.textPrimary
             wrapMode: Text.WrapAnywhere
             maximumLineCount: 2
-            elide: Text.ElideRight
-            horizontalAlignment: Text.AlignLeft
         }
         RowLayout {
             Layout.fillWidth: true
             PlainLabel {
                 Layout.fillWidth: true
                 text: card.receive.transferProgress.bytesOfTotalText
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontCaption
                 color: Theme.textSecondary
                 horizontalAlignment: Text.AlignLeft
             }
             PlainLabel {
                 text: card.receive.transferProgress.speedText
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontCaption
                 font.weight: Font.DemiBold
                 color: Theme.cyan
             }

@@ -23,12 +23,10 @@ AbstractButton {
         color: button.outlined ? "transparent" : button.color
         border.width: button.outlined || button.visualFocus ? (button.visualFocus ? 2 : 1) : 0
         border.color: button.visualFocus ? "white" : button.color
-        Rectangle {
-            anchors.fill: parent
-            radius: parent.radius
-            color: button.outlined ? button.color : "white"
-            opacity: button.pressed ? 0.16 : button.hovered ? 0.08 : 0
-            Behavior on opacity { NumberAnimation { duration: 150 } }
+        PressOverlay {
+            pressed: button.pressed
+            hovered: button.hovered
+            color: button.outlined ? button.color : Theme.overlayTint
         }
     }
     contentItem: Item {
@@ -37,7 +35,7 @@ AbstractButton {
             id: row
             anchors.centerIn: parent
             width: Math.min(implicitWidth, parent.width)
-            spacing: 8
+            spacing: Theme.spacingS
             AppIcon {
                 name: button.iconName
                 size: 20
@@ -47,7 +45,7 @@ AbstractButton {
                 Layout.fillWidth: true
                 text: button.text
                 elide: Text.ElideRight
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBody
                 font.weight: Font.DemiBold
                 color: button.outlined ? button.color : Theme.background
             }

@@ -22,7 +22,7 @@ Item {
     Rectangle {
         visible: row.divider
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: 1
+        height: Theme.hairline
         color: Theme.border
     }
     RowLayout {
@@ -36,7 +36,7 @@ Item {
                 text: row.name
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBody
                 font.weight: Font.Medium
                 color: Theme.textPrimary
                 horizontalAlignment: Text.AlignLeft
@@ -44,7 +44,7 @@ Item {
             PlainLabel {
                 Layout.fillWidth: true
                 text: row.sizeText
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontCaption
                 color: Theme.textSecondary
                 horizontalAlignment: Text.AlignLeft
             }

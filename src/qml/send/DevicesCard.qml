@@ -20,15 +20,9 @@ Card {
         RowLayout {
             Layout.fillWidth: true
             spacing: Theme.spacingXs
-            PlainLabel {
+            CardHeading {
                 Layout.fillWidth: true
                 text: I18n.tr("scan_devices")
-                font.family: Theme.headingFont
-                font.pixelSize: Theme.fontHeading
-                font.weight: Font.DemiBold
-                color: Theme.textPrimary
-                elide: Text.ElideRight
-                horizontalAlignment: Text.AlignLeft
             }
             Loader {
                 active: !card.send.isTransferring && deviceRows.count > 0

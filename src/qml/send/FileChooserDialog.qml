@@ -8,7 +8,7 @@ import Qt.labs.folderlistmodel
 // The application's own file dialog, for desktops that offer none: opaque, as large as the
 // window, and several files at once (Ctrl-click, Shift-click, Ctrl+A, Space). Folders are opened,
 // never chosen.
-Dialog {
+AppDialog {
     id: dialog
 
     property url folder
@@ -91,16 +91,12 @@ Dialog {
         }
     }
 
-    parent: Overlay.overlay
-    x: Theme.spacingL
-    y: Theme.spacingL
     width: parent.width - 2 * Theme.spacingL
     height: parent.height - 2 * Theme.spacingL
-    modal: true
-    focus: true
     closePolicy: Popup.CloseOnEscape
     padding: Theme.spacingS
-    Overlay.modal: Rectangle { color: Qt.rgba(0.01, 0.02, 0.05, 0.6) }
+    topPadding: Theme.spacingS
+    bottomPadding: Theme.spacingS
     onAboutToShow: {
         selection = {}
         anchorRow = -1
@@ -108,46 +104,24 @@ Dialog {
         list.forceActiveFocus()
     }
 
-    background: Rectangle {
-        color: Theme.surface
-        radius: Theme.cardRadius
-        border.width: Theme.hairline
-        border.color: Theme.border
-    }
-    header: ColumnLayout {
+    headerDetails: RowLayout {
+        Layout.fillWidth: true
+        Layout.leftMargin: Theme.spacingS
+        Layout.rightMargin: Theme.spacingL
         spacing: Theme.spacingXs
-        LayoutMirroring.enabled: AppContext.rightToLeft
-        LayoutMirroring.childrenInherit: true
+        IconButton {
+            iconName: "arrow_upward"
+            accessibleName: I18n.tr("parent_folder")
+            enabled: folderModel.parentFolder.toString() !== ""
+            onClicked: dialog.goUp()
+        }
         PlainLabel {
             Layout.fillWidth: true
-            Layout.margins: Theme.spacingL
-            Layout.bottomMargin: 0
-            text: dialog.title
-            font.family: Theme.headingFont
-            font.pixelSize: Theme.fontTitle
-            font.weight: Font.DemiBold
-            color: Theme.textPrimary
+            text: folderModel.folder.toString().replace(/^file:\/\//, "")
+            color: Theme.textSecondary
+            font.pixelSize: Theme.fontCaption
+            elide: Text.ElideMiddle
             horizontalAlignment: Text.AlignLeft
-        }
-        RowLayout {
-            Layout.fillWidth: true
-            Layout.leftMargin: Theme.spacingS
-            Layout.rightMargin: Theme.spacingL
-            spacing: Theme.spacingXs
-            IconButton {
-                iconName: "arrow_upward"
-                accessibleName: I18n.tr("parent_folder")
-                enabled: folderModel.parentFolder.toString() !== ""
-                onClicked: dialog.goUp()
-            }
-            PlainLabel {
-                Layout.fillWidth: true
-                text: folderModel.folder.toString().replace(/^file:\/\//, "")
-                color: Theme.textSecondary
-                font.pixelSize: Theme.fontCaption
-                elide: Text.ElideMiddle
-                horizontalAlignment: Text.AlignLeft
-            }
         }
     }
 
@@ -182,7 +156,7 @@ Dialog {
             color: chosen ? Qt.alpha(Theme.cyan, 0.18) : mouse.containsMouse ? Qt.alpha("white", 0.05)
                                                                               : "transparent"
             border.width: current ? Theme.focusWidth : 0
-            border.color: Theme.secondary
+            border.color: Theme.cyan
             Accessible.role: Accessible.ListItem
             Accessible.name: fileName
             Accessible.selected: chosen
@@ -192,6 +166,7 @@ Dialog {
                 anchors { fill: parent; leftMargin: Theme.spacingM; rightMargin: Theme.spacingM }
                 spacing: Theme.spacingM
                 LayoutMirroring.enabled: AppContext.rightToLeft
+                LayoutMirroring.childrenInherit: true
                 AppIcon {
                     name: entry.fileIsDir ? "folder" : entry.chosen ? "check_circle" : "insert_drive_file"
                     size: Theme.iconSmall
@@ -250,22 +225,18 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
-        padding: Theme.spacingM
-        alignment: Qt.AlignRight
-        background: null
-        LayoutMirroring.enabled: AppContext.rightToLeft
+    footer: DialogButtons {
         TextButton {
             text: I18n.tr("cancel")
             textColor: Theme.textSecondary
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            onClicked: dialog.reject()
         }
         TextButton {
             objectName: "openButton"
             text: I18n.tr("open_files")
             textColor: Theme.cyan
             enabled: dialog.chosenFiles.length > 0
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            onClicked: dialog.accept()
         }
     }
 }

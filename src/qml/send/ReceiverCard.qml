@@ -16,15 +16,10 @@ Card {
         id: content
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: Theme.spacingL }
         spacing: Theme.spacingS
-        PlainLabel {
+        CardHeading {
             id: heading
             Layout.fillWidth: true
             text: I18n.tr("receiver_information")
-            font.family: Theme.headingFont
-            font.pixelSize: Theme.fontHeading
-            font.weight: Font.DemiBold
-            color: Theme.textPrimary
-            horizontalAlignment: Text.AlignLeft
         }
         PlainLabel {
             Layout.fillWidth: true

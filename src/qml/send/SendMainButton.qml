@@ -27,14 +27,12 @@ Button {
     }
     background: Rectangle {
         radius: Theme.controlRadius
-        color: mainButton.enabled ? Theme.primary : Qt.alpha(Theme.primary, 0.3)
+        color: mainButton.enabled ? Theme.indigo : Qt.alpha(Theme.indigo, 0.3)
         border.width: mainButton.visualFocus ? Theme.focusWidth : 0
-        border.color: Theme.secondary
-        Rectangle {
-            anchors.fill: parent
-            radius: parent.radius
-            color: "white"
-            opacity: mainButton.pressed ? 0.12 : mainButton.hovered ? 0.06 : 0
+        border.color: Theme.cyan
+        PressOverlay {
+            pressed: mainButton.pressed
+            hovered: mainButton.hovered
         }
     }
     // Enter activates, as Space does.

@@ -21,7 +21,7 @@ BottomSheet {
 
             Layout.fillWidth: true
             accessibleName: modelData.name
-            padding: 12
+            padding: Theme.spacingM
             radius: 14
             color: current ? Qt.alpha(Theme.cyan, 0.08) : "transparent"
             borderColor: current ? Qt.alpha(Theme.cyan, 0.4) : Theme.border

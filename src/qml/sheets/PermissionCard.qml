@@ -21,7 +21,7 @@ InfoCard {
         active: card.granted
         visible: active
         sourceComponent: RowLayout {
-            spacing: 4
+            spacing: Theme.spacingXs
             AppIcon { name: "check_circle"; size: 18; color: Theme.green }
             PlainLabel {
                 text: I18n.tr("allowed")

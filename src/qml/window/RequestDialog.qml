@@ -6,7 +6,7 @@ import QtQuick.Layouts
 // A sender asks to send files: Reject or Accept. Only an answer, or the end of the request,
 // closes it. The keys start on Reject, the safe choice; Escape rejects too, and never reaches
 // the page behind.
-Dialog {
+AppDialog {
     id: dialog
 
     property string sender
@@ -14,14 +14,9 @@ Dialog {
     property int fileCount: 1
     signal answered(bool accept)
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent.width - 48, 420)
-    modal: true
-    Overlay.modal: Rectangle { color: Qt.rgba(0.01, 0.02, 0.05, 0.6) }
     closePolicy: Popup.NoAutoClose
-    focus: true
     title: I18n.tr("receive_request_title")
+    iconName: "download"
 
     function answer(accept: bool) {
         close()
@@ -35,37 +30,8 @@ Dialog {
         onActivated: dialog.answer(false)
     }
 
-    background: Rectangle {
-        color: Theme.surface
-        radius: Theme.cardRadius
-        border.width: 1
-        border.color: Theme.border
-    }
-    header: RowLayout {
-        LayoutMirroring.enabled: AppContext.rightToLeft
-        LayoutMirroring.childrenInherit: true
-        spacing: 10
-        AppIcon {
-            Layout.leftMargin: 20
-            Layout.topMargin: 20
-            name: "download"
-            color: Theme.cyan
-        }
-        PlainLabel {
-            Layout.fillWidth: true
-            Layout.topMargin: 20
-            Layout.rightMargin: 20
-            text: dialog.title
-            font.family: Theme.headingFont
-            font.pixelSize: 20
-            font.bold: true
-            color: Theme.textPrimary
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignLeft
-        }
-    }
     contentItem: ColumnLayout {
-        spacing: 8
+        spacing: Theme.spacingS
         LayoutMirroring.enabled: AppContext.rightToLeft
         LayoutMirroring.childrenInherit: true
         PlainLabel {
@@ -85,7 +51,7 @@ Dialog {
                                         : ""].filter(part => part !== "").join(" · ")
             wrapMode: Text.Wrap
             color: Theme.textSecondary
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontCaption
             horizontalAlignment: Text.AlignLeft
         }
     }
@@ -95,7 +61,7 @@ Dialog {
         LayoutMirroring.childrenInherit: true
         RowLayout {
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
-            spacing: 8
+            spacing: Theme.spacingS
             TextButton {
                 id: rejectButton
                 text: I18n.tr("reject")

@@ -14,8 +14,8 @@ ApplicationWindow {
     font.family: Theme.bodyFont
 
     Material.theme: Material.Dark
-    Material.primary: Theme.primary
-    Material.accent: Theme.secondary
+    Material.primary: Theme.indigo
+    Material.accent: Theme.cyan
     Material.background: Theme.background
     Material.foreground: "white"
 
