@@ -11,6 +11,10 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
+#if defined(Q_OS_LINUX)
+#include <QDBusConnection>
+#include <QDBusInterface>
+#endif
 
 #include <algorithm>
 
@@ -165,4 +169,22 @@ bool BackgroundMode::writeAutostartEntry() const
 void BackgroundMode::showWindow(QWindow *window)
 {
     bringToFront(window);
+}
+
+bool BackgroundMode::trayAvailable() const
+{
+#if defined(Q_OS_LINUX)
+    // Without a host Qt has no tray of its own here and only warns; the watcher knows of one.
+    static const bool available = [] {
+        QDBusInterface watcher(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                               QStringLiteral("/StatusNotifierWatcher"),
+                               QStringLiteral("org.kde.StatusNotifierWatcher"),
+                               QDBusConnection::sessionBus());
+        return watcher.isValid() &&
+               watcher.property("IsStatusNotifierHostRegistered").toBool();
+    }();
+    return available;
+#else
+    return true;
+#endif
 }

@@ -21,12 +21,14 @@ class BackgroundMode : public QObject {
     // shows too.
     Q_PROPERTY(bool startAtLogin READ startAtLogin WRITE setStartAtLogin NOTIFY
                    startAtLoginChanged)
+    // Whether the desktop shows tray icons (StatusNotifierItems); asked once, as Qt does.
+    Q_PROPERTY(bool trayAvailable READ trayAvailable CONSTANT)
 
 public:
     // settingsFile: the preferences store, empty for the application's own. program: what the
-    // autostart entry runs, by default this program.
-    explicit BackgroundMode(QString settingsFile = {}, QString program = {},
-                            QObject *parent = nullptr);
+    // autostart entry runs, by default this program. Not made without arguments, so that QML
+    // takes the instance from create() rather than making its own.
+    explicit BackgroundMode(QString settingsFile, QString program = {}, QObject *parent = nullptr);
     ~BackgroundMode() override;
 
     // The one made last and still alive; QML takes it from here.
@@ -42,6 +44,7 @@ public:
     void setKeepReceiving(bool keep);
     bool startAtLogin() const;
     void setStartAtLogin(bool start);
+    bool trayAvailable() const;
 
     // The tray's menu: the window comes back, or the program ends.
     Q_INVOKABLE void requestShow() { Q_EMIT showRequested(); }

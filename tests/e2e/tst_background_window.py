@@ -163,10 +163,10 @@ def check_autostart_entry(app, desktop):
     assert app.is_checked(app.wait_for_control(*KEEP_RECEIVING))
 
 
-def closed_window_keeps_receiving(app_binary, cli_binary):
+def closed_window_keeps_receiving(desktop, app_binary, cli_binary):
     home = new_home()
     app_ports = ports()
-    with Desktop() as desktop, Dunst(home) as dunst, \
+    with Dunst(home) as dunst, \
             App(app_binary, home, app_ports, opener=recording_opener(home)) as app:
         app.start()
         app.click(desktop, "Menu", roles=("push button",))
@@ -198,7 +198,7 @@ def hidden_start_receives(app_binary, cli_binary):
     chosen = os.path.join(home, "Chosen place")
     os.makedirs(chosen)
     store_keep_receiving(home, chosen)
-    with Desktop(), Dunst(home) as dunst, \
+    with Dunst(home) as dunst, \
             App(app_binary, home, app_ports, opener=recording_opener(home)) as app:
         # As the autostart entry starts it.
         app.start("--hidden")
@@ -221,7 +221,7 @@ def tray_shows_and_quits(app_binary):
     home = new_home()
     app_ports = ports()
     store_keep_receiving(home)
-    with Desktop(), Tray() as tray, App(app_binary, home, app_ports) as app:
+    with Tray() as tray, App(app_binary, home, app_ports) as app:
         app.start("--hidden")
         wait_for("the server", lambda: listening(app_ports[0]), timeout=30)
         # A click on the icon shows the window; closed, it hides again.
@@ -244,9 +244,11 @@ def tray_shows_and_quits(app_binary):
 
 
 def main(app_binary, cli_binary):
-    closed_window_keeps_receiving(app_binary, cli_binary)
-    hidden_start_receives(app_binary, cli_binary)
-    tray_shows_and_quits(app_binary)
+    # One display and accessibility bus for all: the accessibility library keeps its first bus.
+    with Desktop() as desktop:
+        closed_window_keeps_receiving(desktop, app_binary, cli_binary)
+        hidden_start_receives(app_binary, cli_binary)
+        tray_shows_and_quits(app_binary)
     print("3 passed, 0 failed")
 
 

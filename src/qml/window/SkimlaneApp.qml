@@ -53,7 +53,7 @@ ApplicationWindow {
     }
     // Only while receiving in the background, and only where the desktop has a tray.
     Instantiator {
-        active: BackgroundMode.keepReceiving
+        active: BackgroundMode.keepReceiving && BackgroundMode.trayAvailable
         delegate: TrayIcon {}
     }
 
