@@ -98,7 +98,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("exec");
-        QTest::newRow("found on the path") << "skimlane" << "skimlane --hidden";
+        QTest::newRow("found on the path") << "skimlane"
+                                           << "skimlane --hidden";
         QTest::newRow("full path") << "/opt/skimlane/bin/skimlane"
                                    << "/opt/skimlane/bin/skimlane --hidden";
         // Exec's quoting, then the desktop entry's own escape of the backslash.
@@ -107,7 +108,8 @@ private Q_SLOTS:
         QTest::newRow("quote, dollar, backslash")
             << "/home/u/a\"b$c\\d/skimlane"
             << "\"/home/u/a\\\\\"b\\\\$c\\\\\\\\d/skimlane\" --hidden";
-        QTest::newRow("percent") << "/home/u/100%/skimlane" << "/home/u/100%%/skimlane --hidden";
+        QTest::newRow("percent") << "/home/u/100%/skimlane"
+                                 << "/home/u/100%%/skimlane --hidden";
     }
     void entryRunsTheProgramHidden()
     {

@@ -115,9 +115,8 @@ private Q_SLOTS:
 
         _app->window->close();
         QTRY_VERIFY(!_app->window->isVisible());
-        QVERIFY(!page->findChild<QObject *>(QStringLiteral("closeGuard"))
-                     ->property("opened")
-                     .toBool());
+        QVERIFY(
+            !page->findChild<QObject *>(QStringLiteral("closeGuard"))->property("opened").toBool());
         QVERIFY(state->isTransferring());
         QCOMPARE(quit.size(), 0);
 

@@ -29,7 +29,8 @@ QString defaultProgram()
     const QString path = QCoreApplication::applicationFilePath();
     const QString name = QFileInfo(path).fileName();
     const QString found = QStandardPaths::findExecutable(name);
-    if (!found.isEmpty() && QFileInfo(found).canonicalFilePath() == QFileInfo(path).canonicalFilePath()) {
+    if (!found.isEmpty() &&
+        QFileInfo(found).canonicalFilePath() == QFileInfo(path).canonicalFilePath()) {
         return name;
     }
     return path;
@@ -180,8 +181,7 @@ bool BackgroundMode::trayAvailable() const
                                QStringLiteral("/StatusNotifierWatcher"),
                                QStringLiteral("org.kde.StatusNotifierWatcher"),
                                QDBusConnection::sessionBus());
-        return watcher.isValid() &&
-               watcher.property("IsStatusNotifierHostRegistered").toBool();
+        return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
     }();
     return available;
 #else

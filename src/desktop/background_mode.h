@@ -15,12 +15,11 @@ class BackgroundMode : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(bool keepReceiving READ keepReceiving WRITE setKeepReceiving NOTIFY
-                   keepReceivingChanged)
+    Q_PROPERTY(
+        bool keepReceiving READ keepReceiving WRITE setKeepReceiving NOTIFY keepReceivingChanged)
     // Read from whether the session's autostart entry is there, so that removing it by hand
     // shows too.
-    Q_PROPERTY(bool startAtLogin READ startAtLogin WRITE setStartAtLogin NOTIFY
-                   startAtLoginChanged)
+    Q_PROPERTY(bool startAtLogin READ startAtLogin WRITE setStartAtLogin NOTIFY startAtLoginChanged)
     // Whether the desktop shows tray icons (StatusNotifierItems); asked once, as Qt does.
     Q_PROPERTY(bool trayAvailable READ trayAvailable CONSTANT)
 
