@@ -9,8 +9,8 @@ packages=(
     libgl-dev qt6-qpa-plugins
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
     qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtqml-workerscript
-    qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qttest
-    qml6-module-qtquick-shapes libqrcodegencpp-dev zbar-tools
+    qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qt-labs-platform
+    qml6-module-qttest qml6-module-qtquick-shapes libqrcodegencpp-dev zbar-tools
     # qmllint's view of QtQml's own types
     qml6-module-qtqml
     iproute2 util-linux socat
@@ -18,6 +18,8 @@ packages=(
     xvfb xauth dbus at-spi2-core python3-pyatspi xdotool imagemagick
     # Notifications read back from a real daemon; the desktop entries checked
     dunst libnotify-bin desktop-file-utils
+    # A real tray (StatusNotifierItem watcher and host) for the tray icon's test
+    haskell-gtk-sni-tray-utils
 )
 # The sanitizer pass (gcc's runtimes come with build-essential) and the fuzzers (clang's).
 linux_packages=(clang libclang-rt-14-dev)

@@ -1,5 +1,6 @@
 #include "app_context.h"
 #include "app_fonts.h"
+#include "background_mode.h"
 #include "engine_environment.h"
 #include "graphics_backend.h"
 #include "language_service.h"
@@ -54,6 +55,8 @@ int main(int argc, char *argv[])
     QObject::connect(
         &qml, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
+    // Started with the session: the window waits until the user asks for it.
+    qml.setInitialProperties({{QStringLiteral("visible"), !launch.hidden}});
     qml.load(QUrl(QStringLiteral("qrc:/Skimlane/SkimlaneApp.qml")));
     reportFirstFrame(qml);
 
@@ -70,6 +73,13 @@ int main(int argc, char *argv[])
                              context.handOverFiles(again.files);
                          }
                      });
+    // In the background a closed window only hides; a new start or the tray brings it back.
+    BackgroundMode &background = context.background();
+    const auto followBackground = [&background] {
+        QGuiApplication::setQuitOnLastWindowClosed(!background.keepReceiving());
+    };
+    followBackground();
+    QObject::connect(&background, &BackgroundMode::keepReceivingChanged, &app, followBackground);
 #if defined(Q_OS_LINUX)
     DesktopNotifications notifications;
     const RequestNotifier notifier(context, notifications, window);

@@ -17,6 +17,8 @@ public:
     AppFixture()
     {
         qputenv("HOME", QFile::encodeName(_home.path()));
+        // The session's configuration (the autostart entry) stays inside the test's home too.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(_home.filePath(QStringLiteral(".config"))));
         config.transferPort = freeTcpPort();
         config.discoveryPort = freeUdpPort();
         config.settingsFile = _home.filePath(QStringLiteral("settings.ini"));

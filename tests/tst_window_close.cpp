@@ -3,7 +3,9 @@
 #include "window_fixture.h"
 
 #include <QGuiApplication>
+#include <QQmlEngine>
 #include <QQuickItem>
+#include <QSignalSpy>
 
 // Closing the real application window: at once when nothing runs, and during a send only after
 // the page asked and was answered. The run sends to the window's own receiving server, whose
@@ -56,10 +58,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!_app->window->isVisible());
     }
 
-    void asksFirstDuringASend()
+    // A send to the window's own server, which waits for an answer that never comes.
+    SendScreenState *startWaitingSend(QQuickItem *page)
     {
-        QQuickItem *page = pushSendScreen();
-        QVERIFY(page);
         auto *state = page->property("screenState").value<SendScreenState *>();
         const QString file = _app->homePath(QStringLiteral("report.pdf"));
         writeRandomFile(file, 100'000);
@@ -67,6 +68,14 @@ private Q_SLOTS:
         state->setManualIp(true);
         state->setIpText(QStringLiteral("127.0.0.1"));
         state->startTransfer();
+        return state;
+    }
+
+    void asksFirstDuringASend()
+    {
+        QQuickItem *page = pushSendScreen();
+        QVERIFY(page);
+        SendScreenState *state = startWaitingSend(page);
         QVERIFY(state->isTransferring());
 
         auto *guard = page->findChild<QObject *>(QStringLiteral("closeGuard"));
@@ -91,6 +100,67 @@ private Q_SLOTS:
         // The cancelled send winds down before the engine goes.
         QTRY_COMPARE(_app->engine->activeSendCount(), 0);
         QTest::qWait(400);
+    }
+
+    // Receiving in the background: the window only hides, and a running send goes on without
+    // a question, since nothing is lost.
+    void inTheBackgroundClosingHidesAndTheSendGoesOn()
+    {
+        _app->context->background().setKeepReceiving(true);
+        QQuickItem *page = pushSendScreen();
+        QVERIFY(page);
+        SendScreenState *state = startWaitingSend(page);
+        QVERIFY(state->isTransferring());
+        QSignalSpy quit(qmlEngine(_app->window), &QQmlEngine::quit);
+
+        _app->window->close();
+        QTRY_VERIFY(!_app->window->isVisible());
+        QVERIFY(
+            !page->findChild<QObject *>(QStringLiteral("closeGuard"))->property("opened").toBool());
+        QVERIFY(state->isTransferring());
+        QCOMPARE(quit.size(), 0);
+
+        state->cancelTransfer();
+        QTRY_COMPARE(_app->engine->activeSendCount(), 0);
+        QTest::qWait(400);
+    }
+
+    // The tray's Quit ends the program at once when nothing runs. During a send the window
+    // comes back with the page's question, and only its answer ends the program.
+    void trayQuit()
+    {
+        _app->context->background().setKeepReceiving(true);
+        QSignalSpy quit(qmlEngine(_app->window), &QQmlEngine::quit);
+        QQuickItem *page = pushSendScreen();
+        QVERIFY(page);
+        _app->window->close();
+        QTRY_VERIFY(!_app->window->isVisible());
+        _app->context->background().requestQuit();
+        QTRY_COMPARE(quit.size(), 1);
+
+        SendScreenState *state = startWaitingSend(page);
+        QVERIFY(state->isTransferring());
+        _app->context->background().requestQuit();
+        auto *guard = page->findChild<QObject *>(QStringLiteral("closeGuard"));
+        QTRY_VERIFY(guard->property("opened").toBool());
+        QTRY_VERIFY(_app->window->isVisible());
+        QCOMPARE(quit.size(), 1);
+
+        QVERIFY(QMetaObject::invokeMethod(guard, "confirmed"));
+        QVERIFY(!state->isTransferring());
+        QTRY_COMPARE(quit.size(), 2);
+        QTRY_COMPARE(_app->engine->activeSendCount(), 0);
+        QTest::qWait(400);
+    }
+
+    // The tray's Show brings the hidden window back.
+    void trayShow()
+    {
+        _app->context->background().setKeepReceiving(true);
+        _app->window->close();
+        QTRY_VERIFY(!_app->window->isVisible());
+        _app->context->background().requestShow();
+        QTRY_VERIFY(_app->window->isVisible());
     }
 };
 

@@ -68,6 +68,10 @@ void RequestNotifier::onTransferEvent(const TransferEvent &event)
         return;
     }
     if (event.status == TransferStatus::connecting) {
+        // The sender gave up or the wait ran out: nothing is left to answer.
+        if (event.message == QLatin1String("CONNECT_REQUEST_ENDED")) {
+            _notifications.closeRequest();
+        }
         return;
     }
     // Answered (the transfer or its refusal follows): the question is no longer open.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "background_mode.h"
 #include "file_opener.h"
 #include "language_service.h"
 #include "localization.h"
@@ -41,6 +42,7 @@ public:
     AppLanguage currentLanguage() const { return _language.currentLanguage(); }
     const QString &settingsFile() const { return _settingsFile; }
     FileOpener &fileOpener() { return _fileOpener; }
+    BackgroundMode &background() { return _background; }
     bool rightToLeft() const { return AppLanguages::isRightToLeft(_language.currentLanguage()); }
     static QVariantList languages();
 
@@ -60,4 +62,5 @@ private:
     LanguageController &_language;
     const QString _settingsFile;
     FileOpener _fileOpener;
+    BackgroundMode _background{_settingsFile};
 };

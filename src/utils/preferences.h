@@ -16,6 +16,8 @@ inline const QString receivedFilesFolder = QStringLiteral("received_files_folder
 // The window's last place and size when it was not maximised, and whether it was.
 inline const QString windowGeometry = QStringLiteral("window_geometry");
 inline const QString windowMaximized = QStringLiteral("window_maximized");
+// With the window closed, the program goes on receiving.
+inline const QString keepReceiving = QStringLiteral("keep_receiving_in_background");
 
 // The application's own store: an INI file in the user's configuration folder.
 QString defaultFile();

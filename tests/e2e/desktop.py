@@ -4,6 +4,7 @@ controls found by their accessible names and clicked with the real mouse.
 Run inside a private network namespace and a D-Bus session of its own
 (dbus-run-session), as the test suite does."""
 
+import ctypes
 import os
 import socket
 import subprocess
@@ -83,6 +84,54 @@ class Desktop:
             self.screenshot(os.path.join(gallery, f"{name}.png"), app.window_box())
 
 
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def ask_window_to_close(window_id):
+    """What a window manager's close button does: WM_DELETE_WINDOW to the window (no window
+    manager runs here, and xdotool's windowclose destroys the window instead)."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_Event)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(os.environ["DISPLAY"].encode())
+    if not display:
+        raise RuntimeError("cannot open the display")
+    try:
+        event = _Event()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window_id
+        event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        if not x11.XSendEvent(display, window_id, 0, 0, ctypes.byref(event)):
+            raise RuntimeError("the close request was not sent")
+        x11.XFlush(display)
+    finally:
+        x11.XCloseDisplay(display)
+
+
+def shown_windows(title):
+    """The X windows with this title that are mapped (on screen), by id."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
+                           capture_output=True, text=True, check=False).stdout
+    return [int(line) for line in found.split()]
+
+
 def runtime_folder(home):
     folder = os.path.join(home, ".runtime")
     os.makedirs(folder, mode=0o700, exist_ok=True)
@@ -92,13 +141,15 @@ def runtime_folder(home):
 class App:
     """One run of the skimlane window with its own home folder."""
 
-    def __init__(self, binary, home, ports=None, on_host=None):
+    def __init__(self, binary, home, ports=None, on_host=None, opener="/bin/true"):
         """ports: the transfer and discovery ports, else the standard ones; on_host: turns the
-        command line into one that runs on a test host."""
+        command line into one that runs on a test host; opener: the program that opens files
+        and folders."""
         self.binary = binary
         self.home = home
         self.ports = ports
         self.on_host = on_host or (lambda argv: argv)
+        self.opener = opener
         self.process = None
 
     def environment(self):
@@ -110,15 +161,18 @@ class App:
             "XDG_RUNTIME_DIR": runtime_folder(self.home),
             "QT_QPA_PLATFORM": "xcb",
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-            "SKIMLANE_OPEN_COMMAND": "/bin/true",
+            "SKIMLANE_OPEN_COMMAND": self.opener,
         })
         if self.ports:
             env["SKIMLANE_TRANSFER_PORT"] = str(self.ports[0])
             env["SKIMLANE_DISCOVERY_PORT"] = str(self.ports[1])
         return env
 
-    def start(self):
-        self.process = subprocess.Popen(self.on_host([self.binary]), env=self.environment())
+    def start(self, *arguments):
+        self.process = subprocess.Popen(self.on_host([self.binary, *arguments]),
+                                        env=self.environment())
+        if "--hidden" in arguments:
+            return None
         # A sanitized build on a busy machine can take long over its first frame.
         return wait_for("the skimlane window", self.window, timeout=90)
 

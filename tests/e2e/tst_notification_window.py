@@ -1,53 +1,15 @@
 """Requests while the window is not active reach the desktop's notifications: a real dunst on the
 test's own session bus shows "… wants to send files to you" with the sender's address, its
 Accept action answers the request as the dialog would (the sender gets 1 and the file arrives),
-and its Reject action refuses the next one."""
+and its Reject action refuses the next one. A request whose sender gives up closes its
+notification."""
 
 import os
 import subprocess
 import sys
 
 from desktop import App, Desktop, new_home, ports, wait_for
-
-
-def dunstctl(*arguments):
-    return subprocess.run(["dunstctl", *arguments], capture_output=True, text=True,
-                          check=False).stdout
-
-
-class Dunst:
-    """A real dunst on the test's session bus. It picks an action through its dmenu command: here a script that chooses the line
-    naming the action written in `choice`, as a person would in the menu."""
-
-    def __init__(self, home):
-        self.choice = os.path.join(home, "choice")
-        picker = os.path.join(home, "pick.sh")
-        with open(picker, "w") as file:
-            file.write(f"#!/bin/sh\nexec grep -m1 \"$(cat '{self.choice}')\"\n")
-        os.chmod(picker, 0o755)
-        self.config = os.path.join(home, "dunstrc")
-        with open(self.config, "w") as file:
-            file.write(f"[global]\ndmenu = {picker}\n")
-
-    def __enter__(self):
-        self.process = subprocess.Popen(["dunst", "-config", self.config],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # Asked before it owns its name, the bus would start another dunst of its own.
-        wait_for("dunst on the bus", lambda: subprocess.run(
-            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-             "string:org.freedesktop.Notifications"],
-            capture_output=True, text=True, check=False).stdout.strip().endswith("true"))
-        return self
-
-    def __exit__(self, *exc):
-        self.process.terminate()
-        self.process.wait(timeout=10)
-
-    def choose(self, action):
-        with open(self.choice, "w") as file:
-            file.write(action)
-        subprocess.run(["dunstctl", "context"], check=True)
+from notifications import Dunst, dunstctl
 
 
 def main(app_binary, cli_binary):
@@ -88,8 +50,23 @@ def main(app_binary, cli_binary):
                 wait_for("the receive in the history",
                          lambda: "File Received!" in dunstctl("history") and
                          name in dunstctl("history"))
+
+        # A sender that gives up while the question is open: the notification goes with it.
+        source = os.path.join(home, "given up.pdf")
+        with open(source, "wb") as file:
+            file.write(os.urandom(50_000))
+        sender = subprocess.Popen([cli_binary, "send", "--to", "127.0.0.1", source],
+                                  env=sender_env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        wait_for("the request's notification",
+                 lambda: dunstctl("count", "displayed").strip() == "1")
+        sender.kill()
+        sender.wait(timeout=10)
+        wait_for("the notification to close",
+                 lambda: dunstctl("count", "displayed").strip() == "0")
+        assert not os.path.exists(os.path.join(stored_folder, "given up.pdf"))
         app.stop()
-    print("2 passed, 0 failed")
+    print("3 passed, 0 failed")
 
 
 if __name__ == "__main__":

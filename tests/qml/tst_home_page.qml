@@ -121,6 +121,29 @@ Item {
             compare(find("snackBar").text, "File \"" + deleted + "\" deleted from device")
         }
 
+        // The two background switches keep the sheet open and carry each other along: a start
+        // at log-in receives in the background, and without that it is turned off too.
+        function test_5_backgroundSwitches() {
+            mouseClick(find("menuButton"))
+            opened("menuSheet")
+            const keep = find("keepReceivingRowSwitch")
+            const login = find("startAtLoginRowSwitch")
+            compare(keep.checked, false)
+            compare(login.checked, false)
+            mouseClick(login)
+            tryCompare(BackgroundMode, "startAtLogin", true)
+            compare(BackgroundMode.keepReceiving, true)
+            compare(keep.checked, true)
+            compare(login.checked, true)
+            mouseClick(keep)
+            tryCompare(BackgroundMode, "keepReceiving", false)
+            compare(BackgroundMode.startAtLogin, false)
+            compare(login.checked, false)
+            compare(find("menuSheet").opened, true)
+            find("menuSheet").close()
+            closed("menuSheet")
+        }
+
         // The folder row shows the folder in use; Qt's own folder dialog opens on the theme's
         // surface, within the window.
         function test_4_folderRowOpensAFittedFolderDialog() {

@@ -141,6 +141,10 @@ Page {
     }
 
     Connections {
+        target: BackgroundMode
+        function onStartAtLoginFailed() { snackBar.show(I18n.tr("start_at_login_failed"), true) }
+    }
+    Connections {
         target: AppContext
         function onRequestAnsweredOutside(accept) {
             if (!requestDialog.visible)

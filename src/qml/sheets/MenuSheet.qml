@@ -31,6 +31,22 @@ BottomSheet {
         accent: Theme.amber
         onClicked: { menu.close(); menu.folderChosen() }
     }
+    MenuSwitchRow {
+        objectName: "keepReceivingRow"
+        text: I18n.tr("keep_receiving_in_background")
+        iconName: "download"
+        accent: Theme.secondary
+        checked: BackgroundMode.keepReceiving
+        onToggled: checked => BackgroundMode.keepReceiving = checked
+    }
+    MenuSwitchRow {
+        objectName: "startAtLoginRow"
+        text: I18n.tr("start_at_login")
+        iconName: "login"
+        accent: Theme.violet
+        checked: BackgroundMode.startAtLogin
+        onToggled: checked => BackgroundMode.startAtLogin = checked
+    }
     MenuRow {
         objectName: "connectionsRow"
         text: I18n.tr("supported_connections")

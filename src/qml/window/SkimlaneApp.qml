@@ -22,8 +22,40 @@ ApplicationWindow {
     // Size and place: fitted to the screen, remembered in the preferences.
     WindowPlacement { window: window }
 
-    // The page on top may keep the window open to ask first (a running send).
-    onClosing: close => close.accepted = !stack.currentItem.confirmClose || stack.currentItem.confirmClose()
+    // Quit was chosen in the tray and the page on top asked first: its answer ends the program.
+    property bool quitting: false
+
+    // In the background closing only hides the window: a running send goes on, nothing is asked.
+    // Otherwise the page on top may keep the window open to ask first (a running send).
+    onClosing: close => {
+        if (BackgroundMode.keepReceiving && !window.quitting)
+            return
+        const page = stack.currentItem
+        close.accepted = !page.confirmClose || page.confirmClose()
+        if (close.accepted && window.quitting)
+            Qt.quit()
+    }
+
+    function quitFromTray() {
+        const page = stack.currentItem
+        if (page.confirmClose && !page.confirmClose()) {
+            window.quitting = true
+            BackgroundMode.requestShow()
+            return
+        }
+        Qt.quit()
+    }
+
+    Connections {
+        target: BackgroundMode
+        function onShowRequested() { BackgroundMode.showWindow(window) }
+        function onQuitRequested() { window.quitFromTray() }
+    }
+    // Only while receiving in the background, and only where the desktop has a tray.
+    Instantiator {
+        active: BackgroundMode.keepReceiving && BackgroundMode.trayAvailable
+        delegate: TrayIcon {}
+    }
 
     StackView {
         id: stack

@@ -1,0 +1,58 @@
+import QtQuick
+import Skimlane
+import QtQuick.Layouts
+
+// A setting in the menu sheet: the menu row's badge and text, with a switch in place of the
+// arrow. The switch carries the row's name for screen readers and the keyboard.
+Rectangle {
+    id: switchRow
+
+    property string text
+    property string iconName
+    property color accent
+    property bool checked
+    signal toggled(bool checked)
+
+    Layout.fillWidth: true
+    implicitHeight: row.implicitHeight + 24
+    radius: 16
+    color: Qt.rgba(1, 1, 1, 0.03)
+    border.width: 1
+    border.color: Theme.border
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 14
+        Rectangle {
+            implicitWidth: 44
+            implicitHeight: 44
+            radius: 22
+            color: Qt.alpha(switchRow.accent, 0.12)
+            border.width: 1
+            border.color: Qt.alpha(switchRow.accent, 0.4)
+            AppIcon {
+                anchors.centerIn: parent
+                name: switchRow.iconName
+                color: switchRow.accent
+            }
+        }
+        PlainLabel {
+            Layout.fillWidth: true
+            text: switchRow.text
+            font.bold: true
+            color: Theme.textPrimary
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignLeft
+        }
+        AppSwitch {
+            objectName: switchRow.objectName + "Switch"
+            checked: switchRow.checked
+            Accessible.name: switchRow.text
+            onToggled: switchRow.toggled(checked)
+        }
+    }
+}
