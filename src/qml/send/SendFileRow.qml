@@ -35,7 +35,7 @@ FocusScope {
         radius: Theme.controlRadius
         color: Qt.alpha(row.tint, 0.08)
         border.width: row.activeFocus ? Theme.focusWidth : Theme.hairline
-        border.color: row.activeFocus ? Theme.secondary : Qt.alpha(row.tint, 0.25)
+        border.color: row.activeFocus ? Theme.cyan : Qt.alpha(row.tint, 0.25)
         Behavior on color { ColorAnimation { duration: Theme.durationMedium; easing.type: Easing.OutCubic } }
     }
 

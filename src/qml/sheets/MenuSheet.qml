@@ -35,7 +35,7 @@ BottomSheet {
         objectName: "keepReceivingRow"
         text: I18n.tr("keep_receiving_in_background")
         iconName: "download"
-        accent: Theme.secondary
+        accent: Theme.cyan
         checked: BackgroundMode.keepReceiving
         onToggled: checked => BackgroundMode.keepReceiving = checked
     }
