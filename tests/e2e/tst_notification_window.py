@@ -18,6 +18,18 @@ def main(app_binary, cli_binary):
     sender_env = dict(os.environ, HOME=os.path.join(home, "sender"),
                       SKIMLANE_TRANSFER_PORT=str(app_ports[0]))
     stored_folder = os.path.join(home, "Downloads", "ShareFiles")
+
+    def send_and_wait_for_notification(name):
+        source = os.path.join(home, name)
+        with open(source, "wb") as file:
+            file.write(os.urandom(50_000))
+        sender = subprocess.Popen([cli_binary, "send", "--to", "127.0.0.1", source],
+                                  env=sender_env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        wait_for("the request's notification",
+                 lambda: dunstctl("count", "displayed").strip() == "1")
+        return sender
+
     with Desktop(), Dunst(home) as dunst, App(app_binary, home, app_ports) as app:
         app.start()
         # Minimised: the request cannot be seen in the window.
@@ -25,14 +37,7 @@ def main(app_binary, cli_binary):
                        check=False, capture_output=True)
         for action, expected_exit, name in (("Accept", 0, "report.pdf"),
                                             ("Reject", 1, "refused.pdf")):
-            source = os.path.join(home, name)
-            with open(source, "wb") as file:
-                file.write(os.urandom(50_000))
-            sender = subprocess.Popen([cli_binary, "send", "--to", "127.0.0.1", source],
-                                      env=sender_env, stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL)
-            wait_for("the request's notification",
-                     lambda: dunstctl("count", "displayed").strip() == "1")
+            sender = send_and_wait_for_notification(name)
             dunst.choose(action)
             assert sender.wait(timeout=30) == expected_exit, f"{action}: the sender heard otherwise"
             stored = os.path.exists(os.path.join(stored_folder, name))
@@ -52,14 +57,7 @@ def main(app_binary, cli_binary):
                          name in dunstctl("history"))
 
         # A sender that gives up while the question is open: the notification goes with it.
-        source = os.path.join(home, "given up.pdf")
-        with open(source, "wb") as file:
-            file.write(os.urandom(50_000))
-        sender = subprocess.Popen([cli_binary, "send", "--to", "127.0.0.1", source],
-                                  env=sender_env, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL)
-        wait_for("the request's notification",
-                 lambda: dunstctl("count", "displayed").strip() == "1")
+        sender = send_and_wait_for_notification("given up.pdf")
         sender.kill()
         sender.wait(timeout=10)
         wait_for("the notification to close",
