@@ -15,7 +15,7 @@ ToolBar {
     implicitHeight: 60
 
     RowLayout {
-        anchors { fill: parent; leftMargin: 8; rightMargin: 16 }
+        anchors { fill: parent; leftMargin: Theme.spacingS; rightMargin: Theme.spacingL }
         spacing: Theme.spacingXs
         IconButton {
             objectName: "backButton"

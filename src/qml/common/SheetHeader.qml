@@ -15,7 +15,7 @@ Item {
     implicitHeight: 64
 
     RowLayout {
-        anchors { fill: parent; leftMargin: 20; rightMargin: 8 }
+        anchors { fill: parent; leftMargin: 20; rightMargin: Theme.spacingS }
         PlainLabel {
             Layout.fillWidth: true
             text: header.title

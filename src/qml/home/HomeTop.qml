@@ -84,7 +84,7 @@ ColumnLayout {
         implicitHeight: acceptRow.implicitHeight + 24
         RowLayout {
             id: acceptRow
-            anchors { fill: parent; leftMargin: 16; rightMargin: 8 }
+            anchors { fill: parent; leftMargin: Theme.spacingL; rightMargin: Theme.spacingS }
             spacing: 14
             AppIcon { name: "bolt"; color: Theme.amber }
             ColumnLayout {

@@ -27,7 +27,7 @@ Card {
                     Layout.alignment: Qt.AlignTop
                     implicitWidth: 24
                     implicitHeight: 24
-                    radius: 12
+                    radius: width / 2
                     color: Theme.cyan
                     PlainLabel {
                         anchors.centerIn: parent

@@ -72,7 +72,7 @@ Page {
                 active: screenState.phase === Transfer.Idle
                 visible: active
                 sourceComponent: ColumnLayout {
-                    spacing: 16
+                    spacing: Theme.spacingL
                     AddressBlock {
                         Layout.fillWidth: true
                         receive: screenState

@@ -14,16 +14,16 @@ CardButton {
 
     Layout.fillWidth: true
     accessibleName: text
-    padding: 12
-    radius: 16
+    padding: Theme.spacingM
+    radius: Theme.rowRadius
     color: Qt.rgba(1, 1, 1, 0.03)
 
     contentItem: RowLayout {
         spacing: 14
         Rectangle {
-            implicitWidth: 44
-            implicitHeight: 44
-            radius: 22
+            implicitWidth: Theme.badgeSize
+            implicitHeight: Theme.badgeSize
+            radius: width / 2
             color: Qt.alpha(menuRow.accent, 0.12)
             border.width: 1
             border.color: Qt.alpha(menuRow.accent, 0.4)

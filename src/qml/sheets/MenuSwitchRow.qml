@@ -15,7 +15,7 @@ Rectangle {
 
     Layout.fillWidth: true
     implicitHeight: row.implicitHeight + 24
-    radius: 16
+    radius: Theme.rowRadius
     color: Qt.rgba(1, 1, 1, 0.03)
     border.width: 1
     border.color: Theme.border
@@ -26,9 +26,9 @@ Rectangle {
         anchors.margins: 12
         spacing: 14
         Rectangle {
-            implicitWidth: 44
-            implicitHeight: 44
-            radius: 22
+            implicitWidth: Theme.badgeSize
+            implicitHeight: Theme.badgeSize
+            radius: width / 2
             color: Qt.alpha(switchRow.accent, 0.12)
             border.width: 1
             border.color: Qt.alpha(switchRow.accent, 0.4)

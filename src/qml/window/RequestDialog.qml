@@ -60,7 +60,7 @@ AppDialog {
         LayoutMirroring.enabled: AppContext.rightToLeft
         LayoutMirroring.childrenInherit: true
         RowLayout {
-            anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+            anchors { right: parent.right; rightMargin: Theme.spacingL; verticalCenter: parent.verticalCenter }
             spacing: Theme.spacingS
             TextButton {
                 id: rejectButton
