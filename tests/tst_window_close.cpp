@@ -7,6 +7,26 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 
+namespace {
+// Cancels the run and lets it wind down (the engine tells the send's end) before the engine goes,
+// so that nothing of it is left at exit, however slow the build.
+template<typename Cancel>
+void cancelAndWindDown(TransferService &engine, Cancel cancel)
+{
+    const QObject scope;
+    bool ended = false;
+    QObject::connect(&engine, &TransferService::transferEvents, &scope,
+                     [&ended](const TransferEvent &event) {
+                         ended = ended || (event.direction == TransferDirection::send &&
+                                           event.status == TransferStatus::error);
+                     });
+    cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 30'000);
+    QTRY_COMPARE(engine.activeSendCount(), 0);
+    QTest::qWait(400);
+}
+} // namespace
+
 // Closing the real application window: at once when nothing runs, and during a send only after
 // the page asked and was answered. The run sends to the window's own receiving server, whose
 // request waits for an answer, so the run stays open as long as the test needs.
@@ -94,12 +114,11 @@ private Q_SLOTS:
         // Asked again and answered: the run is cancelled and the window closes.
         _app->window->close();
         QTRY_VERIFY(guard->property("opened").toBool());
-        QVERIFY(QMetaObject::invokeMethod(guard, "confirmed"));
-        QVERIFY(!state->isTransferring());
+        cancelAndWindDown(*_app->engine, [&] {
+            QVERIFY(QMetaObject::invokeMethod(guard, "confirmed"));
+            QVERIFY(!state->isTransferring());
+        });
         QTRY_VERIFY(!_app->window->isVisible());
-        // The cancelled send winds down before the engine goes.
-        QTRY_COMPARE(_app->engine->activeSendCount(), 0);
-        QTest::qWait(400);
     }
 
     // Receiving in the background: the window only hides, and a running send goes on without
@@ -120,9 +139,7 @@ private Q_SLOTS:
         QVERIFY(state->isTransferring());
         QCOMPARE(quit.size(), 0);
 
-        state->cancelTransfer();
-        QTRY_COMPARE(_app->engine->activeSendCount(), 0);
-        QTest::qWait(400);
+        cancelAndWindDown(*_app->engine, [state] { state->cancelTransfer(); });
     }
 
     // The tray's Quit ends the program at once when nothing runs. During a send the window
@@ -146,11 +163,11 @@ private Q_SLOTS:
         QTRY_VERIFY(_app->window->isVisible());
         QCOMPARE(quit.size(), 1);
 
-        QVERIFY(QMetaObject::invokeMethod(guard, "confirmed"));
-        QVERIFY(!state->isTransferring());
+        cancelAndWindDown(*_app->engine, [&] {
+            QVERIFY(QMetaObject::invokeMethod(guard, "confirmed"));
+            QVERIFY(!state->isTransferring());
+        });
         QTRY_COMPARE(quit.size(), 2);
-        QTRY_COMPARE(_app->engine->activeSendCount(), 0);
-        QTest::qWait(400);
     }
 
     // The tray's Show brings the hidden window back.
