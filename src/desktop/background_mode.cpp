@@ -81,11 +81,6 @@ BackgroundMode::BackgroundMode(QString settingsFile, QString program, QObject *p
 
 BackgroundMode::~BackgroundMode() = default;
 
-BackgroundMode *BackgroundMode::current()
-{
-    return currentMode;
-}
-
 BackgroundMode *BackgroundMode::create(QQmlEngine *, QJSEngine *)
 {
     Q_ASSERT(currentMode);

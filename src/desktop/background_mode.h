@@ -30,8 +30,7 @@ public:
     explicit BackgroundMode(QString settingsFile, QString program = {}, QObject *parent = nullptr);
     ~BackgroundMode() override;
 
-    // The one made last and still alive; QML takes it from here.
-    static BackgroundMode *current();
+    // QML takes the one made last and still alive.
     static BackgroundMode *create(QQmlEngine *, QJSEngine *);
 
     // $XDG_CONFIG_HOME/autostart/skimlane.desktop.

@@ -1,6 +1,6 @@
 """A received file's "More options" menu in the real window: opened by a click and by keys, its
 items showing inside the window, beside the button on its side (mirrored in Arabic, at the smallest
-window too), an item chosen with Down and Enter, and the menu closed with Escape."""
+window too), an item chosen with Down and Enter, and the menu closed with Escape and Alt+Left."""
 
 import os
 import subprocess
@@ -97,8 +97,8 @@ def check_menu(app, language, button):
     return boxes
 
 
-def menu_closes(app, language):
-    key("Escape")
+def menu_closes(app, language, closing="Escape"):
+    key(closing)
     app.wait_until_gone(ITEMS[language][0], roles=("menu item",))
 
 
@@ -130,7 +130,7 @@ def run(desktop, app_binary, language, geometry, names):
         # Down and Enter choose its first item, which takes the file off the list.
         key("space")
         check_menu(app, language, button)
-        menu_closes(app, language)
+        menu_closes(app, language, "alt+Left")
         key("space")
         showing_items(app, language)
         key("Down")

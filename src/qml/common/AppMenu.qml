@@ -42,6 +42,13 @@ Menu {
     implicitWidth: Math.min(windowWidth - 2 * margins,
                             Math.max(Theme.menuMinWidth, widestItem + leftPadding + rightPadding))
 
+    // Alt+Left closes the menu, as Escape does.
+    Shortcut {
+        sequences: [StandardKey.Back]
+        enabled: menu.opened
+        onActivated: menu.close()
+    }
+
     background: Rectangle {
         color: Theme.surface
         radius: Theme.controlRadius

@@ -32,12 +32,10 @@ Button {
         color: "transparent"
         border.width: control.visualFocus ? Theme.focusWidth : 0
         border.color: control.textColor
-        Rectangle {
-            anchors.fill: parent
-            radius: parent.radius
+        PressOverlay {
+            pressed: control.pressed
+            hovered: control.hovered
             color: control.textColor
-            opacity: control.pressed ? 0.2 : control.hovered ? 0.1 : 0
-            Behavior on opacity { NumberAnimation { duration: 150 } }
         }
     }
     // Enter activates, as Space does.

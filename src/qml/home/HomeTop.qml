@@ -178,12 +178,6 @@ ColumnLayout {
                         onTriggered: top.deleteAllClicked()
                     }
                 }
-                // Alt+Left closes the menu, as Escape does.
-                Shortcut {
-                    sequences: [StandardKey.Back]
-                    enabled: listMenu.opened
-                    onActivated: listMenu.close()
-                }
             }
         }
     }

@@ -27,7 +27,7 @@ CardButton {
     radius: Theme.rowRadius
     onClicked: openClicked()
     // The Menu key opens the row's menu wherever the focus is on the row.
-    Keys.onMenuPressed: moreButton.openMenu()
+    Keys.onMenuPressed: rowMenu.openBelow(moreButton)
 
     contentItem: RowLayout {
         spacing: Theme.spacingM
@@ -93,11 +93,7 @@ CardButton {
             objectName: "rowMoreButton"
             iconName: "more_vert"
             accessibleName: I18n.tr("more_options")
-            onClicked: openMenu()
-
-            function openMenu() {
-                rowMenu.openBelow(moreButton)
-            }
+            onClicked: rowMenu.openBelow(moreButton)
 
             AppMenu {
                 id: rowMenu
@@ -113,12 +109,6 @@ CardButton {
                     textColor: Theme.red
                     onTriggered: row.deleteClicked()
                 }
-            }
-            // Alt+Left closes the menu, as Escape does.
-            Shortcut {
-                sequences: [StandardKey.Back]
-                enabled: rowMenu.opened
-                onActivated: rowMenu.close()
             }
         }
     }

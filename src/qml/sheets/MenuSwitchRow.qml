@@ -14,16 +14,16 @@ Rectangle {
     signal toggled(bool checked)
 
     Layout.fillWidth: true
-    implicitHeight: row.implicitHeight + 24
+    implicitHeight: row.implicitHeight + 2 * Theme.spacingM
     radius: Theme.rowRadius
     color: Qt.rgba(1, 1, 1, 0.03)
-    border.width: 1
+    border.width: Theme.hairline
     border.color: Theme.border
 
     RowLayout {
         id: row
         anchors.fill: parent
-        anchors.margins: 12
+        anchors.margins: Theme.spacingM
         spacing: 14
         Rectangle {
             implicitWidth: Theme.badgeSize
@@ -52,7 +52,11 @@ Rectangle {
             objectName: switchRow.objectName + "Switch"
             checked: switchRow.checked
             Accessible.name: switchRow.text
-            onToggled: switchRow.toggled(checked)
+            // Shows the setting again after the click, which a refused change leaves as it was.
+            onToggled: {
+                switchRow.toggled(checked)
+                checked = Qt.binding(() => switchRow.checked)
+            }
         }
     }
 }
