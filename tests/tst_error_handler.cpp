@@ -33,6 +33,9 @@ private Q_SLOTS:
                                                    << "error_timeout_local_network";
         QTest::newRow("other os error") << "Protocol not available (os error 92)"
                                         << "error_os_network";
+        QTest::newRow("cancelled while connecting")
+            << "Exception: Send cancelled before the connection was made"
+            << "transfer_canceled";
         QTest::newRow("sender's rejection")
             << "Connection request was rejected by the target device."
             << "error_rejected";

@@ -507,6 +507,54 @@ private Q_SLOTS:
         QTRY_COMPARE(QDir(saveDir()).entryList(QDir::Files | QDir::Hidden), QStringList{});
     }
 
+    // A real sender that gives up at once (still connecting) or while its request waits: both
+    // sides end long before the decision's limit, nothing is stored, and the receiver is free.
+    void cancelledSenderEndsBothSides_data()
+    {
+        QTest::addColumn<bool>("whileAsked");
+        QTest::newRow("while connecting") << false;
+        QTest::newRow("while asked") << true;
+    }
+    void cancelledSenderEndsBothSides()
+    {
+        QFETCH(bool, whileAsked);
+        setAlwaysAccept(false);
+        TransferServiceConfig config;
+        config.decisionTimeout = 60s;
+        startEngine(config);
+        TransferServiceConfig senderConfig;
+        senderConfig.transferPort = _port;
+        senderConfig.discoveryPort = freeTcpPort();
+        senderConfig.settingsFile = _home->filePath(QStringLiteral("sender.ini"));
+        TransferService sender(senderConfig);
+        EventLog senderLog(sender);
+        const QString source = _home->filePath(QStringLiteral("a.txt"));
+        QVERIFY(!writeRandomFile(source, 3).isEmpty());
+        QVERIFY(sender.sendFile(source, QStringLiteral("127.0.0.1"), 1, QString(), 1));
+        if (whileAsked) {
+            QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 1);
+        }
+
+        QVERIFY(sender.cancelTransfer());
+        QTRY_VERIFY_WITH_TIMEOUT(senderLog.has(TransferStatus::error), 5000);
+        // Before the request went out there is no connection to lose.
+        QCOMPARE(senderLog.ofStatus(TransferStatus::error).first().message,
+                 whileAsked ? QStringLiteral("EOFException: Unexpected EOF")
+                            : QStringLiteral("Exception: Send cancelled before the connection "
+                                             "was made"));
+        QCOMPARE(sender.activeSendCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(connecting(QStringLiteral("CONNECT_REQUEST_ENDED")).size(),
+                                  connecting(QStringLiteral("CONNECT_REQUEST")).size(), 5000);
+        // Whatever the user answers now reaches nobody.
+        _service->respondToHandshake(true);
+        QTest::qWait(200);
+        QVERIFY(!senderLog.has(TransferStatus::completed));
+        QVERIFY(!_log->has(TransferStatus::transferring));
+        QCOMPARE(QDir(saveDir()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+        setAlwaysAccept(true);
+        QCOMPARE(sendAccepted("next.txt", "n"), QByteArray::fromHex("0101"));
+    }
+
     void silentSenderTimesOut_data()
     {
         QTest::addColumn<QByteArray>("request");

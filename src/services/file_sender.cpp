@@ -28,6 +28,7 @@ using namespace SendBuffering;
 namespace {
 
 constexpr qint64 progressIntervalMs = 100;
+constexpr QLatin1String sendCancelledText{"Send cancelled before the connection was made"};
 constexpr std::chrono::milliseconds noTimeLimit{-1};
 
 // Where a failed connection's text says it was going.
@@ -130,10 +131,19 @@ bool TransferService::cancelTransfer()
 {
     const QList<QPointer<QTcpSocket>> sockets = _activeSendSockets;
     for (const QPointer<QTcpSocket> &socket : sockets) {
-        if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+        if (!socket) {
+            continue;
+        }
+        if (socket->state() == QAbstractSocket::ConnectedState) {
             // Closed for writing only: the receiver sees the end of the data and closes in
             // return, and the send fails at its next read or write with its own error.
             ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
+        } else {
+            // Still connecting: the receiver has heard nothing, so the attempt just ends. On
+            // the next turn of the loop, as its end resumes the send, which must not run
+            // inside the caller's cancel.
+            _cancelledConnects.insert(socket);
+            QMetaObject::invokeMethod(socket, &QAbstractSocket::abort, Qt::QueuedConnection);
         }
     }
     _activeSendSockets.clear();
@@ -169,12 +179,18 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
     const auto release = qScopeGuard([this, socket] {
         _openConnections.removeAll(socket);
         _activeSendSockets.removeAll(socket);
+        _cancelledConnects.remove(socket);
         socket->abort();
         socket->deleteLater();
     });
+    // Cancellable from here on, the connection attempt included.
+    _activeSendSockets.append(socket);
     try {
         co_await connectTo(socket, target);
-        _activeSendSockets.append(socket);
+        if (_cancelledConnects.contains(socket)) {
+            // Connected before the cancel's own end came: nothing was sent, so nothing is owed.
+            throw TransferError::engine(sendCancelledText);
+        }
         // Every write here is a whole message or a large chunk: holding small segments back
         // for the peer's delayed acknowledgement would only add its delay to each file.
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -258,7 +274,11 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
         co_await closeGracefully(socket, _config.stallTimeout);
         emitEvent(event(TransferStatus::completed, size, 1.0));
     } catch (const TransferError &error) {
-        qInfo().noquote() << QLatin1String("Desktop send error: ") + error.text();
-        emitEvent(event(TransferStatus::error, 0, 0.0, 0.0, error.text()));
+        // An attempt ended by the cancel fails with no other word than that.
+        const QString text = _cancelledConnects.contains(socket)
+                                 ? TransferError::engine(sendCancelledText).text()
+                                 : error.text();
+        qInfo().noquote() << QLatin1String("Desktop send error: ") + text;
+        emitEvent(event(TransferStatus::error, 0, 0.0, 0.0, text));
     }
 }

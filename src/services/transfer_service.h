@@ -132,6 +132,8 @@ private:
     // Every connection a handler or a send still works on, for the shutdown.
     QList<QPointer<QTcpSocket>> _openConnections;
     QList<QPointer<QTcpSocket>> _activeSendSockets;
+    // Sends cancelled while still connecting.
+    QSet<const QTcpSocket *> _cancelledConnects;
     QPointer<HandshakeDecision> _pendingHandshake;
     BatchAcceptance _batchAcceptance;
 };

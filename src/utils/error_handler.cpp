@@ -8,7 +8,8 @@
 namespace {
 
 // Order matters: a refused connection also carries "os error", a timed-out one too.
-constexpr std::array<std::pair<const char *, const char *>, 15> rows{{
+constexpr std::array<std::pair<const char *, const char *>, 16> rows{{
+    {"send cancelled", "transfer_canceled"},
     {"connection reset by peer", "error_connection_reset"},
     {"broken pipe", "error_connection_reset"},
     {"connection refused", "error_connection_refused"},
