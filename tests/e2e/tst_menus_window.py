@@ -1,6 +1,7 @@
 """A received file's "More options" menu in the real window: opened by a click and by keys, its
 items showing inside the window, beside the button on its side (mirrored in Arabic, at the smallest
-window too), an item chosen with Down and Enter, and the menu closed with Escape and Alt+Left."""
+window too), an item chosen with Down and Enter, and the menu closed with Escape and Alt+Left,
+the focus going back to its button."""
 
 import os
 import subprocess
@@ -9,6 +10,7 @@ import sys
 import pyatspi
 
 from desktop import App, Desktop, new_home, ports, random_files, wait_for
+from keyboard import focused
 
 SCREEN = (1280, 800)
 ITEMS = {"en": ("Remove from History", "Delete File from Device"),
@@ -98,8 +100,11 @@ def check_menu(app, language, button):
 
 
 def menu_closes(app, language, closing="Escape"):
+    """The menu goes, and the keys go on from the button that opened it."""
     key(closing)
     app.wait_until_gone(ITEMS[language][0], roles=("menu item",))
+    wait_for("the focus back on the menu's button",
+             lambda: focused(app) == (MORE[language], "push button"))
 
 
 def write_preferences(home, language, geometry):

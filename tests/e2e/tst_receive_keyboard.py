@@ -1,11 +1,12 @@
 """The Home screen, its sheets and the Receive screen as a screen reader and a keyboard see them,
 across two test hosts. In every state (Home, each sheet, waiting, the request, receiving, the
 result) each control that shows has its name and its place on screen. By keys alone: the sheets
-open and close (Escape, Alt+Left), a request opens on Reject and is accepted from there, a
-receive from a throttled sender is cancelled with the Cancel button (the unfinished file goes,
-the sender fails, the result lists only the stored file), a batch is received whole, a request
-is rejected with Escape without leaving the page, and a received file's menu opens with the
-Menu key. Escape on the request dialog over the Send screen rejects and stays on Send."""
+open and close (Escape, Alt+Left) and give the focus back to the control that opened them, a
+request opens on Reject and is accepted from there, a receive from a throttled sender is
+cancelled with the Cancel button (the unfinished file goes, the sender fails, the result lists
+only the stored file), a batch is received whole, a request is rejected with Escape without
+leaving the page, and a received file's menu opens with the Menu key and closes back onto its
+row. Escape on the request dialog over the Send screen rejects and stays on Send."""
 
 import glob
 import os
@@ -84,7 +85,7 @@ def main(app_binary, cli_binary):
         app.wait_for_control("Receive Files", roles=("push button",))
         app.wait_for_control("one.txt", roles=("push button",))
         check_places(app, "home with files")
-        row_menu_by_keys(app, "one.txt")
+        row_menu_by_keys(app, desktop, "one.txt", ["two.txt", "three.txt", "first.txt"])
 
         tab_to(app, "Send Files")
         key("Return")
@@ -108,6 +109,11 @@ def tab_order(app, names):
     assert met == names, f"Tab went {met}"
 
 
+def focus_returns(app, control, after):
+    """The keys go on from where they were before a sheet or menu opened."""
+    wait_for(f"the focus back on {control} after {after}", lambda: focused(app) == control)
+
+
 def sheets_by_keys(app):
     """Each sheet of the Home screen, opened and closed by keys, with its controls on the bus."""
     tab_to(app, "Menu")
@@ -116,6 +122,7 @@ def sheets_by_keys(app):
     check_places(app, "menu sheet")
     key("Escape")
     app.wait_until_gone("Menu", roles=("dialog",))
+    focus_returns(app, ("Menu", "push button"), "the menu sheet closed")
 
     for row, title, closing in (("Language", "Choose Language", "alt+Left"),
                                 ("Supported Connection Types", "Supported Connection Types",
@@ -129,6 +136,7 @@ def sheets_by_keys(app):
         check_places(app, f"sheet '{title}'")
         key(closing)
         app.wait_until_gone(title, roles=("dialog",))
+        focus_returns(app, ("Menu", "push button"), f"'{title}' closed")
 
     guide = "Lock-Screen Permission Guide"
     tab_to(app, guide)
@@ -211,7 +219,7 @@ def reject_by_escape(app, hosts, cli_binary, home, outbox, page_title):
     app.wait_for_control("Back", roles=("push button",))
 
 
-def row_menu_by_keys(app, name):
+def row_menu_by_keys(app, desktop, name, others):
     """The Menu key opens a received file's menu; Down and Return take its first item."""
     tab_to(app, name)
     key("Menu")
@@ -219,6 +227,7 @@ def row_menu_by_keys(app, name):
     check_places(app, "a received file's menu")
     key("Escape")
     app.wait_until_gone("Remove from History", roles=("menu item",))
+    focus_returns(app, (name, "push button"), "the row's menu closed")
     # Its "More options" button opens the same menu with Enter.
     row = app.find(app.application(), name, ("push button",))
     assert row is not None
@@ -229,6 +238,11 @@ def row_menu_by_keys(app, name):
     app.wait_for_control("Remove from History", roles=("menu item",))
     key("Down", "Return")
     app.wait_until_gone(name, roles=("push button",))
+    # The row went with its menu: the keys go on from the row that took its place.
+    current = wait_for("a control with the focus after the row went", lambda: focused(app))
+    assert current[1] == "push button" and current[0] in others, \
+        f"the focus went to {current}, not to another file's row"
+    desktop.keep_in_gallery("home-e2e-row-removed-focus", app)
 
 
 if __name__ == "__main__":

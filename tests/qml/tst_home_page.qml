@@ -176,5 +176,53 @@ Item {
             find("folderDialog").reject()
             tryVerify(() => !dialogItem.visible)
         }
+
+        // Rows that leave by the user's hand leave the keys on the row that takes the place, or
+        // on the list's heading when none is left; with a ring only where the keys started it.
+        function test_6_keysStayOnTheListAsRowsLeave() {
+            const home = find("homeState")
+            home.loadReceivedFiles()
+            tryCompare(home, "isLoadingFiles", false)
+            verify(home.receivedFiles.count >= 2, home.receivedFiles.count)
+            const firstRowHasFocus = ringed => {
+                const row = findChild(stack, "fileRow-0")
+                return row !== null && row.activeFocus && row.visualFocus === ringed
+            }
+            const removeFirstRow = byKeys => {
+                const count = home.receivedFiles.count
+                const row = tryFind("fileRow-0")
+                const more = findChild(row, "rowMoreButton")
+                const menu = findChild(row, "rowMenu")
+                if (byKeys) {
+                    more.forceActiveFocus(Qt.TabFocusReason)
+                    keyClick(Qt.Key_Space)
+                    tryCompare(menu, "opened", true)
+                    keyClick(Qt.Key_Down)
+                    keyClick(Qt.Key_Return)
+                } else {
+                    mouseClick(more)
+                    tryCompare(menu, "opened", true)
+                    mouseClick(findChild(menu, "removeItem"))
+                }
+                tryCompare(home.receivedFiles, "count", count - 1)
+            }
+
+            removeFirstRow(false)
+            tryVerify(() => firstRowHasFocus(false), 2000, "the next row, without a ring")
+            if (home.receivedFiles.count > 1) {
+                removeFirstRow(true)
+                tryVerify(() => firstRowHasFocus(true), 2000, "the next row, ringed")
+            }
+
+            find("listMoreButton").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            tryCompare(find("listMenu"), "opened", true)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            tryCompare(home.receivedFiles, "count", 0)
+            const refresh = find("refreshButton")
+            tryVerify(() => refresh.activeFocus, 2000, "the heading's Refresh")
+            verify(refresh.visualFocus)
+        }
     }
 }

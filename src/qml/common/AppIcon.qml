@@ -4,7 +4,7 @@ import Skimlane
 // A Material icon drawn from the bundled icon font by its name.
 PlainText {
     property string name
-    property int size: 24
+    property int size: Theme.iconMedium
 
     text: name
     font.family: Theme.iconFont

@@ -28,9 +28,13 @@ Menu {
     }
     readonly property real windowWidth: Overlay.overlay ? Overlay.overlay.width : Theme.menuMinWidth
 
+    // Whether the keys opened it: what its items lead to keeps the focus ring then.
+    property bool openedByKeys
+
     // Opens under `button` (over it where the window has no room below), its trailing edge on
     // the button's trailing edge.
-    function openBelow(button: Item) {
+    function openBelow(button: Item, byKeys: bool) {
+        openedByKeys = byKeys || button.visualFocus
         const overlay = Overlay.overlay
         const roomBelow = overlay.height - margins - button.mapToItem(overlay, 0, button.height).y
         popup(button, AppContext.rightToLeft ? 0 : button.width - width,

@@ -9,25 +9,26 @@ Switch {
     property color onColor: Theme.cyan
 
     indicator: Rectangle {
-        implicitWidth: 44
-        implicitHeight: 24
+        implicitWidth: Theme.switchWidth
+        implicitHeight: Theme.switchHeight
         x: control.leftPadding
         y: (control.height - height) / 2
-        radius: 12
+        radius: height / 2
         color: control.checked ? Qt.alpha(control.onColor, 0.5) : Qt.rgba(1, 1, 1, 0.18)
-        border.width: control.visualFocus ? 2 : 0
+        border.width: control.visualFocus ? Theme.focusWidth : 0
         border.color: "white"
         opacity: control.enabled ? 1 : 0.38
-        Behavior on color { ColorAnimation { duration: 150 } }
+        Behavior on color { ColorAnimation { duration: Theme.durationShort } }
 
         Rectangle {
-            width: 20
-            height: 20
-            radius: 10
-            y: 2
-            x: control.checked ? parent.width - width - 2 : 2
-            color: control.checked ? control.onColor : "#CBD5E1"
-            Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+            // The knob sits inside the track with a thin rim all round.
+            width: parent.height - 2 * Theme.spacingXxs
+            height: width
+            radius: width / 2
+            y: Theme.spacingXxs
+            x: control.checked ? parent.width - width - Theme.spacingXxs : Theme.spacingXxs
+            color: control.checked ? control.onColor : Theme.lightGrey
+            Behavior on x { NumberAnimation { duration: Theme.durationShort; easing.type: Easing.OutCubic } }
         }
     }
     // Enter switches, as Space does.

@@ -17,7 +17,7 @@ Dialog {
     modal: true
     Overlay.modal: Rectangle { color: Theme.scrim }
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    width: Math.min(parent.width, Theme.contentMaxWidth + 32)
+    width: Math.min(parent.width, Theme.contentMaxWidth + 2 * Theme.spacingL)
     x: (parent.width - width) / 2
     // How far the sheet has risen; animated, so y keeps following the sheet's height.
     property real risen: 1
@@ -30,13 +30,13 @@ Dialog {
 
     background: Rectangle {
         color: Theme.surface
-        radius: 24
+        radius: Theme.sheetRadius
         border.width: Theme.hairline
         border.color: Theme.border
         // Square bottom corners: the sheet stands on the window's edge.
         Rectangle {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-            height: 24
+            height: Theme.sheetRadius
             color: Theme.surface
         }
     }
@@ -52,23 +52,23 @@ Dialog {
     contentItem: Flickable {
         LayoutMirroring.enabled: AppContext.rightToLeft
         LayoutMirroring.childrenInherit: true
-        implicitHeight: body.implicitHeight + 24
-        contentHeight: body.implicitHeight + 24
+        implicitHeight: body.implicitHeight + Theme.spacingXl
+        contentHeight: body.implicitHeight + Theme.spacingXl
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
         ColumnLayout {
             id: body
-            x: 20
-            width: parent.width - 40
+            x: Theme.cardPadding
+            width: parent.width - 2 * Theme.cardPadding
             spacing: Theme.spacingM
         }
     }
     enter: Transition {
-        NumberAnimation { property: "risen"; from: 0; to: 1; duration: 220; easing.type: Easing.OutCubic }
+        NumberAnimation { property: "risen"; from: 0; to: 1; duration: Theme.durationSheetIn; easing.type: Easing.OutCubic }
     }
     exit: Transition {
-        NumberAnimation { property: "risen"; to: 0; duration: 180; easing.type: Easing.OutCubic }
+        NumberAnimation { property: "risen"; to: 0; duration: Theme.durationSheetOut; easing.type: Easing.OutCubic }
     }
 }

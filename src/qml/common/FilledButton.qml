@@ -12,8 +12,8 @@ Button {
     font.family: Theme.headingFont
     font.weight: Font.Bold
     font.capitalization: Font.MixedCase
-    leftPadding: 18
-    rightPadding: 18
+    leftPadding: Theme.spacingL
+    rightPadding: Theme.spacingL
     topInset: 0
     bottomInset: 0
     implicitHeight: Theme.controlHeight

@@ -5,7 +5,7 @@ import Skimlane
 AppIcon {
     id: arrow
     name: "arrow_forward_ios"
-    size: 16
+    size: Theme.iconTiny
     color: Theme.textSecondary
     transform: Scale {
         origin.x: arrow.width / 2

@@ -10,7 +10,7 @@ ToolButton {
     required property string iconName
     required property string accessibleName
     property color iconColor: Theme.textPrimary
-    property int iconSize: 22
+    property int iconSize: Theme.iconMedium
 
     implicitWidth: Theme.controlHeight
     implicitHeight: Theme.controlHeight

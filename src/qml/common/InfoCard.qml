@@ -15,24 +15,17 @@ Card {
     default property alias trailing: trailingSlot.data
 
     Layout.fillWidth: true
-    implicitHeight: content.implicitHeight + 28
+    implicitHeight: content.implicitHeight + 2 * Theme.spacingM
     radius: Theme.rowRadius
 
     RowLayout {
         id: content
-        anchors { fill: parent; margins: 14 }
-        spacing: 14
-        Rectangle {
+        anchors { fill: parent; margins: Theme.spacingM }
+        spacing: Theme.spacingM
+        IconBadge {
             Layout.alignment: Qt.AlignTop
-            implicitWidth: Theme.badgeSize
-            implicitHeight: Theme.badgeSize
-            radius: width / 2
-            color: Qt.alpha(card.accent, 0.12)
-            AppIcon {
-                anchors.centerIn: parent
-                name: card.iconName
-                color: card.accent
-            }
+            iconName: card.iconName
+            accent: card.accent
         }
         ColumnLayout {
             Layout.fillWidth: true

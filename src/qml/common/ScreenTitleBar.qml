@@ -12,7 +12,7 @@ ToolBar {
     signal backClicked()
 
     background: Rectangle { color: Theme.background }
-    implicitHeight: 60
+    implicitHeight: Theme.titleBarHeight
 
     RowLayout {
         anchors { fill: parent; leftMargin: Theme.spacingS; rightMargin: Theme.spacingL }

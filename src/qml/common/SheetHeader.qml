@@ -12,10 +12,10 @@ Item {
 
     LayoutMirroring.enabled: AppContext.rightToLeft
     LayoutMirroring.childrenInherit: true
-    implicitHeight: 64
+    implicitHeight: Theme.sheetHeaderHeight
 
     RowLayout {
-        anchors { fill: parent; leftMargin: 20; rightMargin: Theme.spacingS }
+        anchors { fill: parent; leftMargin: Theme.cardPadding; rightMargin: Theme.spacingS }
         PlainLabel {
             Layout.fillWidth: true
             text: header.title

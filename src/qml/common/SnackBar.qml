@@ -19,9 +19,9 @@ Popup {
 
     parent: Overlay.overlay
     x: (parent.width - width) / 2
-    y: parent.height - height - 24
-    width: Math.min(Theme.snackMaxWidth, parent.width - 32)
-    padding: 14
+    y: parent.height - height - Theme.spacingXl
+    width: Math.min(Theme.snackMaxWidth, parent.width - 2 * Theme.spacingL)
+    padding: Theme.spacingM
     closePolicy: Popup.NoAutoClose
     modal: false
     focus: false

@@ -12,8 +12,8 @@ Button {
     font.family: Theme.headingFont
     font.weight: Font.DemiBold
     font.capitalization: Font.MixedCase
-    leftPadding: 14
-    rightPadding: 14
+    leftPadding: Theme.spacingM
+    rightPadding: Theme.spacingM
     topInset: 0
     bottomInset: 0
     implicitHeight: Theme.controlHeight

@@ -9,13 +9,13 @@ TextButton {
 
     required property string iconName
 
-    leftPadding: 10
-    rightPadding: 10
+    leftPadding: Theme.spacingS
+    rightPadding: Theme.spacingS
     contentItem: RowLayout {
         spacing: Theme.spacingXs
         AppIcon {
             name: control.iconName
-            size: 18
+            size: Theme.iconInline
             color: control.textColor
         }
         PlainText {

@@ -46,12 +46,19 @@ QtObject {
     readonly property int fontBody: 14
     readonly property int fontCaption: 12
     readonly property int fontSmall: 11
+    readonly property int iconHero: 64
     readonly property int iconLarge: 36
+    // A large badge's icon.
+    readonly property int iconBadge: 28
     readonly property int iconMedium: 24
     readonly property int iconSmall: 20
+    // An icon set in a line of text.
+    readonly property int iconInline: 18
     readonly property int iconTiny: 16
+    readonly property int iconMicro: 12
 
     // One spacing scale for gaps, margins and paddings.
+    readonly property int spacingXxs: 2
     readonly property int spacingXs: 4
     readonly property int spacingS: 8
     readonly property int spacingM: 12
@@ -59,8 +66,25 @@ QtObject {
     readonly property int spacingXl: 24
     readonly property int spacingXxl: 32
 
+    // A card's and a sheet's inset, as round as the card's corners.
+    readonly property int cardPadding: 20
+
     readonly property int controlHeight: 40
     readonly property int mainButtonHeight: 56
+    readonly property int titleBarHeight: 60
+    readonly property int sheetHeaderHeight: 64
+    // A list row of two lines.
+    readonly property int rowHeight: 60
+    readonly property int chipHeight: 34
+    readonly property int actionCardHeight: 180
+    // An empty list's note, or its spinner while it loads.
+    readonly property int emptyStateHeight: 220
+    readonly property int switchWidth: 44
+    readonly property int switchHeight: 24
+    // The Receive screen's centre and the progress ring within it.
+    readonly property int centreSize: 280
+    readonly property int ringSize: 140
+    readonly property int ringStroke: 10
     readonly property int focusWidth: 2
     readonly property int hairline: 1
     readonly property int strongBorder: 2
@@ -72,10 +96,14 @@ QtObject {
     // Brief state changes, ease-out.
     readonly property int durationShort: 150
     readonly property int durationMedium: 200
+    // A sheet rising and falling.
+    readonly property int durationSheetIn: 220
+    readonly property int durationSheetOut: 180
 
     readonly property int cardRadius: 20
     readonly property int controlRadius: 12
     readonly property int rowRadius: 16
+    readonly property int sheetRadius: 24
     readonly property int contentMaxWidth: 560
     readonly property int dialogWidth: 420
     readonly property int menuMinWidth: 180

@@ -13,8 +13,8 @@ CardButton {
     property color gradientStart
     property color gradientEnd
 
-    implicitHeight: 180
-    padding: 18
+    implicitHeight: Theme.actionCardHeight
+    padding: Theme.spacingL
     accessibleName: title
     borderColor: gradientStart === gradientEnd ? Theme.border : "transparent"
 
@@ -34,17 +34,13 @@ CardButton {
     }
     contentItem: ColumnLayout {
         spacing: Theme.spacingXs
-        Rectangle {
+        IconBadge {
             implicitWidth: Theme.badgeLarge
             implicitHeight: Theme.badgeLarge
-            radius: width / 2
-            color: Qt.rgba(1, 1, 1, 0.15)
-            AppIcon {
-                anchors.centerIn: parent
-                name: card.iconName
-                size: 28
-                color: "white"
-            }
+            iconName: card.iconName
+            iconSize: Theme.iconBadge
+            accent: "white"
+            tint: 0.15
         }
         Item { Layout.fillHeight: true }
         PlainLabel {

@@ -33,12 +33,39 @@ Page {
     }
     Component.onCompleted: home.start()
 
+    // Rows leaving the list by the user's hand: the keys go on from the row that takes the first
+    // one's place, the one before it, or the list's heading when no row is left.
+    property int refocusIndex
+    property int refocusReason: Qt.OtherFocusReason
+    function refocusAfterRemoval(index: int, byKeys: bool) {
+        refocusIndex = index
+        refocusReason = byKeys ? Qt.TabFocusReason : Qt.OtherFocusReason
+        refocusTimer.restart()
+    }
+    // After the menu or dialog that asked has closed and given the focus back.
+    Timer {
+        id: refocusTimer
+        interval: 0
+        onTriggered: {
+            const index = Math.min(page.refocusIndex, home.receivedFiles.count - 1)
+            if (index < 0) {
+                list.positionViewAtBeginning()
+                list.headerItem.focusRefresh(page.refocusReason)
+                return
+            }
+            list.positionViewAtIndex(index, ListView.Contain)
+            const row = list.itemAtIndex(index)
+            if (row)
+                row.forceActiveFocus(page.refocusReason)
+        }
+    }
+
     ListView {
         id: list
 
         anchors.fill: parent
         // The column keeps a readable width on a wide window.
-        readonly property real columnWidth: Math.min(width - 32, Theme.contentMaxWidth)
+        readonly property real columnWidth: Math.min(width - 2 * Theme.spacingL, Theme.contentMaxWidth)
         readonly property real columnX: (width - columnWidth) / 2
 
         NumberAnimation on opacity {
@@ -55,13 +82,17 @@ Page {
         ScrollBar.vertical: ScrollBar {}
 
         header: Item {
+            function focusRefresh(reason: int) {
+                homeTop.focusRefresh(reason)
+            }
+
             width: list.width
-            height: top.implicitHeight + 16
+            height: homeTop.implicitHeight + Theme.spacingL
 
             HomeTop {
-                id: top
+                id: homeTop
                 x: list.columnX
-                y: 8
+                y: Theme.spacingS
                 width: list.columnWidth
                 alwaysAccept: home.alwaysAccept
                 hasFiles: home.receivedFiles.count > 0
@@ -71,8 +102,13 @@ Page {
                 onSendClicked: page.pushPage(Qt.resolvedUrl("SendScreen.qml"))
                 onReceiveClicked: page.pushPage(Qt.resolvedUrl("ReceiveScreen.qml"))
                 onRefreshClicked: home.loadReceivedFiles()
-                onClearHistoryClicked: home.clearReceivedHistory()
-                onDeleteAllClicked: {
+                onClearHistoryClicked: byKeys => {
+                    page.refocusAfterRemoval(0, byKeys)
+                    home.clearReceivedHistory()
+                }
+                onDeleteAllClicked: byKeys => {
+                    confirmDialog.refocusByKeys = byKeys
+                    confirmDialog.pendingIndex = 0
                     confirmDialog.title = I18n.tr("delete_all_confirm_title")
                     confirmDialog.message = I18n.tr("delete_all_confirm_desc",
                                                     [["count", home.receivedFiles.count]])
@@ -90,8 +126,13 @@ Page {
             width: list.columnWidth
             onOpenClicked: home.openFile(fileRow.path)
             onFolderClicked: home.openFolder(fileRow.folder)
-            onRemoveClicked: home.hideReceivedFile(fileRow.path)
+            onRemoveClicked: {
+                page.refocusAfterRemoval(fileRow.index, fileRow.menuOpenedByKeys)
+                home.hideReceivedFile(fileRow.path)
+            }
             onDeleteClicked: {
+                confirmDialog.refocusByKeys = fileRow.menuOpenedByKeys
+                confirmDialog.pendingIndex = fileRow.index
                 confirmDialog.title = I18n.tr("delete_permanent_title")
                 confirmDialog.message = I18n.tr("delete_single_confirm", [["name", fileRow.name]])
                 confirmDialog.pendingPath = fileRow.path
@@ -101,7 +142,8 @@ Page {
 
         footer: Item {
             width: list.width
-            height: home.isLoadingFiles || home.receivedFiles.count === 0 ? 220 : 24
+            height: home.isLoadingFiles || home.receivedFiles.count === 0 ? Theme.emptyStateHeight
+                                                                           : Theme.spacingXl
 
             BusyIndicator {
                 anchors.centerIn: parent
@@ -116,7 +158,7 @@ Page {
                 AppIcon {
                     Layout.alignment: Qt.AlignHCenter
                     name: "folder_open"
-                    size: 64
+                    size: Theme.iconHero
                     color: Theme.textDisabled
                 }
                 PlainLabel {
@@ -163,7 +205,11 @@ Page {
         objectName: "confirmDialog"
         // The file to delete, or empty for all of them
         property string pendingPath
+        // Its row, and whether the keys started the deletion.
+        property int pendingIndex
+        property bool refocusByKeys
         onConfirmed: {
+            page.refocusAfterRemoval(pendingIndex, refocusByKeys)
             if (pendingPath === "")
                 home.deleteAllReceivedFiles()
             else

@@ -5,7 +5,7 @@ import QtQuick.Layouts
 
 // Everything of the Home screen above the list of received files.
 ColumnLayout {
-    id: top
+    id: homeTop
 
     property bool alwaysAccept
     property bool hasFiles
@@ -16,8 +16,14 @@ ColumnLayout {
     signal sendClicked()
     signal receiveClicked()
     signal refreshClicked()
-    signal clearHistoryClicked()
-    signal deleteAllClicked()
+    // byKeys: the list's menu was opened by the keys.
+    signal clearHistoryClicked(bool byKeys)
+    signal deleteAllClicked(bool byKeys)
+
+    // Where the keys go on when the list has no row left.
+    function focusRefresh(reason: int) {
+        refreshButton.forceActiveFocus(reason)
+    }
 
     spacing: Theme.spacingL
 
@@ -46,7 +52,7 @@ ColumnLayout {
             ToolTip.visible: hovered
             ToolTip.text: I18n.tr("menu")
             ToolTip.delay: 600
-            onClicked: top.menuClicked()
+            onClicked: homeTop.menuClicked()
         }
     }
 
@@ -55,13 +61,13 @@ ColumnLayout {
         accessibleName: I18n.tr("lock_permission_guide")
         padding: Theme.spacingL
         borderColor: Qt.rgba(0.02, 0.71, 0.83, 0.35)
-        onClicked: top.guideClicked()
+        onClicked: homeTop.guideClicked()
         contentItem: RowLayout {
-            spacing: 14
+            spacing: Theme.spacingM
             AppIcon { name: "shield"; color: Theme.cyan }
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 2
+                spacing: Theme.spacingXxs
                 CardHeading {
                     Layout.fillWidth: true
                     text: I18n.tr("lock_permission_guide")
@@ -81,15 +87,15 @@ ColumnLayout {
 
     Card {
         Layout.fillWidth: true
-        implicitHeight: acceptRow.implicitHeight + 24
+        implicitHeight: acceptRow.implicitHeight + Theme.spacingXl
         RowLayout {
             id: acceptRow
             anchors { fill: parent; leftMargin: Theme.spacingL; rightMargin: Theme.spacingS }
-            spacing: 14
+            spacing: Theme.spacingM
             AppIcon { name: "bolt"; color: Theme.amber }
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 2
+                spacing: Theme.spacingXxs
                 CardHeading {
                     Layout.fillWidth: true
                     text: I18n.tr("always_accept_transfers")
@@ -104,9 +110,9 @@ ColumnLayout {
                 }
             }
             AppSwitch {
-                checked: top.alwaysAccept
+                checked: homeTop.alwaysAccept
                 Accessible.name: I18n.tr("always_accept_transfers")
-                onToggled: top.alwaysAcceptToggled(checked)
+                onToggled: homeTop.alwaysAcceptToggled(checked)
             }
         }
     }
@@ -122,7 +128,7 @@ ColumnLayout {
             iconName: "upload"
             gradientStart: Theme.indigo
             gradientEnd: Theme.violet
-            onClicked: top.sendClicked()
+            onClicked: homeTop.sendClicked()
         }
         ActionCard {
             Layout.fillWidth: true
@@ -132,7 +138,7 @@ ColumnLayout {
             iconName: "download"
             gradientStart: Theme.surface
             gradientEnd: Theme.surface
-            onClicked: top.receiveClicked()
+            onClicked: homeTop.receiveClicked()
         }
     }
 
@@ -150,32 +156,34 @@ ColumnLayout {
             horizontalAlignment: Text.AlignLeft
         }
         IconButton {
+            id: refreshButton
+            objectName: "refreshButton"
             iconName: "refresh"
             accessibleName: I18n.tr("refresh")
-            onClicked: top.refreshClicked()
+            onClicked: homeTop.refreshClicked()
         }
         // Made when there are files, so that screen readers learn where it is.
         Loader {
-            active: top.hasFiles
+            active: homeTop.hasFiles
             visible: active
             sourceComponent: IconButton {
                 id: listMenuButton
                 objectName: "listMoreButton"
                 iconName: "more_vert"
                 accessibleName: I18n.tr("more_options")
-                onClicked: listMenu.openBelow(listMenuButton)
+                onClicked: listMenu.openBelow(listMenuButton, false)
 
                 AppMenu {
                     id: listMenu
                     objectName: "listMenu"
                     AppMenuItem {
                         text: I18n.tr("clear_history_keep_files")
-                        onTriggered: top.clearHistoryClicked()
+                        onTriggered: homeTop.clearHistoryClicked(listMenu.openedByKeys)
                     }
                     AppMenuItem {
                         text: I18n.tr("delete_all_files_disk")
                         textColor: Theme.red
-                        onTriggered: top.deleteAllClicked()
+                        onTriggered: homeTop.deleteAllClicked(listMenu.openedByKeys)
                     }
                 }
             }

@@ -16,6 +16,8 @@ CardButton {
     required property string iconName
     required property string iconColor
 
+    readonly property bool menuOpenedByKeys: rowMenu.openedByKeys
+
     signal folderClicked()
     signal removeClicked()
     signal deleteClicked()
@@ -27,24 +29,18 @@ CardButton {
     radius: Theme.rowRadius
     onClicked: openClicked()
     // The Menu key opens the row's menu wherever the focus is on the row.
-    Keys.onMenuPressed: rowMenu.openBelow(moreButton)
+    Keys.onMenuPressed: rowMenu.openBelow(moreButton, true)
 
     contentItem: RowLayout {
         spacing: Theme.spacingM
-        Rectangle {
-            implicitWidth: Theme.badgeSize
-            implicitHeight: Theme.badgeSize
-            radius: width / 2
-            color: Qt.alpha(row.iconColor, 0.1)
-            AppIcon {
-                anchors.centerIn: parent
-                name: row.iconName
-                color: row.iconColor
-            }
+        IconBadge {
+            iconName: row.iconName
+            accent: row.iconColor
+            tint: 0.1
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Theme.spacingXxs
             PlainLabel {
                 Layout.fillWidth: true
                 text: row.name
@@ -64,7 +60,7 @@ CardButton {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: Theme.spacingXs
-                AppIcon { name: "folder"; size: 12; color: Theme.textDisabled }
+                AppIcon { name: "folder"; size: Theme.iconMicro; color: Theme.textDisabled }
                 PlainLabel {
                     Layout.fillWidth: true
                     text: row.folderText
@@ -93,7 +89,7 @@ CardButton {
             objectName: "rowMoreButton"
             iconName: "more_vert"
             accessibleName: I18n.tr("more_options")
-            onClicked: rowMenu.openBelow(moreButton)
+            onClicked: rowMenu.openBelow(moreButton, false)
 
             AppMenu {
                 id: rowMenu

@@ -11,7 +11,7 @@ ColumnLayout {
 
     required property ReceiveScreenState receive
 
-    spacing: 6
+    spacing: Theme.spacingS
 
     PlainLabel {
         Layout.fillWidth: true
@@ -32,7 +32,7 @@ ColumnLayout {
     }
     PlainLabel {
         Layout.fillWidth: true
-        Layout.topMargin: 10
+        Layout.topMargin: Theme.spacingM
         visible: block.receive.ipAddresses.length > 1
         text: I18n.tr("choose_reachable_ip")
         horizontalAlignment: Text.AlignHCenter

@@ -8,13 +8,13 @@ AbstractButton {
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
-    implicitHeight: 34
-    implicitWidth: label.implicitWidth + 28
+    implicitHeight: Theme.chipHeight
+    implicitWidth: label.implicitWidth + 2 * Theme.spacingM
     // Screen readers hear the chip's own checked state.
     Accessible.name: text
 
     background: Rectangle {
-        radius: 17
+        radius: height / 2
         color: chip.checked ? Qt.alpha(Theme.cyan, 0.22) : chip.hovered ? Qt.alpha("white", 0.05) : "transparent"
         border.width: chip.visualFocus ? 2 : 1
         border.color: chip.checked || chip.visualFocus ? Theme.cyan : Qt.alpha("white", 0.2)

@@ -3,30 +3,38 @@ import Skimlane
 import QtQuick.Controls
 import QtQuick.Shapes
 
-// A ring 140 units across filled clockwise to progress, with the rounded percentage inside.
+// A ring filled clockwise to progress, with the rounded percentage inside.
 Item {
     id: ring
 
     property real progress
 
-    implicitWidth: 140
-    implicitHeight: 140
+    // The stroke's middle, so that the stroke stays inside the item.
+    readonly property real arcRadius: (Math.min(width, height) - Theme.ringStroke) / 2
+
+    implicitWidth: Theme.ringSize
+    implicitHeight: Theme.ringSize
 
     Shape {
         anchors.fill: parent
         ShapePath {
             strokeColor: Qt.alpha(Theme.cyan, 0.15)
-            strokeWidth: 10
+            strokeWidth: Theme.ringStroke
             fillColor: "transparent"
-            PathAngleArc { centerX: 70; centerY: 70; radiusX: 65; radiusY: 65; startAngle: 0; sweepAngle: 360 }
+            PathAngleArc {
+                centerX: ring.width / 2; centerY: ring.height / 2
+                radiusX: ring.arcRadius; radiusY: ring.arcRadius
+                startAngle: 0; sweepAngle: 360
+            }
         }
         ShapePath {
             strokeColor: Theme.cyan
-            strokeWidth: 10
+            strokeWidth: Theme.ringStroke
             fillColor: "transparent"
             capStyle: ShapePath.RoundCap
             PathAngleArc {
-                centerX: 70; centerY: 70; radiusX: 65; radiusY: 65
+                centerX: ring.width / 2; centerY: ring.height / 2
+                radiusX: ring.arcRadius; radiusY: ring.arcRadius
                 startAngle: -90
                 sweepAngle: 360 * Math.max(0, Math.min(1, ring.progress))
             }

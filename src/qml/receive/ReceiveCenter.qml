@@ -2,7 +2,7 @@ import QtQuick
 import Skimlane
 import QtQuick.Controls
 
-// The 200×200 square in its 280×280 area: the QR code (or a spinner while there is no
+// A square in its area, five sevenths as wide: the QR code (or a spinner while there is no
 // address), the progress ring, or the green check; radar rings behind it while waiting.
 Item {
     id: center
@@ -15,17 +15,17 @@ Item {
     // Neither the ring nor the check: the QR code, or a spinner while there is no address.
     readonly property bool showsAddress: !transferring && !completed
 
-    implicitWidth: 280
-    implicitHeight: 280
+    implicitWidth: Theme.centreSize
+    implicitHeight: Theme.centreSize
 
-    RadarRing { diameter: 260; lineWidth: 2; running: center.waiting }
-    RadarRing { diameter: 180; lineWidth: 1.5; running: center.waiting }
+    RadarRing { diameter: center.width * 13 / 14; lineWidth: 2; running: center.waiting }
+    RadarRing { diameter: center.width * 9 / 14; lineWidth: 1.5; running: center.waiting }
 
     Rectangle {
         anchors.centerIn: parent
-        width: 200
-        height: 200
-        radius: 24
+        width: center.width * 5 / 7
+        height: width
+        radius: Theme.sheetRadius
         color: Theme.surface
         border.width: Theme.hairline
         border.color: Theme.border
@@ -50,14 +50,14 @@ Item {
         Rectangle {
             anchors.centerIn: parent
             visible: center.completed
-            width: 120
-            height: 120
-            radius: 60
+            width: parent.width * 3 / 5
+            height: width
+            radius: width / 2
             color: Qt.alpha(Theme.green, 0.12)
             AppIcon {
                 anchors.centerIn: parent
                 name: "check_circle"
-                size: 88
+                size: parent.width * 11 / 15
                 color: Theme.green
             }
         }

@@ -5,11 +5,11 @@ import QtQuick.Layouts
 
 // "How to receive files:" and the three numbered steps for the sender.
 Card {
-    implicitHeight: steps.implicitHeight + 40
+    implicitHeight: steps.implicitHeight + 2 * Theme.cardPadding
 
     ColumnLayout {
         id: steps
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 20 }
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: Theme.cardPadding }
         spacing: Theme.spacingM
         CardHeading {
             Layout.fillWidth: true
@@ -25,8 +25,8 @@ Card {
                 spacing: Theme.spacingM
                 Rectangle {
                     Layout.alignment: Qt.AlignTop
-                    implicitWidth: 24
-                    implicitHeight: 24
+                    implicitWidth: Theme.iconMedium
+                    implicitHeight: Theme.iconMedium
                     radius: width / 2
                     color: Theme.cyan
                     PlainLabel {

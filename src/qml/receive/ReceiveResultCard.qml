@@ -13,11 +13,11 @@ Card {
     required property ReceiveScreenState receive
     readonly property bool isBatch: receive.batchFiles.count > 1
 
-    implicitHeight: content.implicitHeight + 40
+    implicitHeight: content.implicitHeight + 2 * Theme.cardPadding
 
     ColumnLayout {
         id: content
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 20 }
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: Theme.cardPadding }
         spacing: Theme.spacingM
 
         PlainLabel {
@@ -33,7 +33,8 @@ Card {
         ListView {
             id: list
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(contentHeight, 250)
+            // Half a row shows below the fourth: the list scrolls.
+            Layout.preferredHeight: Math.min(contentHeight, 4.5 * Theme.rowHeight)
             visible: card.isBatch
             clip: true
             boundsBehavior: Flickable.StopAtBounds

@@ -41,7 +41,7 @@ Page {
         id: flick
 
         anchors.fill: parent
-        contentHeight: column.implicitHeight + 48
+        contentHeight: column.implicitHeight + 2 * Theme.spacingXl
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {}
@@ -50,9 +50,9 @@ Page {
             id: column
 
             // The column keeps a readable width on a wide window.
-            width: Math.min(flick.width - 32, Theme.contentMaxWidth)
+            width: Math.min(flick.width - 2 * Theme.spacingL, Theme.contentMaxWidth)
             x: (flick.width - width) / 2
-            y: 16
+            y: Theme.spacingL
             spacing: Theme.spacingL
 
             ReceiveStatusCard {

@@ -11,11 +11,11 @@ Card {
     property string text
     property bool failed
 
-    implicitHeight: row.implicitHeight + 32
+    implicitHeight: row.implicitHeight + 2 * Theme.spacingL
 
     RowLayout {
         id: row
-        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 16 }
+        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: Theme.spacingL }
         spacing: Theme.spacingM
         AppIcon {
             name: card.serverRunning ? "wifi_tethering" : "portable_wifi_off"

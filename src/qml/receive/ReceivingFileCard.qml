@@ -9,12 +9,12 @@ Card {
 
     required property ReceiveScreenState receive
 
-    implicitHeight: content.implicitHeight + 40
+    implicitHeight: content.implicitHeight + 2 * Theme.cardPadding
 
     ColumnLayout {
         id: content
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 20 }
-        spacing: 10
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: Theme.cardPadding }
+        spacing: Theme.spacingM
         CardHeading {
             Layout.fillWidth: true
             text: card.receive.fileName

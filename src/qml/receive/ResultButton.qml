@@ -13,8 +13,8 @@ AbstractButton {
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
-    implicitHeight: 44
-    implicitWidth: row.implicitWidth + 32
+    implicitHeight: Theme.controlHeight + Theme.spacingXs
+    implicitWidth: row.implicitWidth + 2 * Theme.spacingL
     Accessible.role: Accessible.Button
     Accessible.name: text
 
@@ -38,7 +38,7 @@ AbstractButton {
             spacing: Theme.spacingS
             AppIcon {
                 name: button.iconName
-                size: 20
+                size: Theme.iconSmall
                 color: button.outlined ? button.color : Theme.background
             }
             PlainLabel {

@@ -17,7 +17,7 @@ Item {
 
     signal activated()
 
-    implicitHeight: 60
+    implicitHeight: Theme.rowHeight
 
     Rectangle {
         visible: row.divider
@@ -26,11 +26,11 @@ Item {
         color: Theme.border
     }
     RowLayout {
-        anchors { fill: parent; topMargin: 6; bottomMargin: 6 }
-        spacing: 10
+        anchors { fill: parent; topMargin: Theme.spacingS; bottomMargin: Theme.spacingS }
+        spacing: Theme.spacingM
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Theme.spacingXxs
             PlainLabel {
                 Layout.fillWidth: true
                 text: row.name
@@ -50,7 +50,7 @@ Item {
             }
         }
         ResultButton {
-            implicitHeight: 36
+            implicitHeight: Theme.controlHeight - Theme.spacingXs
             text: row.isPackage ? I18n.tr("install_application") : I18n.tr("open_file")
             iconName: row.isPackage ? "android" : "open_in_new"
             color: row.isPackage ? Theme.cyan : Theme.green

@@ -22,7 +22,7 @@ BottomSheet {
             Layout.fillWidth: true
             accessibleName: modelData.name
             padding: Theme.spacingM
-            radius: 14
+            radius: Theme.controlRadius
             color: current ? Qt.alpha(Theme.cyan, 0.08) : "transparent"
             borderColor: current ? Qt.alpha(Theme.cyan, 0.4) : Theme.border
             // Screen readers hear the current language as checked.
@@ -32,7 +32,7 @@ BottomSheet {
                 sheet.close()
             }
             contentItem: RowLayout {
-                spacing: 14
+                spacing: Theme.spacingM
                 AppIcon {
                     name: languageRow.current ? "check_circle" : "language"
                     color: languageRow.current ? Theme.cyan : Theme.textSecondary

@@ -19,19 +19,11 @@ CardButton {
     color: Qt.rgba(1, 1, 1, 0.03)
 
     contentItem: RowLayout {
-        spacing: 14
-        Rectangle {
-            implicitWidth: Theme.badgeSize
-            implicitHeight: Theme.badgeSize
-            radius: width / 2
-            color: Qt.alpha(menuRow.accent, 0.12)
-            border.width: 1
-            border.color: Qt.alpha(menuRow.accent, 0.4)
-            AppIcon {
-                anchors.centerIn: parent
-                name: menuRow.iconName
-                color: menuRow.accent
-            }
+        spacing: Theme.spacingM
+        IconBadge {
+            iconName: menuRow.iconName
+            accent: menuRow.accent
+            ringed: true
         }
         ColumnLayout {
             Layout.fillWidth: true

@@ -24,19 +24,11 @@ Rectangle {
         id: row
         anchors.fill: parent
         anchors.margins: Theme.spacingM
-        spacing: 14
-        Rectangle {
-            implicitWidth: Theme.badgeSize
-            implicitHeight: Theme.badgeSize
-            radius: width / 2
-            color: Qt.alpha(switchRow.accent, 0.12)
-            border.width: 1
-            border.color: Qt.alpha(switchRow.accent, 0.4)
-            AppIcon {
-                anchors.centerIn: parent
-                name: switchRow.iconName
-                color: switchRow.accent
-            }
+        spacing: Theme.spacingM
+        IconBadge {
+            iconName: switchRow.iconName
+            accent: switchRow.accent
+            ringed: true
         }
         PlainLabel {
             Layout.fillWidth: true

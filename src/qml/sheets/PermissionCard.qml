@@ -22,7 +22,7 @@ InfoCard {
         visible: active
         sourceComponent: RowLayout {
             spacing: Theme.spacingXs
-            AppIcon { name: "check_circle"; size: 18; color: Theme.green }
+            AppIcon { name: "check_circle"; size: Theme.iconInline; color: Theme.green }
             PlainLabel {
                 text: I18n.tr("allowed")
                 font.family: Theme.headingFont

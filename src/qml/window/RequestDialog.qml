@@ -55,23 +55,16 @@ AppDialog {
             horizontalAlignment: Text.AlignLeft
         }
     }
-    footer: Item {
-        implicitHeight: 68
-        LayoutMirroring.enabled: AppContext.rightToLeft
-        LayoutMirroring.childrenInherit: true
-        RowLayout {
-            anchors { right: parent.right; rightMargin: Theme.spacingL; verticalCenter: parent.verticalCenter }
-            spacing: Theme.spacingS
-            TextButton {
-                id: rejectButton
-                text: I18n.tr("reject")
-                textColor: Theme.red
-                onClicked: dialog.answer(false)
-            }
-            FilledButton {
-                text: I18n.tr("accept")
-                onClicked: dialog.answer(true)
-            }
+    footer: DialogButtons {
+        TextButton {
+            id: rejectButton
+            text: I18n.tr("reject")
+            textColor: Theme.red
+            onClicked: dialog.answer(false)
+        }
+        FilledButton {
+            text: I18n.tr("accept")
+            onClicked: dialog.answer(true)
         }
     }
 }
