@@ -33,7 +33,7 @@ Menu {
 
     // Opens under `button` (over it where the window has no room below), its trailing edge on
     // the button's trailing edge.
-    function openBelow(button: Item, byKeys: bool) {
+    function openBelow(button: Control, byKeys: bool) {
         openedByKeys = byKeys || button.visualFocus
         const overlay = Overlay.overlay
         const roomBelow = overlay.height - margins - button.mapToItem(overlay, 0, button.height).y
