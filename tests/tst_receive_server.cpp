@@ -62,6 +62,16 @@ class TestReceiveServer : public QObject {
         QVERIFY(_service->startServer(saveDir()));
     }
 
+    // A second engine that sends to this one.
+    TransferServiceConfig senderConfig() const
+    {
+        TransferServiceConfig config;
+        config.transferPort = _port;
+        config.discoveryPort = freeTcpPort();
+        config.settingsFile = _home->filePath(QStringLiteral("sender.ini"));
+        return config;
+    }
+
     // The log's connecting events with this message.
     QList<TransferEvent> connecting(const QString &message) const
     {
@@ -486,11 +496,7 @@ private Q_SLOTS:
     void cancelledReceiveFailsTheSender()
     {
         startEngine();
-        TransferServiceConfig senderConfig;
-        senderConfig.transferPort = _port;
-        senderConfig.discoveryPort = freeTcpPort();
-        senderConfig.settingsFile = _home->filePath(QStringLiteral("sender.ini"));
-        TransferService sender(senderConfig);
+        TransferService sender(senderConfig());
         EventLog senderLog(sender);
         // Large enough to be still on its way when the receiver first reports progress.
         const QString source = _home->filePath(QStringLiteral("large.bin"));
@@ -522,11 +528,7 @@ private Q_SLOTS:
         TransferServiceConfig config;
         config.decisionTimeout = 60s;
         startEngine(config);
-        TransferServiceConfig senderConfig;
-        senderConfig.transferPort = _port;
-        senderConfig.discoveryPort = freeTcpPort();
-        senderConfig.settingsFile = _home->filePath(QStringLiteral("sender.ini"));
-        TransferService sender(senderConfig);
+        TransferService sender(senderConfig());
         EventLog senderLog(sender);
         const QString source = _home->filePath(QStringLiteral("a.txt"));
         QVERIFY(!writeRandomFile(source, 3).isEmpty());
