@@ -33,8 +33,8 @@ Menu {
 
     // Opens under `button` (over it where the window has no room below), its trailing edge on
     // the button's trailing edge.
-    function openBelow(button: Control, byKeys: bool) {
-        openedByKeys = byKeys || button.visualFocus
+    function openBelow(button: Item, byKeys: bool) {
+        openedByKeys = byKeys
         const overlay = Overlay.overlay
         const roomBelow = overlay.height - margins - button.mapToItem(overlay, 0, button.height).y
         popup(button, AppContext.rightToLeft ? 0 : button.width - width,

@@ -171,7 +171,7 @@ ColumnLayout {
                 objectName: "listMoreButton"
                 iconName: "more_vert"
                 accessibleName: I18n.tr("more_options")
-                onClicked: listMenu.openBelow(listMenuButton, false)
+                onClicked: listMenu.openBelow(listMenuButton, listMenuButton.visualFocus)
 
                 AppMenu {
                     id: listMenu

@@ -89,7 +89,7 @@ CardButton {
             objectName: "rowMoreButton"
             iconName: "more_vert"
             accessibleName: I18n.tr("more_options")
-            onClicked: rowMenu.openBelow(moreButton, false)
+            onClicked: rowMenu.openBelow(moreButton, moreButton.visualFocus)
 
             AppMenu {
                 id: rowMenu

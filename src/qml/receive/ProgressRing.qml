@@ -10,7 +10,7 @@ Item {
     property real progress
 
     // The stroke's middle, so that the stroke stays inside the item.
-    readonly property real arcRadius: (Math.min(width, height) - Theme.ringStroke) / 2
+    readonly property real arcRadius: Math.max(0, (Math.min(width, height) - Theme.ringStroke) / 2)
 
     implicitWidth: Theme.ringSize
     implicitHeight: Theme.ringSize
