@@ -5,6 +5,7 @@
 #include "graphics_backend.h"
 #include "language_service.h"
 #include "launch_arguments.h"
+#include "qml_accessibility.h"
 #include "single_instance.h"
 #include "startup_report.h"
 #include "transfer_service.h"
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
 
     loadAppFonts();
     chooseGraphicsBackend();
+    installQmlAccessibility();
 
     // The stored language is in place before anything is drawn.
     LanguageController language;

@@ -57,12 +57,18 @@ Item {
 
         function test_mainButton() {
             const button = findChild(page, "mainButton")
-            verify(!button.enabled)
+            // It waits until it can start, yet the keys and screen readers reach it and hear why.
+            verify(!button.ready)
+            verify(button.enabled && button.activeFocusOnTab)
+            compare(button.unavailableReason, "Please select files first.")
             compare(button.text, "Start Share (0 files)")
             verify(SendTest.startReceiver("127.0.0.1", false))
             page.screenState.addDroppedUrls(SendTest.makeFiles(2))
+            tryCompare(button, "unavailableReason", "Please select a device or enter an IP Address.")
+            mouseClick(button)
+            verify(!page.screenState.isTransferring)
             hear([["alpha", "127.0.0.1"]])
-            tryCompare(button, "enabled", true)
+            tryCompare(button, "ready", true)
             compare(button.text, "Start Share (2 files)")
             mouseClick(button)
             verify(page.screenState.isTransferring)
@@ -74,7 +80,10 @@ Item {
             const again = findChild(page, "mainButton")
             tryCompare(again, "text", "Resume Share (0 remaining)")
             // Every receiver has every file: resuming would only make copies.
-            verify(!again.enabled)
+            verify(!again.ready)
+            compare(again.unavailableReason, "All 2 Files Sent Successfully!")
+            mouseClick(again)
+            verify(!page.screenState.isTransferring)
         }
 
         // Deleting the originals is never switched on without a word.
@@ -154,7 +163,7 @@ Item {
             verify(SendTest.startReceiver("127.0.0.1", true))
             page.screenState.addDroppedUrls(SendTest.makeFiles(2))
             hear([["alpha", "127.0.0.1"]])
-            tryCompare(findChild(page, "mainButton"), "enabled", true)
+            tryCompare(findChild(page, "mainButton"), "ready", true)
             page.screenState.startTransfer()
             verify(page.screenState.isTransferring)
             const guard = findChild(page, "cancelGuard")
@@ -178,7 +187,7 @@ Item {
             verify(SendTest.startReceiver("127.0.0.1", true))
             page.screenState.addDroppedUrls(SendTest.makeFiles(2))
             hear([["alpha", "127.0.0.1"]])
-            tryCompare(findChild(page, "mainButton"), "enabled", true)
+            tryCompare(findChild(page, "mainButton"), "ready", true)
             waitForRendering(page)
             mouseClick(findChild(page, "mainButton"))
             verify(page.screenState.isTransferring)
@@ -361,7 +370,7 @@ Item {
             page.screenState.addDroppedUrls(SendTest.makeFiles(3))
             hear([["alpha", "127.0.0.1"]])
             const button = findChild(page, "mainButton")
-            tryCompare(button, "enabled", true)
+            tryCompare(button, "ready", true)
             waitForRendering(page)
             mouseClick(button)
             verify(page.screenState.isTransferring)

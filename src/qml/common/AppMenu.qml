@@ -31,6 +31,16 @@ Menu {
     // Whether the keys opened it: what its items lead to keeps the focus ring then.
     property bool openedByKeys
 
+    // Screen readers name the menu by its title and, when the keys opened it, hear its first
+    // item at once: the keys start there, as in any desktop menu.
+    Accessible.name: title
+    onOpened: {
+        if (!openedByKeys || count === 0)
+            return
+        currentIndex = 0
+        itemAt(0).forceActiveFocus(Qt.TabFocusReason)
+    }
+
     // Opens under `button` (over it where the window has no room below), its trailing edge on
     // the button's trailing edge.
     function openBelow(button: Item, byKeys: bool) {

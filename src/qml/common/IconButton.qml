@@ -9,6 +9,8 @@ ToolButton {
 
     required property string iconName
     required property string accessibleName
+    // What the mouse sees on hover; the accessible name may say more (the file it acts on).
+    property string toolTipText: accessibleName
     property color iconColor: Theme.textPrimary
     property int iconSize: Theme.iconMedium
 
@@ -31,8 +33,8 @@ ToolButton {
         }
     }
     Accessible.name: accessibleName
-    ToolTip.visible: hovered && accessibleName.length > 0
-    ToolTip.text: accessibleName
+    ToolTip.visible: hovered && toolTipText.length > 0
+    ToolTip.text: toolTipText
     ToolTip.delay: 600
 
     // Enter activates, as Space does.

@@ -11,6 +11,8 @@ ToolBar {
     property string title
     signal backClicked()
 
+    // Its back arrow and title belong to the page for screen readers.
+    Accessible.ignored: true
     background: Rectangle { color: Theme.background }
     implicitHeight: Theme.titleBarHeight
 

@@ -37,7 +37,8 @@ Popup {
         font.pixelSize: Theme.fontBody
         LayoutMirroring.enabled: AppContext.rightToLeft
         horizontalAlignment: Text.AlignLeft
-        Accessible.role: Accessible.AlertMessage
+        // Screen readers speak a notification as it shows.
+        Accessible.role: Accessible.Notification
         Accessible.name: snack.text
     }
     enter: Transition {

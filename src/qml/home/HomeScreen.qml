@@ -10,6 +10,9 @@ import QtQuick.Layouts
 Page {
     id: page
 
+    // A pane named by its title, not a tab: screen readers tell which screen the keys are on
+    // (qml_accessibility.h puts the role on the bus).
+    readonly property int accessibleRole: Accessible.Pane
     Accessible.name: I18n.tr("app_title")
     background: Rectangle { color: Theme.background }
 
@@ -122,6 +125,8 @@ Page {
             id: fileRow
             required property int index
             objectName: "fileRow-" + index
+            position: index + 1
+            count: list.count
             x: list.columnX
             width: list.columnWidth
             onOpenClicked: home.openFile(fileRow.path)

@@ -24,7 +24,14 @@ CardButton {
     // A click on the row itself, or on its open button.
     signal openClicked()
 
+    // Where the row stands in the list, for screen readers.
+    property int position
+    property int count
+
     accessibleName: name
+    Accessible.role: Accessible.ListItem
+    Accessible.description: [I18n.tr("position_of_count", [["position", position], ["count", count]]),
+                             sizeText, folderText].join(", ")
     padding: Theme.spacingM
     radius: Theme.rowRadius
     onClicked: openClicked()
@@ -75,25 +82,29 @@ CardButton {
         IconButton {
             iconName: "open_in_new"
             iconColor: Theme.cyan
-            accessibleName: I18n.tr("open_file")
+            accessibleName: I18n.tr("open_named", [["name", row.name]])
+            toolTipText: I18n.tr("open_file")
             onClicked: row.openClicked()
         }
         IconButton {
             iconName: "folder_open"
             iconColor: Theme.amber
-            accessibleName: I18n.tr("open_folder")
+            accessibleName: I18n.tr("show_in_folder_named", [["name", row.name]])
+            toolTipText: I18n.tr("open_folder")
             onClicked: row.folderClicked()
         }
         IconButton {
             id: moreButton
             objectName: "rowMoreButton"
             iconName: "more_vert"
-            accessibleName: I18n.tr("more_options")
+            accessibleName: I18n.tr("more_options_for", [["name", row.name]])
+            toolTipText: I18n.tr("more_options")
             onClicked: rowMenu.openBelow(moreButton, moreButton.visualFocus)
 
             AppMenu {
                 id: rowMenu
                 objectName: "rowMenu"
+                title: moreButton.accessibleName
                 AppMenuItem {
                     objectName: "removeItem"
                     text: I18n.tr("remove_from_history")

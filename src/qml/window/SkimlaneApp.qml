@@ -63,6 +63,23 @@ ApplicationWindow {
         LayoutMirroring.enabled: AppContext.rightToLeft
         LayoutMirroring.childrenInherit: true
         initialItem: HomeScreen {}
+        // Screen readers go from the window straight to the page, a pane named by its title.
+        Accessible.ignored: true
+        // The page on top, the first one too, gives the keys to its first control unless it
+        // placed them itself: screen readers then tell where the user is.
+        onCurrentItemChanged: Qt.callLater(window.focusPage)
+    }
+    function focusPage() {
+        const page = stack.currentItem
+        if (!page)
+            return
+        for (let item = window.activeFocusItem; item; item = item.parent) {
+            if (item === page)
+                return
+        }
+        const first = page.nextItemInFocusChain(true)
+        if (first)
+            first.forceActiveFocus(Qt.OtherFocusReason)
     }
 
     // Files given to the program join the open Send screen, or open one.
