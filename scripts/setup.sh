@@ -20,6 +20,8 @@ packages=(
     dunst libnotify-bin desktop-file-utils
     # A real tray (StatusNotifierItem watcher and host) for the tray icon's test
     haskell-gtk-sni-tray-utils
+    # A screen reader following the window (its speech logged, not played)
+    orca speech-dispatcher
 )
 # The sanitizer pass (gcc's runtimes come with build-essential) and the fuzzers (clang's).
 linux_packages=(clang libclang-rt-14-dev)

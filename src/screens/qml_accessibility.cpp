@@ -118,6 +118,17 @@ protected:
     // own children in their place.
     virtual QList<QQuickItem *> accessibleChildren() const
     {
+        // A button, a choice or a text stop is read whole by its name and description: the
+        // labels drawn inside it would only repeat them.
+        switch (role()) {
+        case QAccessible::Button:
+        case QAccessible::CheckBox:
+        case QAccessible::RadioButton:
+        case QAccessible::StaticText:
+            return {};
+        default:
+            break;
+        }
         QList<QQuickItem *> found;
         collect(item(), found);
         return found;

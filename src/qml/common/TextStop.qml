@@ -13,8 +13,10 @@ Control {
 
     focusPolicy: Qt.TabFocus
     padding: 0
-    // A label for screen readers (qml_accessibility.h puts the role on the bus).
-    readonly property int accessibleRole: Accessible.StaticText
+    // A label for screen readers, or a described group when it has more to say: readers speak
+    // no label's description (qml_accessibility.h puts the role on the bus).
+    readonly property int accessibleRole: description === "" ? Accessible.StaticText
+                                                             : Accessible.Grouping
     Accessible.name: name
     Accessible.description: description
 

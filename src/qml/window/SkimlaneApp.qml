@@ -65,17 +65,29 @@ ApplicationWindow {
         initialItem: HomeScreen {}
         // Screen readers go from the window straight to the page, a pane named by its title.
         Accessible.ignored: true
-        // The page on top, the first one too, gives the keys to its first control unless it
-        // placed them itself: screen readers then tell where the user is.
+        // The page on top gives the keys to its first control unless it placed them itself:
+        // screen readers then tell where the user is.
         onCurrentItemChanged: Qt.callLater(window.focusPage)
+    }
+    // The first page's first control takes the keys once the window is active: screen readers
+    // speak the window as it activates, and then that control.
+    property bool keysPlaced: false
+    onActiveChanged: {
+        if (active && !keysPlaced) {
+            keysPlaced = true
+            Qt.callLater(window.focusPage)
+        }
     }
     function focusPage() {
         const page = stack.currentItem
-        if (!page)
+        if (!page || !keysPlaced)
             return
-        for (let item = window.activeFocusItem; item; item = item.parent) {
-            if (item === page)
-                return
+        const focused = window.activeFocusItem
+        if (focused && focused !== page && focused.activeFocusOnTab) {
+            for (let item = focused; item; item = item.parent) {
+                if (item === page)
+                    return
+            }
         }
         const first = page.nextItemInFocusChain(true)
         if (first)
