@@ -163,12 +163,13 @@ int wholePercent(const QObject *bar)
                     : 0;
 }
 
-// Tells the bus when a bar has moved by a whole percent: often enough for a reader, never a
-// flood however often the transfer reports.
+// Tells the bus when a bar has moved by five percent: readers speak a focused bar's every
+// change, and the transfer reports many times a second.
 class ValueAnnouncer : public QObject {
     Q_OBJECT
 public:
-    explicit ValueAnnouncer(QQuickItem *bar) : QObject(bar), _bar(bar), _told(wholePercent(bar))
+    explicit ValueAnnouncer(QQuickItem *bar)
+        : QObject(bar), _bar(bar), _told(wholePercent(bar) / step)
     {
         connect(bar, SIGNAL(valueChanged()), this, SLOT(announce()));
         connect(bar, SIGNAL(fromChanged()), this, SLOT(announce()));
@@ -178,16 +179,17 @@ public:
 private Q_SLOTS:
     void announce()
     {
-        const int percent = wholePercent(_bar);
-        if (percent == _told || !QAccessible::isActive()) {
+        const int steps = wholePercent(_bar) / step;
+        if (steps == _told || !QAccessible::isActive()) {
             return;
         }
-        _told = percent;
+        _told = steps;
         QAccessibleValueChangeEvent event(_bar, _bar->property("value"));
         QAccessible::updateAccessibility(&event);
     }
 
 private:
+    static constexpr int step = 5;
     QQuickItem *_bar;
     int _told;
 };

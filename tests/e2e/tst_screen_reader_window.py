@@ -19,7 +19,7 @@ import time
 
 import pyatspi
 
-from desktop import App, Desktop, new_home, random_files, shown_windows, wait_for
+from desktop import App, Desktop, new_home, random_files, runtime_folder, shown_windows, wait_for
 from keyboard import key
 from screenreader import Orca, unavailable_reason as orca_missing
 from test_hosts import SKIPPED, TestHosts, cli_receivers, skip_reason
@@ -94,9 +94,10 @@ class Walk:
         stops = []
         for _ in range(40):
             stop, spoken = self.tab()
+            # Round once: back where it started, or (when that stop has gone) where it went first.
+            if stop == start or (stops and stop == stops[0][0]):
+                return stops + [(stop, spoken)] if stop == start else stops
             stops.append((stop, spoken))
-            if stop == start:
-                return stops
         raise AssertionError(f"Tab never came back to {start}: {stops}")
 
 
@@ -175,8 +176,12 @@ def main(app_binary, cli_binary, language):
     # The file dialog opens on the home folder: the window's files are there.
     window_files = random_files(home, {"notes.txt": 700, "photo.jpg": 900})
     outgoing = new_home()
-    sent = random_files(outgoing, {"report.bin": 4_000_000, "summary.txt": 300})
+    sent = random_files(outgoing, {"report.bin": 8_000_000, "summary.txt": 300})
     log = []
+    # The accessibility bus's socket goes under the runtime folder, else under ~/.cache named by
+    # the display's number alone, where another test's bus on a display of that number in
+    # another mount namespace would take its place.
+    os.environ["XDG_RUNTIME_DIR"] = runtime_folder(home)
     try:
         with TestHosts(2) as hosts, Desktop() as desktop, \
                 cli_receivers(hosts, home, cli_binary, {PEER: DEVICE}), \
@@ -308,6 +313,7 @@ def receive_screen(app, walk, tr, hosts, cli_binary, outgoing, sent):
         walk.log.append("request: " + " ".join(said))
         time.sleep(0.6)
         walk.press("Tab", hears=(tr("accept"),))
+        accepted = walk.orca.mark()
         walk.press("Return", hears=(tr("receiving_file"),), what="Return on Accept")
 
         # During the transfer: the status, the ring with its value, the file and Cancel.
@@ -315,14 +321,16 @@ def receive_screen(app, walk, tr, hosts, cli_binary, outgoing, sent):
         assert "percent" in ring, f"the ring tells no value: {ring}"
         spoken = walk.tab_to(tr("cancel"), "push button")
         assert sent[0] in spoken, f"Cancel does not say what it stops: {spoken}"
-        stops = receive_texts_reached(app, walk, title, "receiving")
-        assert any(stop[1] == "progress bar" for stop, _ in stops), stops
+        stops = walk.cycle()
+        ended = app.find(app.application(), tr("file_received_success"))
+        missing = unreachable_texts(app, title, stops)
+        # A transfer that ended while the keys went round has changed the texts under them.
+        assert ended or not missing, f"Receive (receiving): text no Tab stop carries: {missing}"
 
         # The end is told where the keys are.
-        mark = walk.orca.mark()
         said = walk.orca.wait_for_speech(
-            "the end of the transfer", lambda text: tr("file_received_success") in text, mark,
-            timeout=90)
+            "the end of the transfer", lambda text: tr("file_received_success") in text
+            or tr("files_received_count", count=len(sent)) in text, accepted, timeout=90)
         walk.log.append("end: " + " ".join(said))
         assert sender.wait(timeout=60) == 0, "the sender failed"
     finally:

@@ -29,7 +29,7 @@ CardButton {
     property int count
 
     accessibleName: name
-    Accessible.role: Accessible.ListItem
+    accessibleRole: Accessible.ListItem
     Accessible.description: [I18n.tr("position_of_count", [["position", position], ["count", count]]),
                              sizeText, folderText].join(", ")
     padding: Theme.spacingM
@@ -50,6 +50,8 @@ CardButton {
             spacing: Theme.spacingXxs
             PlainLabel {
                 Layout.fillWidth: true
+                // The row's name and description carry it for screen readers.
+                Accessible.ignored: true
                 text: row.name
                 font.weight: Font.DemiBold
                 color: Theme.textPrimary
@@ -59,6 +61,8 @@ CardButton {
             }
             PlainLabel {
                 Layout.fillWidth: true
+                // The row's name and description carry it for screen readers.
+                Accessible.ignored: true
                 text: row.sizeText
                 font.pixelSize: Theme.fontCaption
                 color: Theme.textSecondary
@@ -70,6 +74,8 @@ CardButton {
                 AppIcon { name: "folder"; size: Theme.iconMicro; color: Theme.textDisabled }
                 PlainLabel {
                     Layout.fillWidth: true
+                    // The row's name and description carry it for screen readers.
+                    Accessible.ignored: true
                     text: row.folderText
                     font.pixelSize: Theme.fontSmall
                     color: Theme.textDisabled
