@@ -2,6 +2,7 @@
 #include "file_names.h"
 #include "home_screen_state.h"
 #include "preferences.h"
+#include "read_only_mount.h"
 #include "receive_screen_flag.h"
 #include "wire_protocol.h"
 
@@ -16,8 +17,6 @@
 
 #include <memory>
 
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -41,40 +40,6 @@ QStringList listedNames(const HomeScreenState &home)
     }
     return names;
 }
-
-// The folder itself made read-only for this process (a mount namespace of its own) while the
-// object lives: its files stay visible, and even root cannot delete them.
-class ReadOnlyBind {
-public:
-    explicit ReadOnlyBind(const QString &folder)
-        : _folder(QFile::encodeName(folder))
-    {
-        static const bool ownNamespace =
-            ::unshare(CLONE_NEWNS) == 0 &&
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-        _active = ownNamespace &&
-                  ::mount(_folder.constData(), _folder.constData(), nullptr, MS_BIND, nullptr) == 0;
-        if (_active && ::mount(nullptr, _folder.constData(), nullptr,
-                               MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-            ::umount2(_folder.constData(), MNT_DETACH);
-            _active = false;
-        }
-    }
-    ~ReadOnlyBind()
-    {
-        if (_active) {
-            ::umount2(_folder.constData(), MNT_DETACH);
-        }
-    }
-    ReadOnlyBind(const ReadOnlyBind &) = delete;
-    ReadOnlyBind &operator=(const ReadOnlyBind &) = delete;
-
-    bool isActive() const { return _active; }
-
-private:
-    QByteArray _folder;
-    bool _active = false;
-};
 
 } // namespace
 

@@ -8,9 +8,11 @@
 #include "socket_flush.h"
 #include "transfer_errors.h"
 #include "transfer_service.h"
+#include "transfer_store.h"
 #include "utils/file_names.h"
 #include "wire_protocol.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -201,6 +203,7 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
     ReceivedFile file;
     bool completed = false;
     BatchInfo batch;
+    QString senderName;
     try {
         const FirstFlight request = co_await readFirstFlight(consumer);
         // Refused before anybody is asked: the data could never be stored.
@@ -208,6 +211,7 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
         QString receivedName;
         if (!request.legacy) {
             batch = request.header.batch;
+            senderName = request.header.senderName;
             emitEvent({.status = TransferStatus::connecting,
                        .direction = TransferDirection::receive,
                        .batchId = batch.batchId,
@@ -233,6 +237,7 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                 throw TransferError::engine(folderProblem);
             }
             const QString address = QHostAddress(peer).toString();
+            senderName = address;
             const int answer =
                 co_await _performDesktopHandshake(address, 1, QString(), 1, connection, address);
             holdsBusy = answer == Answer::accepted;
@@ -304,6 +309,14 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
 
         // Whole and on disk before the sender hears so: it may delete its copy on this byte.
         const QString storedPath = file.commit();
+        // Recorded before the sender hears of it: ours from now on, to list and to delete.
+        store().recordReceived({.time = QDateTime::currentDateTimeUtc(),
+                                .peerName = senderName,
+                                .peerAddress = QHostAddress(peer).toString(),
+                                .batchId = batch.batchId,
+                                .fileName = file.storedName(),
+                                .path = storedPath,
+                                .identity = file.identity()});
         // Stored whole: too late to cancel, the sender is owed its confirmation.
         _acceptedReceives.remove(connectionId);
         connection->write(QByteArray(1, saveConfirmation));

@@ -14,6 +14,9 @@ struct TransferServiceConfig {
     QString listenAddress;
     // INI file of the preferences store; empty means the application's own store.
     QString settingsFile;
+    // SQLite file of the record of stored files (TransferStore::defaultFile() for the
+    // application and the CLI); empty keeps the record in memory.
+    QString storeFile;
     // Replaces the stored "always_accept_transfers" for this engine (the CLI's --yes).
     bool acceptAllOverride = false;
     std::chrono::milliseconds decisionTimeout{30'000};
