@@ -87,3 +87,34 @@ private:
     QByteArray _folder;
     bool _active = false;
 };
+
+// A small empty file system of its own over a folder, for this test process only: a volume whose
+// free space is known.
+class SmallVolume {
+public:
+    SmallVolume(const QString &folder, qint64 bytes)
+        : _folder(QFile::encodeName(folder))
+    {
+#if defined(Q_OS_LINUX)
+        const QByteArray options = "size=" + QByteArray::number(bytes);
+        _active = ownMountNamespace() && ::mount("skimlane-test", _folder.constData(), "tmpfs", 0,
+                                                 options.constData()) == 0;
+#endif
+    }
+    ~SmallVolume()
+    {
+#if defined(Q_OS_LINUX)
+        if (_active) {
+            ::umount2(_folder.constData(), MNT_DETACH);
+        }
+#endif
+    }
+    SmallVolume(const SmallVolume &) = delete;
+    SmallVolume &operator=(const SmallVolume &) = delete;
+
+    bool isActive() const { return _active; }
+
+private:
+    QByteArray _folder;
+    bool _active = false;
+};

@@ -117,6 +117,16 @@ TransferError answerError(char answer)
     }
 }
 
+// What the receiver said in place of the save confirmation.
+TransferError confirmationError(char reply)
+{
+    if (reply == noRoom) {
+        return TransferError::engine(
+            QStringLiteral("The receiver does not have enough free space for this file."));
+    }
+    return TransferError(QStringLiteral("SocketException: Receiver did not confirm file save."));
+}
+
 } // namespace
 
 bool TransferService::sendFile(const QString &filePath, const QString &targetAddress,
@@ -235,30 +245,35 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
             }
         };
 #if defined(Q_OS_LINUX)
-        // The announced length is a promise to the receiver: a file that shrank fails.
-        if (co_await streamFile(socket, file, size, _config.stallTimeout, reportProgress) < size) {
-            throw fileError(file, file.error() != QFileDevice::NoError
-                                      ? QStringLiteral("Cannot read file")
-                                      : QStringLiteral("File ended before its length"));
-        }
+        const qint64 sent =
+            co_await streamFile(socket, file, size, _config.stallTimeout, reportProgress);
 #else
         qint64 sent = 0;
-        while (sent < size) {
+        while (sent < size && !replyWaiting(socket)) {
             // Room for one more chunk; a receiver that stops taking data fails the send after
             // the stall limit instead of letting the file pile up here.
             co_await flush(socket, maxQueuedBytes - fileChunkSize, _config.stallTimeout, target);
             const QByteArray chunk = file.read(std::min(fileChunkSize, size - sent));
             if (chunk.isEmpty()) {
-                // The announced length is a promise to the receiver: a file that shrank fails.
-                throw fileError(file, file.error() != QFileDevice::NoError
-                                          ? QStringLiteral("Cannot read file")
-                                          : QStringLiteral("File ended before its length"));
+                break;
             }
             queue(*socket, chunk, target);
             sent += chunk.size();
             reportProgress(sent);
         }
 #endif
+        if (sent < size) {
+            // The receiver answered before the end: it wants no more of the data.
+            if (replyWaiting(socket)) {
+                // Apart from the throw: GCC 12 frees the error of a throw that awaits.
+                const QByteArray reply = co_await replies.readExactBytes(1);
+                throw confirmationError(reply.at(0));
+            }
+            // The announced length is a promise to the receiver: a file that shrank fails.
+            throw fileError(file, file.error() != QFileDevice::NoError
+                                      ? QStringLiteral("Cannot read file")
+                                      : QStringLiteral("File ended before its length"));
+        }
         file.close();
 
         co_await flush(socket, 0, _config.stallTimeout, target);
@@ -267,9 +282,9 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
                 QStringLiteral("TimeoutException: save confirmation timeout after %1 seconds")
                     .arg(std::chrono::duration<double>(_config.confirmTimeout).count()));
         }
-        if ((co_await replies.readExactBytes(1)).at(0) != saveConfirmation) {
-            throw TransferError(
-                QStringLiteral("SocketException: Receiver did not confirm file save."));
+        if (const char reply = (co_await replies.readExactBytes(1)).at(0);
+            reply != saveConfirmation) {
+            throw confirmationError(reply);
         }
         co_await closeGracefully(socket, _config.stallTimeout);
         emitEvent(event(TransferStatus::completed, size, 1.0));

@@ -1,6 +1,7 @@
 // The receiving side of the transfer protocol: listening, deciding, storing.
 #include "chunk_consumer.h"
 #include "control_characters.h"
+#include "free_space.h"
 #include "handshake_decision.h"
 #include "io_wait.h"
 #include "received_file.h"
@@ -22,6 +23,7 @@
 
 #if defined(Q_OS_UNIX)
 #include <sys/resource.h>
+#include <sys/socket.h>
 #endif
 
 using namespace WireProtocol;
@@ -42,6 +44,9 @@ constexpr qint64 progressIntervalMs = 100;
 constexpr qint64 maxBusyMs = 4;
 // After accepting failed for lack of descriptors, trying again at once would only fail again.
 constexpr std::chrono::milliseconds acceptPause{200};
+// How long a refused sender's data is still read (and dropped) after the refusal, so that the
+// close does not reset the connection before the sender has read why.
+constexpr std::chrono::milliseconds refusalLinger{2000};
 
 QString seconds(std::chrono::milliseconds duration)
 {
@@ -68,6 +73,26 @@ qint64 raiseDescriptorLimit()
 #else
     return -1;
 #endif
+}
+
+// Tells the sender why its data is not wanted (one reply byte, then the end of our side), and
+// reads and drops what it still sends until it closes or linger has passed. Never throws.
+QCoro::Task<> refuseData(QTcpSocket *connection, char reply, std::chrono::milliseconds linger)
+{
+    const QDeadlineTimer deadline(linger);
+    try {
+        connection->write(&reply, 1);
+        co_await drainSocket(connection, 0, linger);
+    } catch (const TransferError &) {
+        co_return;
+    }
+#if defined(Q_OS_UNIX)
+    ::shutdown(static_cast<int>(connection->socketDescriptor()), SHUT_WR);
+#endif
+    while (connection->state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        connection->skip(connection->bytesAvailable());
+        co_await IoActivity(connection, std::chrono::milliseconds(deadline.remainingTime()));
+    }
 }
 
 } // namespace
@@ -247,6 +272,12 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
         }
 
         const qint64 size = co_await readSize(consumer);
+        // Refused before a byte is written, rather than filling the disk for everyone.
+        if (const QString shortfall = FreeSpace::shortfall(saveDirectory, size);
+            !shortfall.isEmpty()) {
+            co_await refuseData(connection, noRoom, refusalLinger);
+            throw TransferError::engine(shortfall);
+        }
         file.open(saveDirectory, FileNames::cleanReceivedName(receivedName));
         const auto progressEvent = [&](double progress, double speed) {
             return TransferEvent{.status = TransferStatus::transferring,
