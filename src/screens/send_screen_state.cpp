@@ -253,6 +253,7 @@ void SendScreenState::takeInChosen(const QList<SendFile> &chosen)
     // Marks of an earlier run go: the next run is a new start, to every receiver.
     _files.setAllMarks(FileMark::Pending);
     _deliveries.clear();
+    _identityAtSend.clear();
     Q_EMIT batchChanged();
     Q_EMIT canStartChanged();
 }
@@ -296,6 +297,7 @@ void SendScreenState::clearAll()
     }
     _files.clear();
     _deliveries.clear();
+    _identityAtSend.clear();
     resetRunFigures();
     Q_EMIT batchChanged();
     Q_EMIT canStartChanged();
@@ -391,6 +393,14 @@ void SendScreenState::setMark(quint64 id, FileMark mark)
 
 void SendScreenState::onFileStarting(int receiver, int file)
 {
+    // The file as its send begins; deleted after the run only if every send found it so.
+    const quint64 id = _runFiles.at(file);
+    const std::optional<FileIdentity> now = FileIdentity::of(_run->files().at(file).path);
+    if (const auto known = _identityAtSend.constFind(id); known == _identityAtSend.cend()) {
+        _identityAtSend.insert(id, now);
+    } else if (*known != now) {
+        _identityAtSend[id] = std::nullopt;
+    }
     _bytesByTransfer->startFile(receiver, file);
     setMark(_runFiles.at(file), FileMark::Sending);
     _progress.moveTo(receiver, _devices.nameFor(_run->addresses().at(receiver)), file,
@@ -451,13 +461,34 @@ void SendScreenState::onRunFinished(bool allSent)
         }
     }
     if (_deleteAfterSend && allSent) {
-        for (const SendFile &file : files) {
-            _context.engine().deleteFile(file.path);
-        }
+        deleteSentFiles(files);
     }
     if (!cancelled) {
         endRun();
         _progress.finish(allSent, _lastFailure);
+    }
+}
+
+void SendScreenState::deleteSentFiles(const QList<SendFile> &files)
+{
+    // Only what was sent: a file written to or replaced since its send began stays.
+    QStringList kept;
+    for (qsizetype index = 0; index < files.size(); ++index) {
+        const std::optional<FileIdentity> sent = _identityAtSend.value(_runFiles.at(index));
+        QString error;
+        const RemovalOutcome outcome =
+            sent ? removeIfUnchanged(files[index].path, *sent, &error) : RemovalOutcome::changed;
+        if (outcome == RemovalOutcome::changed) {
+            kept.append(files[index].name);
+        } else if (outcome == RemovalOutcome::failed) {
+            qInfo().noquote() << QLatin1String("Failed to delete file: ") + error;
+        }
+    }
+    if (!kept.isEmpty()) {
+        Q_EMIT snackBarRequested(
+            tr(QStringLiteral("files_kept_after_send"),
+               {{QStringLiteral("names"), kept.join(QStringLiteral(", "))}}),
+            true);
     }
 }
 
