@@ -1147,6 +1147,40 @@ private Q_SLOTS:
         QCOMPARE(QDir(saveDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // A sender that stops half-way: the count where it stopped is told at once, though no
+    // later data carries it, then after a while that the sender is waited for; data that comes
+    // again is told without the notice.
+    void aPausedSenderIsShownWhereItStopped()
+    {
+        TransferServiceConfig config;
+        config.stallNotice = 1500ms;
+        startEngine(config);
+        const auto progress = [&](const QString &message) {
+            QList<double> values;
+            for (const TransferEvent &event : _log->ofStatus(TransferStatus::transferring)) {
+                if (event.message == message) {
+                    values.append(event.progress);
+                }
+            }
+            return values;
+        };
+        RawPeer peer;
+        QVERIFY(peer.connectTo(_port));
+        peer.send(handshake(QStringLiteral("pc")));
+        QCOMPARE(peer.readBytes(1), QByteArray(1, 1));
+        peer.send(encodeInt32(9) + "video.mkv" + encodeInt64(1'000'000) + QByteArray(300'000, 'v'));
+
+        QTRY_VERIFY_WITH_TIMEOUT(progress({}).contains(0.3), 1000);
+        QVERIFY(progress(transferStalledMessage).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(progress(transferStalledMessage), QList<double>{0.3}, 5000);
+
+        peer.send(QByteArray(700'000, 'v'));
+        QCOMPARE(peer.readBytes(1), QByteArray(1, 1));
+        QTRY_VERIFY(_log->has(TransferStatus::completed));
+        QCOMPARE(progress({}).last(), 1.0);
+        QCOMPARE(progress(transferStalledMessage).size(), 1);
+    }
+
     void severalConnectionsAreServedAtOnce()
     {
         startEngine();

@@ -10,6 +10,8 @@
 #include <QDebug>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using Transfer::FileMark;
 
 SendScreenState::SendScreenState(QObject *parent)
@@ -350,6 +352,7 @@ void SendScreenState::runTransfer(const QStringList &targets)
     _bytesByTransfer.emplace(sizes, names, plans);
     _failed.clear();
     _lastFailure.clear();
+    _waitingReceivers.clear();
     // What some receiver still lacks starts again; what all have keeps its mark.
     for (const quint64 id : std::as_const(_runFiles)) {
         if (!_deliveries.everyoneHas(targets, id)) {
@@ -423,6 +426,18 @@ void SendScreenState::onFileEvent(int receiver, int file, const TransferEvent &e
         // After a cancel the files still in flight only get their marks: the line keeps saying
         // that the person cancelled, rather than how the connections ended.
         return;
+    }
+    // The first receiver that stopped taking data is named until it takes some again.
+    if (event.status == TransferStatus::transferring && event.message == transferStalledMessage) {
+        _waitingReceivers.insert(receiver);
+    } else {
+        _waitingReceivers.remove(receiver);
+    }
+    if (_waitingReceivers.isEmpty()) {
+        _progress.setWaiting(-1, {});
+    } else {
+        const int waiting = *std::min_element(_waitingReceivers.cbegin(), _waitingReceivers.cend());
+        _progress.setWaiting(waiting, _devices.nameFor(_run->addresses().at(waiting)));
     }
     _bytesByTransfer->apply(receiver, file, event);
     _progress.moveTo(receiver, _devices.nameFor(address), file, event.status);
@@ -506,6 +521,8 @@ void SendScreenState::cancelTransfer()
 
 void SendScreenState::endRun()
 {
+    _waitingReceivers.clear();
+    _progress.setWaiting(-1, {});
     setTransferring(false);
     // Listening again: who went away during the run leaves the list, the others stay chosen.
     _devices.startConfirming();

@@ -156,6 +156,8 @@ private:
     std::optional<SendRunProgress> _bytesByTransfer;
     SendDeliveries _deliveries;
     QSet<quint64> _failed;
+    // Receivers (by index) that have taken no data for a while.
+    QSet<int> _waitingReceivers;
     // The newest failure of the run, shown at its end whatever reported after it.
     QString _lastFailure;
     // Each batch file as its first send began, or nothing once a later send found it changed.

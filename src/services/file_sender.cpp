@@ -1,6 +1,7 @@
 // The sending side of the transfer protocol: one file over one connection.
 #include "chunk_consumer.h"
 #include "io_wait.h"
+#include "progress_pacer.h"
 #include "socket_error_text.h"
 #include "socket_flush.h"
 #include "transfer_errors.h"
@@ -13,7 +14,6 @@
 #endif
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTcpSocket>
@@ -27,7 +27,6 @@ using namespace SendBuffering;
 
 namespace {
 
-constexpr qint64 progressIntervalMs = 100;
 constexpr QLatin1String sendCancelledText{"Send cancelled before the connection was made"};
 constexpr std::chrono::milliseconds noTimeLimit{-1};
 
@@ -230,20 +229,19 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
         co_await flush(socket, 0, _config.stallTimeout, target);
         emitEvent(event(TransferStatus::transferring, size));
 
-        QElapsedTimer clock;
-        clock.start();
-        qint64 lastProgressMs = 0;
-        // Counts what the kernel took: at most one event per interval, and always the last.
-        const auto reportProgress = [&](qint64 sent) {
-            const qint64 nowMs = clock.elapsed();
-            if (nowMs - lastProgressMs > progressIntervalMs || sent == size) {
-                const double elapsed = static_cast<double>(nowMs) / 1000.0;
-                const double speed = elapsed > 0 ? static_cast<double>(sent) / elapsed : 0.0;
-                emitEvent(event(TransferStatus::transferring, size,
-                                static_cast<double>(sent) / static_cast<double>(size), speed));
-                lastProgressMs = nowMs;
-            }
-        };
+        // Counts what the kernel took. Still running while the confirmation is awaited: a
+        // receiver that holds the data unread is waited for as visibly as one that takes none.
+        ProgressPacer pacer(size, _config.stallNotice, socket,
+                            [&](qint64 done, double speed, bool stalled) {
+                                emitEvent(event(TransferStatus::transferring, size,
+                                                size > 0 ? static_cast<double>(done) /
+                                                               static_cast<double>(size)
+                                                         : 0.0,
+                                                speed,
+                                                stalled ? QString(transferStalledMessage)
+                                                        : QString()));
+                            });
+        const auto reportProgress = [&pacer](qint64 sent) { pacer.moved(sent); };
 #if defined(Q_OS_LINUX)
         const qint64 sent =
             co_await streamFile(socket, file, size, _config.stallTimeout, reportProgress);
@@ -286,6 +284,7 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
             reply != saveConfirmation) {
             throw confirmationError(reply);
         }
+        pacer.stop();
         co_await closeGracefully(socket, _config.stallTimeout);
         emitEvent(event(TransferStatus::completed, size, 1.0));
     } catch (const TransferError &error) {

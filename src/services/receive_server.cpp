@@ -4,6 +4,7 @@
 #include "free_space.h"
 #include "handshake_decision.h"
 #include "io_wait.h"
+#include "progress_pacer.h"
 #include "received_file.h"
 #include "request_reading.h"
 #include "socket_flush.h"
@@ -37,7 +38,6 @@ constexpr qint64 dataReadSize = 65536;
 // way to the file (a megabyte made whole transfers markedly slower); much less makes every
 // read wait for the network.
 constexpr qint64 socketReadBuffer = 256 * 1024;
-constexpr qint64 progressIntervalMs = 100;
 // Reads that find data waiting complete without suspending, so a fast sender could keep the
 // event loop to this connection for the whole file: the window would not draw meanwhile. After
 // this long without a wait, the loop gets a turn (well within a 16 ms frame).
@@ -279,22 +279,29 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
             throw TransferError::engine(shortfall);
         }
         file.open(saveDirectory, FileNames::cleanReceivedName(receivedName));
-        const auto progressEvent = [&](double progress, double speed) {
+        const auto progressEvent = [&](double progress, double speed, QString message = {}) {
             return TransferEvent{.status = TransferStatus::transferring,
                                  .direction = TransferDirection::receive,
                                  .progress = progress,
                                  .speed = speed,
                                  .fileName = file.storedName(),
                                  .fileSize = size,
+                                 .message = std::move(message),
                                  .batchId = batch.batchId,
                                  .batchCount = batch.batchCount,
                                  .currentIndex = batch.currentIndex};
         };
         emitEvent(progressEvent(0.0, 0.0));
+        ProgressPacer pacer(size, _config.stallNotice, connection,
+                            [&](qint64 done, double speed, bool stalled) {
+                                emitEvent(progressEvent(
+                                    size > 0 ? static_cast<double>(done) /
+                                                   static_cast<double>(size)
+                                             : 0.0,
+                                    speed,
+                                    stalled ? QString(transferStalledMessage) : QString()));
+                            });
 
-        QElapsedTimer clock;
-        clock.start();
-        qint64 lastProgressMs = 0;
         qint64 received = 0;
         qint64 floorMark = 0;
 #if defined(Q_OS_LINUX)
@@ -328,15 +335,9 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                 floorMark = received;
                 restartDataFloor();
             }
-            const qint64 nowMs = clock.elapsed();
-            if (nowMs - lastProgressMs > progressIntervalMs || received == size) {
-                const double elapsed = static_cast<double>(nowMs) / 1000.0;
-                const double speed = elapsed > 0 ? static_cast<double>(received) / elapsed : 0.0;
-                emitEvent(progressEvent(static_cast<double>(received) / static_cast<double>(size),
-                                        speed));
-                lastProgressMs = nowMs;
-            }
+            pacer.moved(received);
         }
+        pacer.stop();
 
         // Whole and on disk before the sender hears so: it may delete its copy on this byte.
         const QString storedPath = file.commit();
