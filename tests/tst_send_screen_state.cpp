@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -505,6 +507,36 @@ private Q_SLOTS:
         QCOMPARE(snacks[0][0].toString(),
                  QStringLiteral("Not deleted, since they changed during the send: f2.bin, f3.bin"));
         QCOMPARE(snacks[0][1].toBool(), true);
+    }
+
+    // A receiver that accepts and then takes no data: after a few seconds the status line says
+    // that the run waits for it, and Cancel still ends the run.
+    void aReceiverThatTakesNoDataIsWaitedFor()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress(QStringLiteral("127.0.0.1")), _port));
+        QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&silent] {
+            QTcpSocket *const connection = silent.nextPendingConnection();
+            // Qt stops taking data from the system once this much waits unread.
+            connection->setReadBufferSize(64 * 1024);
+            QObject::connect(connection, &QTcpSocket::readyRead, connection, [connection] {
+                if (!connection->property("answered").toBool()) {
+                    connection->setProperty("answered", true);
+                    connection->write(QByteArray(1, 1));
+                }
+            });
+        });
+        QVERIFY(choose(writeFiles({64 * 1024 * 1024})));
+        QVERIFY(hearDevices({"127.0.0.1"}));
+        StatusLines lines(*_state);
+
+        _state->startTransfer();
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(), QStringLiteral("Waiting for the receiver…"), 15000);
+        QVERIFY(lines.lines.contains(QStringLiteral("Sending File 1/1...")));
+        QVERIFY(_state->progress().sentBytes() > 0);
+        _state->cancelTransfer();
+        QVERIFY(waitForEnd());
+        QCOMPARE(statusText(), QStringLiteral("Error: Transfer canceled"));
     }
 
     void aFailingReceiverGetsNoMoreWhileTheOtherFinishes()
