@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 
@@ -8,31 +9,13 @@
 #include <sys/mount.h>
 #endif
 
-// Mounts made from now on are seen by this test process only.
-inline bool ownMountNamespace()
-{
-#if defined(Q_OS_LINUX)
-    static const bool own = ::unshare(CLONE_NEWNS) == 0 &&
-                            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    return own;
-#else
-    return false;
-#endif
-}
-
-// An empty read-only file system over a folder, seen by this test process only (a mount
-// namespace of its own), for as long as the object lives. Even root cannot create files there.
-class ReadOnlyMount {
+// A mount over a folder, seen by this test process only (a mount namespace of its own), for as
+// long as the object lives. isActive() is false where the system allows none.
+class TestMount {
 public:
-    explicit ReadOnlyMount(const QString &folder)
-        : _folder(QFile::encodeName(folder))
-    {
-#if defined(Q_OS_LINUX)
-        _active = ownMountNamespace() && ::mount("skimlane-test", _folder.constData(), "tmpfs", MS_RDONLY,
-                                          "size=64k") == 0;
-#endif
-    }
-    ~ReadOnlyMount()
+    TestMount(const TestMount &) = delete;
+    TestMount &operator=(const TestMount &) = delete;
+    ~TestMount()
     {
 #if defined(Q_OS_LINUX)
         if (_active) {
@@ -40,25 +23,54 @@ public:
         }
 #endif
     }
-    ReadOnlyMount(const ReadOnlyMount &) = delete;
-    ReadOnlyMount &operator=(const ReadOnlyMount &) = delete;
 
-    bool isActive() const
+    bool isActive() const { return _active; }
+
+protected:
+    explicit TestMount(const QString &folder)
+        : _folder(QFile::encodeName(folder))
     {
-        return _active;
     }
+    // Mounts made from now on are seen by this test process only.
+    static bool ownMountNamespace()
+    {
+#if defined(Q_OS_LINUX)
+        static const bool own = ::unshare(CLONE_NEWNS) == 0 &&
+                                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        return own;
+#else
+        return false;
+#endif
+    }
+#if defined(Q_OS_LINUX)
+    void mountTmpfs(unsigned long flags, const QByteArray &options)
+    {
+        _active = ownMountNamespace() && ::mount("skimlane-test", _folder.constData(), "tmpfs",
+                                                 flags, options.constData()) == 0;
+    }
+#endif
 
-private:
     QByteArray _folder;
     bool _active = false;
 };
 
-// The folder itself made read-only for this process (a mount namespace of its own) while the
-// object lives: its files stay visible, and even root cannot delete them.
-class ReadOnlyBind {
+// An empty read-only file system over a folder. Even root cannot create files there.
+class ReadOnlyMount : public TestMount {
+public:
+    explicit ReadOnlyMount(const QString &folder)
+        : TestMount(folder)
+    {
+#if defined(Q_OS_LINUX)
+        mountTmpfs(MS_RDONLY, "size=64k");
+#endif
+    }
+};
+
+// The folder itself made read-only: its files stay visible, and even root cannot delete them.
+class ReadOnlyBind : public TestMount {
 public:
     explicit ReadOnlyBind(const QString &folder)
-        : _folder(QFile::encodeName(folder))
+        : TestMount(folder)
     {
 #if defined(Q_OS_LINUX)
         _active = ownMountNamespace() &&
@@ -70,51 +82,16 @@ public:
         }
 #endif
     }
-    ~ReadOnlyBind()
-    {
-#if defined(Q_OS_LINUX)
-        if (_active) {
-            ::umount2(_folder.constData(), MNT_DETACH);
-        }
-#endif
-    }
-    ReadOnlyBind(const ReadOnlyBind &) = delete;
-    ReadOnlyBind &operator=(const ReadOnlyBind &) = delete;
-
-    bool isActive() const { return _active; }
-
-private:
-    QByteArray _folder;
-    bool _active = false;
 };
 
-// A small empty file system of its own over a folder, for this test process only: a volume whose
-// free space is known.
-class SmallVolume {
+// A small empty file system of its own over a folder: a volume whose free space is known.
+class SmallVolume : public TestMount {
 public:
     SmallVolume(const QString &folder, qint64 bytes)
-        : _folder(QFile::encodeName(folder))
+        : TestMount(folder)
     {
 #if defined(Q_OS_LINUX)
-        const QByteArray options = "size=" + QByteArray::number(bytes);
-        _active = ownMountNamespace() && ::mount("skimlane-test", _folder.constData(), "tmpfs", 0,
-                                                 options.constData()) == 0;
+        mountTmpfs(0, "size=" + QByteArray::number(bytes));
 #endif
     }
-    ~SmallVolume()
-    {
-#if defined(Q_OS_LINUX)
-        if (_active) {
-            ::umount2(_folder.constData(), MNT_DETACH);
-        }
-#endif
-    }
-    SmallVolume(const SmallVolume &) = delete;
-    SmallVolume &operator=(const SmallVolume &) = delete;
-
-    bool isActive() const { return _active; }
-
-private:
-    QByteArray _folder;
-    bool _active = false;
 };

@@ -33,7 +33,6 @@ constexpr int sqliteCorrupt = 11;
 constexpr int sqliteCantOpen = 14;
 constexpr int sqliteNotADatabase = 26;
 
-constexpr QLatin1String received{"received"};
 constexpr QLatin1String defaultFolderImported{"default_folder_imported"};
 // Folder entries read between two turns of the event loop during the import.
 constexpr int entriesPerTurn = 256;
@@ -128,6 +127,24 @@ constexpr QLatin1String selectColumns{
 constexpr QLatin1String newestOfItsPath{
     " t.id = (SELECT MAX(n.id) FROM transfers AS n WHERE n.path = t.path AND n.direction = "
     "'received')"};
+
+constexpr QLatin1String insertReceivedSql{
+    "INSERT INTO transfers (time, direction, peer_name, peer_address, batch_id, file_name, path,"
+    " size, modified_ns, inode, device) SELECT ?, 'received', ?, ?, ?, ?, ?, ?, ?, ?, ?"};
+
+void bindReceived(QSqlQuery &query, const StoredFile &file)
+{
+    query.addBindValue(file.time.toMSecsSinceEpoch());
+    query.addBindValue(file.peerName);
+    query.addBindValue(file.peerAddress);
+    query.addBindValue(file.batchId);
+    query.addBindValue(file.fileName);
+    query.addBindValue(file.path);
+    query.addBindValue(file.identity.size);
+    query.addBindValue(file.identity.modifiedNs);
+    query.addBindValue(static_cast<qint64>(file.identity.inode));
+    query.addBindValue(static_cast<qint64>(file.identity.device));
+}
 
 } // namespace
 
@@ -293,20 +310,8 @@ void TransferStore::report(StoreProblem problem)
 std::optional<TransferStore::Failure> TransferStore::insertReceived(const StoredFile &file)
 {
     QSqlQuery query(_db);
-    query.prepare(QStringLiteral(
-        "INSERT INTO transfers (time, direction, peer_name, peer_address, batch_id, file_name,"
-        " path, size, modified_ns, inode, device) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    query.addBindValue(file.time.toMSecsSinceEpoch());
-    query.addBindValue(QString(received));
-    query.addBindValue(file.peerName);
-    query.addBindValue(file.peerAddress);
-    query.addBindValue(file.batchId);
-    query.addBindValue(file.fileName);
-    query.addBindValue(file.path);
-    query.addBindValue(file.identity.size);
-    query.addBindValue(file.identity.modifiedNs);
-    query.addBindValue(static_cast<qint64>(file.identity.inode));
-    query.addBindValue(static_cast<qint64>(file.identity.device));
+    query.prepare(insertReceivedSql);
+    bindReceived(query, file);
     if (!query.exec()) {
         return Failure{.code = primaryCode(query.lastError()),
                        .text = errorText(query.lastError())};
@@ -410,18 +415,10 @@ QCoro::Task<> TransferStore::importOnce(QString folder)
     // recorded already.
     const bool already = ok && hasFact(defaultFolderImported);
     if (ok && !already) {
-        query.prepare(QStringLiteral(
-            "INSERT INTO transfers (time, direction, file_name, path, size, modified_ns, inode,"
-            " device) SELECT ?, 'received', ?, ?, ?, ?, ?, ? WHERE NOT EXISTS"
-            " (SELECT 1 FROM transfers WHERE path = ?)"));
+        query.prepare(insertReceivedSql +
+                      QLatin1String(" WHERE NOT EXISTS (SELECT 1 FROM transfers WHERE path = ?)"));
         for (const StoredFile &file : std::as_const(found)) {
-            query.addBindValue(file.time.toMSecsSinceEpoch());
-            query.addBindValue(file.fileName);
-            query.addBindValue(file.path);
-            query.addBindValue(file.identity.size);
-            query.addBindValue(file.identity.modifiedNs);
-            query.addBindValue(static_cast<qint64>(file.identity.inode));
-            query.addBindValue(static_cast<qint64>(file.identity.device));
+            bindReceived(query, file);
             query.addBindValue(file.path);
             if (!(ok = query.exec())) {
                 break;
