@@ -83,7 +83,7 @@ def main(app_binary, cli_binary):
         # Escape goes back Home, where the received files are listed.
         key("Escape")
         app.wait_for_control("Receive Files", roles=("push button",))
-        app.wait_for_control("one.txt", roles=("push button",))
+        app.wait_for_control("one.txt", roles=("list item",))
         check_places(app, "home with files")
         row_menu_by_keys(app, desktop, "one.txt", ["two.txt", "three.txt", "first.txt"])
 
@@ -220,27 +220,28 @@ def reject_by_escape(app, hosts, cli_binary, home, outbox, page_title):
 
 
 def row_menu_by_keys(app, desktop, name, others):
-    """The Menu key opens a received file's menu; Down and Return take its first item."""
+    """The Menu key opens a received file's menu on its first item; Return takes it."""
     tab_to(app, name)
     key("Menu")
     app.wait_for_control("Remove from History", roles=("menu item",))
     check_places(app, "a received file's menu")
     key("Escape")
     app.wait_until_gone("Remove from History", roles=("menu item",))
-    focus_returns(app, (name, "push button"), "the row's menu closed")
+    focus_returns(app, (name, "list item"), "the row's menu closed")
     # Its "More options" button opens the same menu with Enter.
-    row = app.find(app.application(), name, ("push button",))
+    row = app.find(app.application(), name, ("list item",))
     assert row is not None
     tab_to(app, name)
     key("Tab", "Tab", "Tab")
-    assert focused(app) == ("More options", "push button"), f"focus on {focused(app)}"
+    assert focused(app) == (f"More options for {name}", "push button"), f"focus on {focused(app)}"
     key("Return")
     app.wait_for_control("Remove from History", roles=("menu item",))
-    key("Down", "Return")
-    app.wait_until_gone(name, roles=("push button",))
+    # Opened by the keys, the menu has them on its first item.
+    key("Return")
+    app.wait_until_gone(name, roles=("list item",))
     # The row went with its menu: the keys go on from the row that took its place.
     current = wait_for("a control with the focus after the row went", lambda: focused(app))
-    assert current[1] == "push button" and current[0] in others, \
+    assert current[1] == "list item" and current[0] in others, \
         f"the focus went to {current}, not to another file's row"
     desktop.keep_in_gallery("home-e2e-row-removed-focus", app)
 

@@ -39,16 +39,19 @@ def run(app_binary, home, hosts, desktop, names):
         check_places(app, "empty")
 
         for device in RECEIVERS.values():
-            app.wait_for_control(device, roles=("push button",))
+            app.wait_for_control(device, roles=("check box",))
         check_places(app, "two devices heard")
 
         # Manual mode and back: the cards are made anew each time.
-        app.click(desktop, "Enter IP Address Manually", roles=("push button",))
+        app.click(desktop, "Enter IP Address Manually", roles=("check box",))
         field = app.wait_for_control("Receiver Information", roles=("text",))
         assert field is not None
         check_places(app, "manual mode")
-        app.click(desktop, "Use Auto-Discovery Scan", roles=("push button",))
-        app.wait_for_control(RECEIVERS[2], roles=("push button",))
+        # The switch keeps its name; its state says the mode.
+        assert app.is_checked(app.wait_for_control("Enter IP Address Manually",
+                                                   roles=("check box",)))
+        app.click(desktop, "Enter IP Address Manually", roles=("check box",))
+        app.wait_for_control(RECEIVERS[2], roles=("check box",))
         check_places(app, "back to auto-discovery")
 
         # From here on, keys only. Ctrl+O opens the file dialog; its list takes the keys.
@@ -64,13 +67,13 @@ def run(app_binary, home, hosts, desktop, names):
         # The first device heard was chosen by itself; Space chooses the other, lets it go and
         # chooses it again, and the focus stays on its row all along.
         other = next(device for device in RECEIVERS.values()
-                     if not app.is_checked(app.wait_for_control(device, roles=("push button",))))
+                     if not app.is_checked(app.wait_for_control(device, roles=("check box",))))
         tab_to(app, other)
         for wanted in (True, False, True):
             key("space")
             wait_for(f"'{other}' to be chosen: {wanted}", lambda: app.is_checked(
-                app.wait_for_control(other, roles=("push button",))) == wanted)
-            assert focused(app) == (other, "push button"), f"focus went to {focused(app)}"
+                app.wait_for_control(other, roles=("check box",))) == wanted)
+            assert focused(app) == (other, "check box"), f"focus went to {focused(app)}"
 
         start = f"Start Share ({len(names)} files)"
         tab_to(app, start)
