@@ -366,7 +366,12 @@ def received_rows(app, walk, tr, sent):
     walk.tab(hears=(tr("show_in_folder_named", name=first),))
     more = tr("more_options_for", name=first)
     walk.tab(hears=(more,))
-    walk.press("Return", hears=(more, tr("remove_from_history")), what=f"Return on {more}")
+    # Opened by the keys, the menu speaks its first item at once.
+    walk.press("Return", hears=(tr("remove_from_history"),), what=f"Return on {more}")
+    menu = pyatspi.findDescendant(app.application(), lambda node: node is not None and
+                                  node.getRoleName() in ("popup menu", "menu") and showing(node))
+    walk.log.append(f"the row's menu on the bus: {menu.getRoleName()} {menu.name!r}"
+                    if menu else "the row's menu on the bus: none")
     walk.press("Escape", hears=(more,), what="Escape on the row's menu")
 
 
