@@ -31,9 +31,8 @@ Menu {
     // Whether the keys opened it: what its items lead to keeps the focus ring then.
     property bool openedByKeys
 
-    // Screen readers name the menu by its title and, when the keys opened it, hear its first
-    // item at once: the keys start there, as in any desktop menu.
-    Accessible.name: title
+    // Opened by the keys, the menu gives them to its first item, which screen readers speak at
+    // once, as in any desktop menu.
     onOpened: {
         if (!openedByKeys || count === 0)
             return
