@@ -65,11 +65,14 @@ Item {
             verify(SendTest.startReceiver("127.0.0.1", false))
             page.screenState.addDroppedUrls(SendTest.makeFiles(2))
             tryCompare(button, "unavailableReason", "Please select a device or enter an IP Address.")
-            mouseClick(button)
+            // A press tells the reason (in the snack bar, which would take the next click).
+            button.clicked()
             verify(!page.screenState.isTransferring)
             hear([["alpha", "127.0.0.1"]])
             tryCompare(button, "ready", true)
             compare(button.text, "Start Share (2 files)")
+            // The reason's snack bar goes after two seconds.
+            wait(2500)
             mouseClick(button)
             verify(page.screenState.isTransferring)
             // Made anew after the run, so that screen readers see where it is.
@@ -82,7 +85,7 @@ Item {
             // Every receiver has every file: resuming would only make copies.
             verify(!again.ready)
             compare(again.unavailableReason, "All 2 Files Sent Successfully!")
-            mouseClick(again)
+            again.clicked()
             verify(!page.screenState.isTransferring)
         }
 
