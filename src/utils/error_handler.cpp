@@ -7,8 +7,10 @@
 
 namespace {
 
-// Order matters: a refused connection also carries "os error", a timed-out one too.
-constexpr std::array<std::pair<const char *, const char *>, 16> rows{{
+// Order matters: a refused connection also carries "os error", a timed-out one too; a file's
+// own failure names its path, which may hold any of the others.
+constexpr std::array<std::pair<const char *, const char *>, 17> rows{{
+    {"filesystemexception", "error_file_unreadable"},
     {"send cancelled", "transfer_canceled"},
     {"connection reset by peer", "error_connection_reset"},
     {"broken pipe", "error_connection_reset"},
