@@ -94,8 +94,10 @@ def many_long_paths(app, home, listed):
         paths.append(path)
     started = time.monotonic()
     second_start(app, *paths)
+    handed_over = time.monotonic() - started
     app.wait_for_control(selected(listed + len(paths)), timeout=60)
     took = time.monotonic() - started
+    print(f"6000 paths of 200 characters handed over after {handed_over:.2f} s")
     print(f"6000 paths of 200 characters listed after {took:.2f} s")
     assert took < LIST_SECONDS, f"6000 paths took {took:.2f} s to be listed"
 
