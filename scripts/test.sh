@@ -5,12 +5,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Runs a step and says how long it took; fails as the step did.
 timed() {
-    local name=$1 started=$SECONDS
+    local name=$1 started=$SECONDS status=0
     shift
     echo "== $name" >&2
-    "$@"
+    "$@" || status=$?
     echo "== $name: $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s" >&2
+    return "$status"
 }
 export -f timed
 
