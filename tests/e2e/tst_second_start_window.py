@@ -43,7 +43,7 @@ def message_containing(app, *parts):
     return wait_for(f"a message naming {parts}", find, timeout=10, interval=0.05)
 
 
-def files_and_refusals(app, home):
+def files_and_refusals(desktop, app, home):
     names = ["first page.txt", "second page.txt"]
     for name in names:
         with open(os.path.join(home, name), "w") as file:
@@ -57,6 +57,7 @@ def files_and_refusals(app, home):
         app.wait_for_control(name, roles=("label",))
     text = message_containing(app, "a folder", "gone.txt", "a pipe", "null",
                               "file://otherhost/share/report.pdf")
+    desktop.keep_in_gallery("send-e2e-refused-files", app)
     assert "Folders cannot be sent: a folder" in text, text
     assert "Files not found: gone.txt" in text, text
     assert "not pipes, devices or sockets: a pipe, null" in text, text
@@ -134,9 +135,9 @@ def started_together(app_binary):
 
 def main(app_binary, cli_binary):
     home = new_home()
-    with Desktop(), App(app_binary, home, ports()) as app:
+    with Desktop() as desktop, App(app_binary, home, ports()) as app:
         app.start()
-        listed = files_and_refusals(app, home)
+        listed = files_and_refusals(desktop, app, home)
         listed = names_like_qt_options(app, home, listed)
         many_long_paths(app, home, listed)
         app.stop()
