@@ -148,6 +148,18 @@ private Q_SLOTS:
                  QFile::Permissions());
     }
 
+    // Without a private folder nothing is made anywhere else (not in the working folder).
+    void noFolderNoSocket()
+    {
+        QTemporaryDir work;
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(work.path());
+        SingleInstance alone({});
+        QCOMPARE(QCoro::waitFor(alone.start({})), Start::unavailable);
+        QDir::setCurrent(before);
+        QVERIFY(QDir(work.path()).isEmpty());
+    }
+
     void secondStartHandsItsArgumentsOver()
     {
         SingleInstance running(folder());

@@ -220,6 +220,9 @@ QString SingleInstance::socketPath() const
 QCoro::Task<SingleInstance::Start> SingleInstance::start(QStringList arguments,
                                                          std::chrono::milliseconds deadlineIn)
 {
+    if (_folder.isEmpty()) {
+        co_return Start::unavailable;
+    }
     const QDeadlineTimer deadline(deadlineIn);
     const QByteArray message = encodeArguments(arguments);
     const QString path = socketPath();
