@@ -30,6 +30,9 @@ trap 'kill -- -$background 2>/dev/null || true' EXIT
 
 timed "suite" scripts/private-network.sh ctest --test-dir build --output-on-failure --timeout 300 \
     --parallel 2 "$@"
+# Nothing else runs now: what is left of them takes the whole machine (as root; otherwise they
+# keep their low priority).
+renice -n 0 -g "$background" >/dev/null 2>&1 || true
 timed "rest of the sanitizer and fuzzer builds" wait "$background" ||
     { cat "$background_log" >&2; exit 1; }
 grep '^== ' "$background_log" >&2 || true
