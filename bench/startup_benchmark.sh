@@ -21,8 +21,11 @@ home=$(mktemp -d)
 bus=$!
 trap 'kill "$bus"; rm -rf "$home"' EXIT
 for _ in $(seq 100); do
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-        >/dev/null 2>&1 && break
+    # Asked of the bus itself: a call to org.a11y.Bus before the launcher owns the name would
+    # have D-Bus start a second launcher.
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true' &&
+        break
     sleep 0.1
 done
 # A runtime folder of its own: a copy running elsewhere must not take the starts over.

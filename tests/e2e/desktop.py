@@ -52,10 +52,13 @@ def _accepts_clients(display):
 
 
 def _accessibility_bus_up():
-    return subprocess.run(
-        ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-         "org.a11y.Bus.GetAddress"],
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False).returncode == 0
+    # Asked of the bus itself: a call to org.a11y.Bus before the launcher owns the name would
+    # have D-Bus start a second launcher.
+    answer = subprocess.run(
+        ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+         "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
+        capture_output=True, text=True, check=False).stdout
+    return "boolean true" in answer
 
 
 class Desktop:
