@@ -186,7 +186,8 @@ class App:
         self.on_host = on_host or (lambda argv: argv)
         self.opener = opener
         self.process = None
-        self.log_path = os.path.join(home, "skimlane.log")
+        # Hidden, so that no file dialog or folder listing of the test sees it.
+        self.log_path = os.path.join(home, ".skimlane-e2e.log")
 
     def environment(self):
         env = dict(os.environ)
