@@ -2,6 +2,7 @@
 
 #include "handshake_decision.h"
 #include "received_file.h"
+#include "transfer_store.h"
 #include "utils/preferences.h"
 #include "wire_protocol.h"
 
@@ -95,6 +96,15 @@ QString TransferService::getSaveDirectory() const
         }
         return folder;
     }
+    QString folder = defaultSaveDirectory();
+    if (!QDir().mkpath(folder)) {
+        throw std::runtime_error("Cannot create folder " + folder.toStdString());
+    }
+    return folder;
+}
+
+QString TransferService::defaultSaveDirectory()
+{
     QString base;
     const QByteArray home = qgetenv("HOME");
     if (!home.isEmpty()) {
@@ -106,11 +116,17 @@ QString TransferService::getSaveDirectory() const
     } else {
         base = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     }
-    QString folder = QDir::cleanPath(base + QLatin1String("/ShareFiles"));
-    if (!QDir().mkpath(folder)) {
-        throw std::runtime_error("Cannot create folder " + folder.toStdString());
+    return QDir::cleanPath(base + QLatin1String("/ShareFiles"));
+}
+
+TransferStore &TransferService::store()
+{
+    if (!_store) {
+        _store = std::make_unique<TransferStore>(_config.storeFile);
+        // Only this program writes the default folder: what is there already was received.
+        _store->importOnce(defaultSaveDirectory());
     }
-    return folder;
+    return *_store;
 }
 
 bool TransferService::deleteFile(const QString &path)

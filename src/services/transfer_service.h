@@ -22,6 +22,7 @@ class QTcpSocket;
 class QTimer;
 class QUdpSocket;
 class HandshakeDecision;
+class TransferStore;
 
 // The transfer engine: owns every socket and timer and reports what it does through
 // transferEvents(). The application uses the one instance(); tests and the command-line tool
@@ -41,7 +42,12 @@ public:
     // The folder stored in "received_files_folder", or the default one. Throws
     // std::runtime_error when the folder cannot be created, or the stored one not written.
     QString getSaveDirectory() const;
+    // The default one, "HOME/Downloads/ShareFiles" or its fallbacks, without creating it.
+    static QString defaultSaveDirectory();
     bool deleteFile(const QString &path);
+    // The record of every file this engine stored, made on first use; the files already in the
+    // default folder are taken in once in its life.
+    TransferStore &store();
     bool requestIgnoreBatteryOptimizations() const { return true; }
     bool installApk() const { return false; }
 
@@ -136,4 +142,5 @@ private:
     QSet<const QTcpSocket *> _cancelledConnects;
     QPointer<HandshakeDecision> _pendingHandshake;
     BatchAcceptance _batchAcceptance;
+    std::unique_ptr<TransferStore> _store;
 };
