@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <sys/stat.h>
+
 using Transfer::FileMark;
 
 namespace {
@@ -200,20 +202,23 @@ private Q_SLOTS:
         QSignalSpy reading(_state.get(), &SendScreenState::isReadingFilesChanged);
         QVERIFY(choose({paths[1], paths[0]}));
         QCOMPARE(reading.count(), 2);
+        // A file gone since it was picked is named, never listed as an empty one.
+        QSignalSpy snacks(_state.get(), &SendScreenState::snackBarRequested);
         QVERIFY(choose({paths[0], paths[2], path("missing.bin")}));
         QStringList picked;
         for (const SendFile &file : _state->batch().files()) {
             picked.append(file.name);
         }
-        QCOMPARE(picked, (QStringList{"f2.bin", "f1.bin", "f3.bin", "missing.bin"}));
-        QCOMPARE(_state->batch().files().last().size, 0);
+        QCOMPARE(picked, (QStringList{"f2.bin", "f1.bin", "f3.bin"}));
+        QCOMPARE(snacks.count(), 1);
+        QCOMPARE(snacks.first().at(0).toString(), QStringLiteral("Files not found: missing.bin"));
         QCOMPARE(_state->totalSize(), formatBytes(60));
-        QCOMPARE(_state->fileCount(), 4);
-        QCOMPARE(marks(), QList<FileMark>(4, FileMark::Pending));
+        QCOMPARE(_state->fileCount(), 3);
+        QCOMPARE(marks(), QList<FileMark>(3, FileMark::Pending));
 
         _state->removeFile(1);
         QCOMPARE(_state->batch().files().first().name, QStringLiteral("f2.bin"));
-        QCOMPARE(_state->fileCount(), 3);
+        QCOMPARE(_state->fileCount(), 2);
         _state->clearAll();
         QCOMPARE(_state->fileCount(), 0);
         QCOMPARE(status(), TransferStatus::idle);
@@ -247,6 +252,34 @@ private Q_SLOTS:
         QCOMPARE(snacks.count(), 1);
         QCOMPARE(snacks.first().at(0).toString(),
                  QStringLiteral("Folders cannot be sent: Holiday"));
+        QCOMPARE(snacks.first().at(1).toBool(), true);
+    }
+
+    // Whatever cannot be sent stays out, each kind named in one line of one note.
+    void droppedThingsThatAreNotFilesAreNamed()
+    {
+        const QStringList paths = writeFiles({5});
+        QVERIFY(QDir(_app->homePath({})).mkdir(QStringLiteral("Holiday")));
+        QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe"))).constData(), 0600), 0);
+        QList<QUrl> dropped{QUrl::fromLocalFile(path(QStringLiteral("Holiday"))),
+                            QUrl::fromLocalFile(path(QStringLiteral("gone.txt"))),
+                            QUrl::fromLocalFile(path(QStringLiteral("pipe"))),
+                            QUrl::fromLocalFile(QStringLiteral("/dev/null")),
+                            QUrl(QStringLiteral("file://otherhost/share/report.pdf")),
+                            QUrl::fromLocalFile(paths[0])};
+        for (int index = 0; index < 7; ++index) {
+            dropped.append(QUrl::fromLocalFile(path(QStringLiteral("lost %1").arg(index))));
+        }
+        QSignalSpy snacks(_state.get(), &SendScreenState::snackBarRequested);
+        _state->addDroppedUrls(dropped);
+        QCOMPARE(_state->fileCount(), 1);
+        QCOMPARE(snacks.count(), 1);
+        QCOMPARE(snacks.first().at(0).toString(),
+                 QStringLiteral("Folders cannot be sent: Holiday\n"
+                                "Files not found: gone.txt, lost 0, lost 1, lost 2, lost 3 (+3)\n"
+                                "Only files can be sent, not pipes, devices or sockets: pipe, null\n"
+                                "Files on another computer cannot be sent: "
+                                "file://otherhost/share/report.pdf"));
         QCOMPARE(snacks.first().at(1).toBool(), true);
     }
 

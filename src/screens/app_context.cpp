@@ -46,13 +46,9 @@ QVariantList AppContext::languages()
     return rows;
 }
 
-void AppContext::handOverFiles(const QStringList &paths)
+void AppContext::handOverFiles(const QList<QUrl> &files)
 {
-    QList<QUrl> urls;
-    for (const QString &path : paths) {
-        urls.append(QUrl::fromLocalFile(path));
-    }
-    Q_EMIT filesHandedOver(urls);
+    Q_EMIT filesHandedOver(files);
 }
 
 QString AppContext::tr(const QString &key, const TranslationParams &params) const

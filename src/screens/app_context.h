@@ -48,8 +48,9 @@ public:
 
     QString tr(const QString &key, const TranslationParams &params = {}) const;
 
-    // Files given to the program (a second start, the launcher): the window offers to send them.
-    void handOverFiles(const QStringList &paths);
+    // Files given to the program (a second start, the launcher): the window offers to send them
+    // and names those it refuses.
+    void handOverFiles(const QList<QUrl> &files);
 
 Q_SIGNALS:
     void rightToLeftChanged();
