@@ -63,7 +63,13 @@ def add_addresses(hosts, host, addresses):
 
 
 def rows(app, name):
-    return app.find_all(app.application(), name, ("push button",))
+    # Rows come and go under the flood: a walk that meets one going is walked again.
+    for _ in range(20):
+        try:
+            return app.find_all(app.application(), name, ("push button",))
+        except (TypeError, AttributeError):
+            time.sleep(0.05)
+    raise AssertionError(f"the tree never held still long enough to find {name!r}")
 
 
 def tree_size(node):
