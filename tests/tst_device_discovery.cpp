@@ -105,7 +105,7 @@ private Q_SLOTS:
     }
 
     // Names heard once are listed only a few at a time; heard again a second later they are
-    // steady and fill the table to its bound, and no further.
+    // steady and fill the table to its bound, and no further, each subnet then to its share.
     void forgedFloodFillsTheTableOnlyToItsBound()
     {
         TransferService service(discoveryOn(_port));
@@ -132,15 +132,26 @@ private Q_SLOTS:
             }
             return names;
         };
+        // Listed now: found and not lost since.
+        const auto listed = [&] {
+            QSet<QString> names = namesHeard();
+            for (const TransferEvent &event : log.ofStatus(TransferStatus::deviceLost)) {
+                names.remove(event.fileName);
+            }
+            return names;
+        };
         sendAll();
         QTest::qWait(300);
         QCOMPARE(namesHeard().size(), int(DeviceTable::maxUnproven));
         QTest::qWait(DeviceTable::beatGap.count());
         sendAll();
-        QTRY_COMPARE(namesHeard().size(), int(DeviceTable::maxDevices));
+        // The first 256 fill the list; the later ones of the smaller subnet (10.1.1) then take
+        // the places of the larger one's until each holds its share.
+        QTRY_COMPARE(log.ofStatus(TransferStatus::deviceLost).size(), 128 - 6);
         QTest::qWait(100);
-        QCOMPARE(namesHeard().size(), int(DeviceTable::maxDevices));
-        QVERIFY(!log.has(TransferStatus::deviceLost));
+        QCOMPARE(listed().size(), int(DeviceTable::maxDevices));
+        QVERIFY(listed().contains(QStringLiteral("forged377")));
+        QVERIFY(!listed().contains(QStringLiteral("forged378")));
         QCOMPARE(console.lines.size(), 1);
         QVERIFY(console.lines.first().contains(QStringLiteral("256")));
     }

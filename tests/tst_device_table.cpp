@@ -187,10 +187,22 @@ private Q_SLOTS:
         QTest::newRow("names heard once: only a few are listed")
             << addresses(400) << int(DeviceTable::maxUnproven) << QStringList{"host0|10.1.0.1"}
             << QStringList{"host16|10.1.0.17"};
-        QTest::newRow("steady names fill the list, each subnet to its share")
+        // The first 256 fill the list; the later ones of the smaller subnet (10.1.1) then take
+        // places of the larger one until each holds its share, and no further.
+        QTest::newRow("steady names fill the list, then share it by subnet")
             << addresses(400) + addresses(400, 1000) << int(DeviceTable::maxDevices)
-            << QStringList{"host0|10.1.0.1", "host250|10.1.1.1"}
-            << QStringList{"host200|10.1.0.201"};
+            << QStringList{"host255|10.1.1.6", "host377|10.1.1.128", "host249|10.1.0.250"}
+            << QStringList{"host378|10.1.1.129"};
+        // One subnet holds nearly the whole list with steady names: a steady name of another
+        // subnet takes the place of that subnet's longest silent; the smaller subnet keeps all.
+        Steps crowded = addresses(256) + addresses(256, 1000);
+        for (const int at : {1100, 2100}) {
+            crowded.append(heard(QStringLiteral("other"), QStringLiteral("10.9.0.1"), at));
+        }
+        QTest::newRow("a crowded subnet gives way to another")
+            << crowded << int(DeviceTable::maxDevices)
+            << QStringList{"other|10.9.0.1", "host250|10.1.1.1", "host255|10.1.1.6"}
+            << QStringList{"host0|10.1.0.1"};
 
         // 500 forged addresses, 20 names each, 2000 a second; a real device starts at 3 s and
         // announces itself once a second from then on.

@@ -60,11 +60,17 @@ void DeviceTable::tryToList(Entries::iterator entry, Change &change)
     if (!candidate.steady && _unprovenListed >= maxUnproven) {
         return;
     }
-    if (_listedPerSubnet.value(candidate.subnet) >= maxPerSubnet) {
-        return;
-    }
     if (_listed >= maxDevices) {
-        const auto room = candidate.steady ? unprovenToGiveUp() : _entries.end();
+        if (!candidate.steady) {
+            return;
+        }
+        auto room = unprovenToGiveUp();
+        // A full list of steady names: one subnet holding more than its share gives way to a
+        // subnet under its share, so that no range of forged addresses can hold it all.
+        if (room == _entries.end() &&
+            _listedPerSubnet.value(candidate.subnet) < maxPerSubnet) {
+            room = longestSilentOfTheLargestSubnet();
+        }
         if (room == _entries.end()) {
             return;
         }
@@ -146,6 +152,29 @@ DeviceTable::Entries::iterator DeviceTable::unprovenToGiveUp()
     auto oldest = _entries.end();
     for (auto entry = _entries.begin(); entry != _entries.end(); ++entry) {
         if (entry->second.listed && !entry->second.steady &&
+            (oldest == _entries.end() || entry->second.heardAt < oldest->second.heardAt)) {
+            oldest = entry;
+        }
+    }
+    return oldest;
+}
+
+DeviceTable::Entries::iterator DeviceTable::longestSilentOfTheLargestSubnet()
+{
+    quint32 largest = 0;
+    qsizetype most = 0;
+    for (auto it = _listedPerSubnet.cbegin(); it != _listedPerSubnet.cend(); ++it) {
+        if (it.value() > most || (it.value() == most && it.key() < largest)) {
+            largest = it.key();
+            most = it.value();
+        }
+    }
+    auto oldest = _entries.end();
+    if (most <= maxPerSubnet) {
+        return oldest;
+    }
+    for (auto entry = _entries.begin(); entry != _entries.end(); ++entry) {
+        if (entry->second.listed && entry->second.subnet == largest &&
             (oldest == _entries.end() || entry->second.heardAt < oldest->second.heardAt)) {
             oldest = entry;
         }

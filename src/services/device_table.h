@@ -16,13 +16,14 @@
 // The peers discovery has heard, one entry per name and address. Built so that forged
 // announcements cannot hide a real device: a real announcer speaks at a steady rhythm (once a
 // second), a flood of forged names mostly says each name once.
-// - Listed (reported found) are at most maxDevices, maxNamesPerAddress per address and
-//   maxPerSubnet per /24. A name heard once is listed at once only while few listed names are
-//   unproven (maxUnproven); past that it waits, unlisted, until it is heard again at least
-//   beatGap later, which makes it steady.
-// - A steady name may take the place of an unproven one in a full list; nothing takes a steady
-//   name's place, except a newer name of its own address when that address holds only steady
-//   names.
+// - Listed (reported found) are at most maxDevices, and maxNamesPerAddress per address. A name
+//   heard once is listed at once only while few listed names are unproven (maxUnproven); past
+//   that it waits, unlisted, until it is heard again at least beatGap later, which makes it
+//   steady.
+// - In a full list a steady name takes the place of an unproven one or, where there is none and
+//   its /24 holds less than maxPerSubnet, of the longest silent name of a /24 that holds more.
+//   Nothing else takes a steady name's place, except a newer name of its own address when that
+//   address holds only steady names.
 // - Names waiting for their second announcement are kept (at most maxCandidates, the longest
 //   silent going first) but not listed.
 // Pure: the caller supplies the times, so expiry follows a monotonic clock whatever happens to
@@ -81,6 +82,7 @@ private:
     Entries::iterator weakestOf(const QString &address);
     Entries::iterator longestSilentCandidate();
     Entries::iterator unprovenToGiveUp();
+    Entries::iterator longestSilentOfTheLargestSubnet();
 
     Entries _entries;
     // address -> its keys in _entries, in the order recorded
