@@ -4,7 +4,8 @@ addresses, 20 names each, 2000 a second; a real `skimlane-cli receive` starts on
 the flood and is listed, and stays listed while the flood goes on; host 4 announces the same
 name for a while and falls silent, and its loss leaves the real device's row alone. With more
 than one device listed, none is chosen by itself. Read through the accessibility tree; the
-time to the listing and to read the whole tree are printed."""
+time to the listing and to read the whole tree (during the flood, and with 256 steady devices
+announcing) are printed."""
 
 import os
 import subprocess
@@ -133,6 +134,21 @@ def main(app_binary, cli_binary):
             print(f"accessibility tree: {size} objects read in "
                   f"{time.monotonic() - reading:.2f} s during the flood", flush=True)
             desktop.keep_in_gallery("send-e2e-flood", app)
+
+            # 256 steady devices instead: the list makes rows only for what is in view.
+            flood.terminate()
+            flood.wait(timeout=10)
+            flood = subprocess.Popen(
+                hosts.command(2, ["/usr/bin/python3", "-c", FLOOD, "256", "15", "1",
+                                  *FORGED_ADDRESSES[:256]]),
+                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            time.sleep(6)
+            reading = time.monotonic()
+            size = tree_size(app.application())
+            print(f"accessibility tree: {size} objects read in "
+                  f"{time.monotonic() - reading:.2f} s with 256 steady devices announcing",
+                  flush=True)
+            assert rows(app, "real one"), "the real receiver left the list"
         finally:
             for process in (flood, receiver, lookalike):
                 if process is not None and process.poll() is None:
