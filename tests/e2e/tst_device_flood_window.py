@@ -73,6 +73,35 @@ def rows(app, name):
     raise AssertionError(f"the tree never held still long enough to find {name!r}")
 
 
+def shown(app, name, roles):
+    for _ in range(20):
+        try:
+            return app.find(app.application(), name, roles) is not None
+        except (TypeError, AttributeError):
+            time.sleep(0.05)
+    return False
+
+
+def in_the_list(app, address):
+    """Whether a row for address is listed: the list makes rows only for what is in view, so
+    the wheel takes it through from the top."""
+    if shown(app, address, ("label",)):
+        return True
+    listing = app.find(app.application(), "Scan Devices", ("list",))
+    if listing is None:
+        return False
+    box = listing.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    x, y = box.x + box.width // 2, box.y + box.height // 2
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "--repeat", "30", "4"],
+                   check=True)
+    for _ in range(40):
+        if shown(app, address, ("label",)):
+            return True
+        subprocess.run(["xdotool", "click", "--repeat", "2", "5"], check=True)
+        time.sleep(0.05)
+    return shown(app, address, ("label",))
+
+
 def tree_size(node):
     count = 1
     try:
@@ -97,7 +126,7 @@ def main(app_binary, cli_binary):
         app.wait_for_control("Scan Devices", roles=("label",))
 
         flood = subprocess.Popen(
-            hosts.command(2, ["/usr/bin/python3", "-c", FLOOD, "2000", "40", "20",
+            hosts.command(2, ["/usr/bin/python3", "-c", FLOOD, "2000", "120", "20",
                               *FORGED_ADDRESSES]),
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         receiver = None
@@ -113,7 +142,8 @@ def main(app_binary, cli_binary):
                                   os.path.join(home, "in")], "real one"),
                 env=dict(os.environ, HOME=os.path.join(home, "receiver")),
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            wait_for("the real receiver to be listed", lambda: rows(app, "real one"),
+            real = hosts.address(3)
+            wait_for("the real receiver to be listed", lambda: in_the_list(app, real),
                      timeout=20, interval=0.1)
             print(f"real receiver listed {time.monotonic() - started:.1f} s after it started",
                   flush=True)
@@ -124,9 +154,10 @@ def main(app_binary, cli_binary):
             # The lookalike falls silent and is lost; the real device stays, through the flood.
             end = time.monotonic() + 8
             while time.monotonic() < end:
-                assert rows(app, "real one"), "the real receiver left the list"
+                assert in_the_list(app, real), "the real receiver left the list"
                 time.sleep(0.5)
-            assert len(rows(app, "real one")) == 1, "the lookalike was not lost"
+            assert not in_the_list(app, hosts.address(4)), "the lookalike was not lost"
+            assert in_the_list(app, real), "the real receiver left the list"
             assert flood.poll() is None, "the flood ended too early"
 
             reading = time.monotonic()
@@ -148,7 +179,7 @@ def main(app_binary, cli_binary):
             print(f"accessibility tree: {size} objects read in "
                   f"{time.monotonic() - reading:.2f} s with 256 steady devices announcing",
                   flush=True)
-            assert rows(app, "real one"), "the real receiver left the list"
+            assert in_the_list(app, hosts.address(3)), "the real receiver left the list"
         finally:
             for process in (flood, receiver, lookalike):
                 if process is not None and process.poll() is None:
