@@ -91,6 +91,8 @@ private Q_SLOTS:
             QFile file(_app->receivedFolder() + QLatin1Char('/') + name);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(1536 * (name.size() + 1), 'x'));
+            file.close();
+            _app->recordReceived(file.fileName());
         }
         home()->loadReceivedFiles();
         QTRY_COMPARE(home()->receivedFileEntries().size(), names.size());

@@ -1,10 +1,14 @@
 #include "test_support.h"
+#include "transfer_store.h"
 #include "utils/file_names.h"
 #include "utils/preferences.h"
 #include "wire_protocol.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -378,8 +382,8 @@ private Q_SLOTS:
         QTest::newRow("ends inside the data")
             << accepted + encodeInt32(1) + "n" + encodeInt64(1000) + QByteArray(10, 'd')
             << QByteArray::fromHex("01") << "error_unexpected_eof";
-        QTest::newRow("huge size, little data")
-            << accepted + encodeInt32(1) + "n" + encodeInt64(Q_INT64_C(0x7fffffffffffffff)) + "x"
+        QTest::newRow("large size, little data")
+            << accepted + encodeInt32(1) + "n" + encodeInt64(10 * 1024 * 1024) + "x"
             << QByteArray::fromHex("01") << "error_unexpected_eof";
     }
     void hostileRequests()
@@ -1142,6 +1146,132 @@ private Q_SLOTS:
         QTRY_COMPARE(_log->ofStatus(TransferStatus::connecting).last().message,
                      QStringLiteral("CONNECT_REQUEST"));
         QCOMPARE(third.socket.bytesAvailable(), 0);
+    }
+
+    // Every stored file is recorded as the engine's own, with who sent it and the file as it
+    // was written; a file that did not arrive whole is not.
+    void storedFilesAreRecorded()
+    {
+        startEngine();
+        QCOMPARE(sendAccepted("notes.txt", "hello", QStringLiteral("studio|B:7-0|C:1|I:1")),
+                 QByteArray::fromHex("0101"));
+        const QString stored = QDir(saveDir()).filePath(QStringLiteral("notes.txt"));
+        const std::optional<StoredFile> record =
+            _service->store().newestReceivedAt(stored);
+        QVERIFY(record);
+        QCOMPARE(record->peerName, QStringLiteral("studio"));
+        QCOMPARE(record->peerAddress, QStringLiteral("127.0.0.1"));
+        QCOMPARE(record->batchId, QStringLiteral("7-0"));
+        QCOMPARE(record->fileName, QStringLiteral("notes.txt"));
+        QCOMPARE(record->identity, *FileIdentity::of(stored));
+        QVERIFY(qAbs(record->time.msecsTo(QDateTime::currentDateTimeUtc())) < 60'000);
+
+        RawPeer peer;
+        QVERIFY(peer.connectTo(_port));
+        peer.send(handshake(QStringLiteral("pc")) + secondFlight("cut.bin", "12345").left(21));
+        QCOMPARE(peer.readBytes(1), QByteArray(1, 1));
+        peer.socket.abort();
+        QTRY_VERIFY(_log->has(TransferStatus::error));
+        QCOMPARE(_service->store().newestReceived(10).size(), 1);
+    }
+
+    // A file that would not leave its volume a margin free is refused as soon as its size is
+    // known: nothing is written, and a sender that reads on hears why in place of the
+    // confirmation. The receiver is free again at once.
+    void aFileLargerThanTheFreeSpaceIsRefusedBeforeWriting()
+    {
+        startEngine();
+        RawPeer peer;
+        QVERIFY(peer.connectTo(_port));
+        peer.send(handshake(QStringLiteral("pc")));
+        QCOMPARE(peer.readBytes(1), QByteArray(1, 1));
+        // A petabyte announced, and its first bytes sent without waiting, as any sender does.
+        peer.send(encodeInt32(8) + "huge.iso" + encodeInt64(1LL << 50) + QByteArray(100000, 'x'));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(peer.readUntilClosed(), QByteArray(1, noRoom));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(QDir(saveDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QTRY_VERIFY(_log->has(TransferStatus::error));
+        const QString message = _log->ofStatus(TransferStatus::error).constFirst().message;
+        QVERIFY2(message.startsWith(QStringLiteral("Exception: Not enough free space for a file "
+                                                   "of ")),
+                 qPrintable(message));
+        QCOMPARE(sendAccepted("small.txt", "fits"), QByteArray::fromHex("0101"));
+    }
+
+    // On a volume of 16 MiB, of which 4 MiB stay free whatever arrives: what fits is stored,
+    // what would eat into the margin is refused, and the sending engine says why.
+    void theSenderHearsThatTheReceiverHasNoRoom_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("fits") << qint64(8 * 1024 * 1024) << true;
+        QTest::newRow("fits only without the margin") << qint64(14 * 1024 * 1024) << false;
+        QTest::newRow("larger than the volume") << qint64(40 * 1024 * 1024) << false;
+    }
+    void theSenderHearsThatTheReceiverHasNoRoom()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, stored);
+        QVERIFY(QDir().mkpath(saveDir()));
+        const SmallVolume volume(saveDir(), 16 * 1024 * 1024);
+        if (!volume.isActive()) {
+            QSKIP("no mount namespace here for a volume of a known size");
+        }
+        startEngine();
+        TransferService sender(senderConfig());
+        EventLog sent(sender);
+        const QString source = _home->filePath(QStringLiteral("disc.iso"));
+        writeRandomFile(source, size);
+
+        QVERIFY(sender.sendFile(source, QStringLiteral("127.0.0.1"), 1, {}, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(sent.has(TransferStatus::completed) ||
+                                     sent.has(TransferStatus::error),
+                                 20'000);
+        if (stored) {
+            QVERIFY(sent.has(TransferStatus::completed));
+            QCOMPARE(QFileInfo(QDir(saveDir()).filePath(QStringLiteral("disc.iso"))).size(), size);
+            return;
+        }
+        QCOMPARE(sent.ofStatus(TransferStatus::error).constFirst().message,
+                 QStringLiteral("Exception: The receiver does not have enough free space for this "
+                                "file."));
+        QCOMPARE(QDir(saveDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A sender that stops half-way: the count where it stopped is told at once, though no
+    // later data carries it, then after a while that the sender is waited for; data that comes
+    // again is told without the notice.
+    void aPausedSenderIsShownWhereItStopped()
+    {
+        TransferServiceConfig config;
+        config.stallNotice = 1500ms;
+        startEngine(config);
+        const auto progress = [&](const QString &message) {
+            QList<double> values;
+            for (const TransferEvent &event : _log->ofStatus(TransferStatus::transferring)) {
+                if (event.message == message) {
+                    values.append(event.progress);
+                }
+            }
+            return values;
+        };
+        RawPeer peer;
+        QVERIFY(peer.connectTo(_port));
+        peer.send(handshake(QStringLiteral("pc")));
+        QCOMPARE(peer.readBytes(1), QByteArray(1, 1));
+        peer.send(encodeInt32(9) + "video.mkv" + encodeInt64(1'000'000) + QByteArray(300'000, 'v'));
+
+        QTRY_VERIFY_WITH_TIMEOUT(progress({}).contains(0.3), 1000);
+        QVERIFY(progress(transferStalledMessage).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(progress(transferStalledMessage), QList<double>{0.3}, 5000);
+
+        peer.send(QByteArray(700'000, 'v'));
+        QCOMPARE(peer.readBytes(1), QByteArray(1, 1));
+        QTRY_VERIFY(_log->has(TransferStatus::completed));
+        QCOMPARE(progress({}).last(), 1.0);
+        QCOMPARE(progress(transferStalledMessage).size(), 1);
     }
 
     void severalConnectionsAreServedAtOnce()

@@ -207,6 +207,35 @@ private Q_SLOTS:
             << S::error << 1 << 1 << none << QStringLiteral("Exception: bad\nname")
             << QStringLiteral("Error: Exception: bad\\x0Aname");
     }
+    // A sender that stopped sending is waited for visibly, at the place it stopped; the next
+    // data takes the notice away.
+    void aStalledSenderIsWaitedFor()
+    {
+        ReceiveView view;
+        const auto progress = [](double value, const QString &message = {}) {
+            return TransferEvent{.status = TransferStatus::transferring,
+                                 .direction = TransferDirection::receive,
+                                 .progress = value,
+                                 .fileName = QStringLiteral("video.mkv"),
+                                 .fileSize = 1000,
+                                 .message = message};
+        };
+        QCOMPARE(applyReceiveEvent(view, progress(0.3)), ReceiveEventEffect::applied);
+        QCOMPARE(receiveStatusText(AppLanguage::enUS, view, {}), QStringLiteral("Receiving file..."));
+        const ReceiveView moving = view;
+        QCOMPARE(applyReceiveEvent(view, progress(0.3, transferStalledMessage)),
+                 ReceiveEventEffect::applied);
+        QVERIFY(!onlyProgressMoved(moving, view));
+        QCOMPARE(view.progress, 0.3);
+        QCOMPARE(receiveStatusText(AppLanguage::enUS, view, {}),
+                 QStringLiteral("Waiting for the sender…"));
+        QCOMPARE(receiveStatusText(AppLanguage::de, view, {}),
+                 QStringLiteral("Warten auf den Absender…"));
+        applyReceiveEvent(view, progress(0.4));
+        QVERIFY(!view.waiting);
+        QCOMPARE(receiveStatusText(AppLanguage::enUS, view, {}), QStringLiteral("Receiving file..."));
+    }
+
     void statusLine()
     {
         QFETCH(TransferStatus, status);

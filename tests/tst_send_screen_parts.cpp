@@ -285,6 +285,15 @@ private Q_SLOTS:
                                  "Exception: Target device is busy "
                                  "connected to another device."}
             << "Error: Sorry, the target device is busy with another connection.";
+        QTest::newRow("a receiver waited for")
+            << SendStatusFigures{S::transferring, 3, 1, 0, 1, "pc", {}, true, 0, "pc"}
+            << "Waiting for the receiver…";
+        QTest::newRow("the one of two that is waited for is named")
+            << SendStatusFigures{S::transferring, 3, 1, 0, 2, "pc", {}, true, 1, "studio"}
+            << "[2/2] studio: Waiting for the receiver…";
+        QTest::newRow("an error says its own")
+            << SendStatusFigures{S::error, 2, 0, 0, 1, "pc", "Transfer canceled", true, 0, "pc"}
+            << "Error: Transfer canceled";
         QTest::newRow("error, own text")
             << SendStatusFigures{S::error, 2, 0, 0, 1, "pc", "Transfer canceled"}
             << "Error: Transfer canceled";

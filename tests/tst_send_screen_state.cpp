@@ -7,12 +7,17 @@
 #include "send_screen_state.h"
 #include "test_support.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 using Transfer::FileMark;
@@ -446,6 +451,93 @@ private Q_SLOTS:
         // Delete after send: gone from the disk, still listed.
         QVERIFY(!QFile::exists(paths[0]) && !QFile::exists(paths[1]));
         QCOMPARE(_state->fileCount(), 2);
+    }
+
+    // Delete after send deletes only what was sent: a file written to, or replaced by another
+    // of the same size and time, once its send began, stays.
+    void deleteAfterSendKeepsWhatChangedDuringTheSend()
+    {
+        Receiver receiver(QStringLiteral("127.0.0.1"), _port, true);
+        QVERIFY(receiver.listening);
+        const QStringList paths = writeFiles({1000, 2000, 3000});
+        const QDateTime then = QDateTime::currentDateTime().addSecs(-600);
+        for (const QString &file : paths) {
+            QFile dated(file);
+            QVERIFY(dated.open(QIODevice::ReadWrite));
+            QVERIFY(dated.setFileTime(then, QFileDevice::FileModificationTime));
+        }
+        QVERIFY(choose(paths));
+        _state->setDeleteAfterSend(true);
+        QVERIFY(hearDevices({"127.0.0.1"}));
+        QSignalSpy snacks(_state.get(), &SendScreenState::snackBarRequested);
+        // As its data starts, the second file grows and the third is replaced by a copy with
+        // the same size and time.
+        QSet<int> changed;
+        QObject::connect(_app->engine.get(), &TransferService::transferEvents, _state.get(),
+                         [&](const TransferEvent &event) {
+                             if (event.status != TransferStatus::transferring ||
+                                 changed.contains(event.currentIndex)) {
+                                 return;
+                             }
+                             changed.insert(event.currentIndex);
+                             if (event.currentIndex == 2) {
+                                 QFile grown(paths[1]);
+                                 QVERIFY(grown.open(QIODevice::ReadWrite | QIODevice::Append));
+                                 grown.write("more");
+                             } else if (event.currentIndex == 3) {
+                                 const QString copy = path(QStringLiteral("copy"));
+                                 QVERIFY(QFile::copy(paths[2], copy));
+                                 QFile dated(copy);
+                                 QVERIFY(dated.open(QIODevice::ReadWrite));
+                                 QVERIFY(dated.setFileTime(then, QFileDevice::FileModificationTime));
+                                 dated.close();
+                                 QVERIFY(std::rename(QFile::encodeName(copy).constData(),
+                                                     QFile::encodeName(paths[2]).constData()) ==
+                                         0);
+                             }
+                         });
+
+        _state->startTransfer();
+        QVERIFY(waitForEnd());
+        QCOMPARE(statusText(), QStringLiteral("All 3 Files Sent Successfully!"));
+        QCOMPARE(receiver.storedNames(), (QStringList{"f1.bin", "f2.bin", "f3.bin"}));
+        QVERIFY(!QFile::exists(paths[0]));
+        QCOMPARE(QFileInfo(paths[1]).size(), 2004);
+        QVERIFY(QFile::exists(paths[2]));
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks[0][0].toString(),
+                 QStringLiteral("Not deleted, since they changed during the send: f2.bin, f3.bin"));
+        QCOMPARE(snacks[0][1].toBool(), true);
+    }
+
+    // A receiver that accepts and then takes no data: after a few seconds the status line says
+    // that the run waits for it, and Cancel still ends the run.
+    void aReceiverThatTakesNoDataIsWaitedFor()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress(QStringLiteral("127.0.0.1")), _port));
+        QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&silent] {
+            QTcpSocket *const connection = silent.nextPendingConnection();
+            // Qt stops taking data from the system once this much waits unread.
+            connection->setReadBufferSize(64 * 1024);
+            QObject::connect(connection, &QTcpSocket::readyRead, connection, [connection] {
+                if (!connection->property("answered").toBool()) {
+                    connection->setProperty("answered", true);
+                    connection->write(QByteArray(1, 1));
+                }
+            });
+        });
+        QVERIFY(choose(writeFiles({64 * 1024 * 1024})));
+        QVERIFY(hearDevices({"127.0.0.1"}));
+        StatusLines lines(*_state);
+
+        _state->startTransfer();
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(), QStringLiteral("Waiting for the receiver…"), 15000);
+        QVERIFY(lines.lines.contains(QStringLiteral("Sending File 1/1...")));
+        QVERIFY(_state->progress().sentBytes() > 0);
+        _state->cancelTransfer();
+        QVERIFY(waitForEnd());
+        QCOMPARE(statusText(), QStringLiteral("Error: Transfer canceled"));
     }
 
     void aFailingReceiverGetsNoMoreWhileTheOtherFinishes()

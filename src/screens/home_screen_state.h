@@ -1,5 +1,6 @@
 #pragma once
 
+#include "file_identity.h"
 #include "received_files.h"
 #include "received_files_model.h"
 #include "request_question.h"
@@ -13,6 +14,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class AppContext;
+struct StoreProblem;
 
 // The Home screen's state: the always-accept switch, the received-files list, and the receiving
 // side of the application, which it starts and then answers for as long as it lives.
@@ -81,7 +83,9 @@ private:
     void navigateToReceiveScreen();
     void initGlobalServer();
     void onTransferEvent(const TransferEvent &event);
-    QCoro::Task<> readReceivedFolder(quint64 generation);
+    QCoro::Task<> readReceivedList(quint64 generation);
+    RemovalOutcome removeReceived(const QString &path);
+    void showStoreProblem(const StoreProblem &problem);
     void setLoading(bool loading);
     void setReceivedFolder(const QString &folder);
     void hidePaths(const QStringList &paths);

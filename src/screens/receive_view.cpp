@@ -34,6 +34,8 @@ ReceiveEventEffect applyReceiveEvent(ReceiveView &view, const TransferEvent &eve
     if (event.status == TransferStatus::transferring) {
         view.flowingRequest = event.request;
     }
+    view.waiting = event.status == TransferStatus::transferring &&
+                   event.message == transferStalledMessage;
     if (!event.batchId.isEmpty()) {
         if (event.batchId != view.currentBatchId) {
             view.currentBatchId = event.batchId;
@@ -105,6 +107,9 @@ QString receiveStatusText(AppLanguage language, const ReceiveView &view, const Q
     case TransferStatus::connecting:
         return tr("sender_connected");
     case TransferStatus::transferring:
+        if (view.waiting) {
+            return tr("waiting_for_sender");
+        }
         return view.batchCount > 1
                    ? tr("receiving_file") +
                          QStringLiteral(" (%1/%2)").arg(view.currentIndex).arg(view.batchCount)

@@ -25,6 +25,8 @@ struct ReceiveView {
     qint64 fileSize = 0;
     // The error text while status is error, the stored file's path after completed.
     QString message;
+    // No data has come for a while: the sender is waited for.
+    bool waiting = false;
     QString currentBatchId;
     int batchCount = 1;
     int currentIndex = 1;

@@ -10,6 +10,8 @@
 #include <QDebug>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using Transfer::FileMark;
 
 SendScreenState::SendScreenState(QObject *parent)
@@ -253,6 +255,7 @@ void SendScreenState::takeInChosen(const QList<SendFile> &chosen)
     // Marks of an earlier run go: the next run is a new start, to every receiver.
     _files.setAllMarks(FileMark::Pending);
     _deliveries.clear();
+    _identityAtSend.clear();
     Q_EMIT batchChanged();
     Q_EMIT canStartChanged();
 }
@@ -296,6 +299,7 @@ void SendScreenState::clearAll()
     }
     _files.clear();
     _deliveries.clear();
+    _identityAtSend.clear();
     resetRunFigures();
     Q_EMIT batchChanged();
     Q_EMIT canStartChanged();
@@ -348,6 +352,7 @@ void SendScreenState::runTransfer(const QStringList &targets)
     _bytesByTransfer.emplace(sizes, names, plans);
     _failed.clear();
     _lastFailure.clear();
+    _waitingReceivers.clear();
     // What some receiver still lacks starts again; what all have keeps its mark.
     for (const quint64 id : std::as_const(_runFiles)) {
         if (!_deliveries.everyoneHas(targets, id)) {
@@ -391,6 +396,14 @@ void SendScreenState::setMark(quint64 id, FileMark mark)
 
 void SendScreenState::onFileStarting(int receiver, int file)
 {
+    // The file as its send begins; deleted after the run only if every send found it so.
+    const quint64 id = _runFiles.at(file);
+    const std::optional<FileIdentity> now = FileIdentity::of(_run->files().at(file).path);
+    if (const auto known = _identityAtSend.constFind(id); known == _identityAtSend.cend()) {
+        _identityAtSend.insert(id, now);
+    } else if (*known != now) {
+        _identityAtSend[id] = std::nullopt;
+    }
     _bytesByTransfer->startFile(receiver, file);
     setMark(_runFiles.at(file), FileMark::Sending);
     _progress.moveTo(receiver, _devices.nameFor(_run->addresses().at(receiver)), file,
@@ -413,6 +426,18 @@ void SendScreenState::onFileEvent(int receiver, int file, const TransferEvent &e
         // After a cancel the files still in flight only get their marks: the line keeps saying
         // that the person cancelled, rather than how the connections ended.
         return;
+    }
+    // The first receiver that stopped taking data is named until it takes some again.
+    if (event.status == TransferStatus::transferring && event.message == transferStalledMessage) {
+        _waitingReceivers.insert(receiver);
+    } else {
+        _waitingReceivers.remove(receiver);
+    }
+    if (_waitingReceivers.isEmpty()) {
+        _progress.setWaiting(-1, {});
+    } else {
+        const int waiting = *std::min_element(_waitingReceivers.cbegin(), _waitingReceivers.cend());
+        _progress.setWaiting(waiting, _devices.nameFor(_run->addresses().at(waiting)));
     }
     _bytesByTransfer->apply(receiver, file, event);
     _progress.moveTo(receiver, _devices.nameFor(address), file, event.status);
@@ -451,13 +476,34 @@ void SendScreenState::onRunFinished(bool allSent)
         }
     }
     if (_deleteAfterSend && allSent) {
-        for (const SendFile &file : files) {
-            _context.engine().deleteFile(file.path);
-        }
+        deleteSentFiles(files);
     }
     if (!cancelled) {
         endRun();
         _progress.finish(allSent, _lastFailure);
+    }
+}
+
+void SendScreenState::deleteSentFiles(const QList<SendFile> &files)
+{
+    // Only what was sent: a file written to or replaced since its send began stays.
+    QStringList kept;
+    for (qsizetype index = 0; index < files.size(); ++index) {
+        const std::optional<FileIdentity> sent = _identityAtSend.value(_runFiles.at(index));
+        QString error;
+        const RemovalOutcome outcome =
+            sent ? removeIfUnchanged(files[index].path, *sent, &error) : RemovalOutcome::changed;
+        if (outcome == RemovalOutcome::changed) {
+            kept.append(files[index].name);
+        } else if (outcome == RemovalOutcome::failed) {
+            qInfo().noquote() << QLatin1String("Failed to delete file: ") + error;
+        }
+    }
+    if (!kept.isEmpty()) {
+        Q_EMIT snackBarRequested(
+            tr(QStringLiteral("files_kept_after_send"),
+               {{QStringLiteral("names"), kept.join(QStringLiteral(", "))}}),
+            true);
     }
 }
 
@@ -475,6 +521,8 @@ void SendScreenState::cancelTransfer()
 
 void SendScreenState::endRun()
 {
+    _waitingReceivers.clear();
+    _progress.setWaiting(-1, {});
     setTransferring(false);
     // Listening again: who went away during the run leaves the list, the others stay chosen.
     _devices.startConfirming();

@@ -1,16 +1,20 @@
 // The receiving side of the transfer protocol: listening, deciding, storing.
 #include "chunk_consumer.h"
 #include "control_characters.h"
+#include "free_space.h"
 #include "handshake_decision.h"
 #include "io_wait.h"
+#include "progress_pacer.h"
 #include "received_file.h"
 #include "request_reading.h"
 #include "socket_flush.h"
 #include "transfer_errors.h"
 #include "transfer_service.h"
+#include "transfer_store.h"
 #include "utils/file_names.h"
 #include "wire_protocol.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -20,6 +24,7 @@
 
 #if defined(Q_OS_UNIX)
 #include <sys/resource.h>
+#include <sys/socket.h>
 #endif
 
 using namespace WireProtocol;
@@ -33,13 +38,15 @@ constexpr qint64 dataReadSize = 65536;
 // way to the file (a megabyte made whole transfers markedly slower); much less makes every
 // read wait for the network.
 constexpr qint64 socketReadBuffer = 256 * 1024;
-constexpr qint64 progressIntervalMs = 100;
 // Reads that find data waiting complete without suspending, so a fast sender could keep the
 // event loop to this connection for the whole file: the window would not draw meanwhile. After
 // this long without a wait, the loop gets a turn (well within a 16 ms frame).
 constexpr qint64 maxBusyMs = 4;
 // After accepting failed for lack of descriptors, trying again at once would only fail again.
 constexpr std::chrono::milliseconds acceptPause{200};
+// How long a refused sender's data is still read (and dropped) after the refusal, so that the
+// close does not reset the connection before the sender has read why.
+constexpr std::chrono::milliseconds refusalLinger{2000};
 
 QString seconds(std::chrono::milliseconds duration)
 {
@@ -66,6 +73,26 @@ qint64 raiseDescriptorLimit()
 #else
     return -1;
 #endif
+}
+
+// Tells the sender why its data is not wanted (one reply byte, then the end of our side), and
+// reads and drops what it still sends until it closes or linger has passed. Never throws.
+QCoro::Task<> refuseData(QTcpSocket *connection, char reply, std::chrono::milliseconds linger)
+{
+    const QDeadlineTimer deadline(linger);
+    try {
+        connection->write(&reply, 1);
+        co_await drainSocket(connection, 0, linger);
+    } catch (const TransferError &) {
+        co_return;
+    }
+#if defined(Q_OS_UNIX)
+    ::shutdown(static_cast<int>(connection->socketDescriptor()), SHUT_WR);
+#endif
+    while (connection->state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        connection->skip(connection->bytesAvailable());
+        co_await IoActivity(connection, std::chrono::milliseconds(deadline.remainingTime()));
+    }
 }
 
 } // namespace
@@ -214,6 +241,7 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
     QString saveDirectory;
     bool completed = false;
     BatchInfo batch;
+    QString senderName;
     try {
         const FirstFlight request = co_await readFirstFlight(consumer);
         // A whole request: no longer one of the silent connections a flood may push out. The
@@ -224,6 +252,7 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
         int answer = Answer::rejected;
         if (!request.legacy) {
             batch = request.header.batch;
+            senderName = request.header.senderName;
             emitEvent({.status = TransferStatus::connecting,
                        .direction = TransferDirection::receive,
                        .batchId = batch.batchId,
@@ -235,6 +264,7 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
         } else {
             receivedName = request.legacyName;
             const QString address = QHostAddress(peer).toString();
+            senderName = address;
             answer = co_await _performDesktopHandshake(address, 1, QString(), 1, connection,
                                                        address, requestId);
         }
@@ -264,14 +294,21 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
         }
 
         const qint64 size = co_await readSize(consumer);
+        // Refused before a byte is written, rather than filling the disk for everyone.
+        if (const QString shortfall = FreeSpace::shortfall(saveDirectory, size);
+            !shortfall.isEmpty()) {
+            co_await refuseData(connection, noRoom, refusalLinger);
+            throw TransferError::engine(shortfall);
+        }
         file.open(saveDirectory, FileNames::cleanReceivedName(receivedName));
-        const auto progressEvent = [&](double progress, double speed) {
+        const auto progressEvent = [&](double progress, double speed, QString message = {}) {
             return TransferEvent{.status = TransferStatus::transferring,
                                  .direction = TransferDirection::receive,
                                  .progress = progress,
                                  .speed = speed,
                                  .fileName = file.storedName(),
                                  .fileSize = size,
+                                 .message = std::move(message),
                                  .batchId = batch.batchId,
                                  .batchCount = batch.batchCount,
                                  .currentIndex = batch.currentIndex,
@@ -279,10 +316,16 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                                  .accepted = true};
         };
         emitEvent(progressEvent(0.0, 0.0));
+        ProgressPacer pacer(size, _config.stallNotice, connection,
+                            [&](qint64 done, double speed, bool stalled) {
+                                emitEvent(progressEvent(
+                                    size > 0 ? static_cast<double>(done) /
+                                                   static_cast<double>(size)
+                                             : 0.0,
+                                    speed,
+                                    stalled ? QString(transferStalledMessage) : QString()));
+                            });
 
-        QElapsedTimer clock;
-        clock.start();
-        qint64 lastProgressMs = 0;
         qint64 received = 0;
         qint64 floorMark = 0;
 #if defined(Q_OS_LINUX)
@@ -316,18 +359,20 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                 floorMark = received;
                 restartDataFloor();
             }
-            const qint64 nowMs = clock.elapsed();
-            if (nowMs - lastProgressMs > progressIntervalMs || received == size) {
-                const double elapsed = static_cast<double>(nowMs) / 1000.0;
-                const double speed = elapsed > 0 ? static_cast<double>(received) / elapsed : 0.0;
-                emitEvent(progressEvent(static_cast<double>(received) / static_cast<double>(size),
-                                        speed));
-                lastProgressMs = nowMs;
-            }
+            pacer.moved(received);
         }
+        pacer.stop();
 
         // Whole and on disk before the sender hears so: it may delete its copy on this byte.
         const QString storedPath = file.commit();
+        // Recorded before the sender hears of it: ours from now on, to list and to delete.
+        store().recordReceived({.time = QDateTime::currentDateTimeUtc(),
+                                .peerName = senderName,
+                                .peerAddress = QHostAddress(peer).toString(),
+                                .batchId = batch.batchId,
+                                .fileName = file.storedName(),
+                                .path = storedPath,
+                                .identity = file.identity()});
         // Stored whole: too late to cancel, the sender is owed its confirmation.
         _acceptedReceives.remove(connectionId);
         connection->write(QByteArray(1, saveConfirmation));

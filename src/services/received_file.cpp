@@ -233,6 +233,7 @@ QString ReceivedFile::commit()
         }
     }
     _committed = true;
+    _identity = FileIdentity::ofDescriptor(_part.handle()).value_or(FileIdentity{});
     _part.close();
     // The rename itself must survive a crash too.
     const int dirFd = ::open(QFile::encodeName(_directory).constData(), O_RDONLY);

@@ -37,6 +37,9 @@ using TransferEnums::TransferStatus;
 
 // The message of the receive error that follows TransferService::cancelReceive().
 inline constexpr QLatin1String receiveCancelledMessage{"RECEIVE_CANCELLED"};
+// The message of a transferring event sent once no data has moved for a while; the next event
+// of that file without it says data moves again.
+inline constexpr QLatin1String transferStalledMessage{"TRANSFER_STALLED"};
 
 // Member names as they appear in logs and JSON ("completed", "receive").
 QString statusName(TransferStatus status);

@@ -1,6 +1,7 @@
 #include "transfer_service.h"
 
 #include "handshake_decision.h"
+#include "transfer_store.h"
 #include "utils/preferences.h"
 #include "wire_protocol.h"
 
@@ -107,6 +108,16 @@ QString TransferService::defaultSaveDirectory()
         base = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     }
     return QDir::cleanPath(base + QLatin1String("/ShareFiles"));
+}
+
+TransferStore &TransferService::store()
+{
+    if (!_store) {
+        _store = std::make_unique<TransferStore>(_config.storeFile);
+        // Only this program writes the default folder: what is there already was received.
+        _store->importOnce(defaultSaveDirectory());
+    }
+    return *_store;
 }
 
 bool TransferService::deleteFile(const QString &path)

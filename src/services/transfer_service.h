@@ -23,6 +23,7 @@ class QTcpSocket;
 class QTimer;
 class QUdpSocket;
 class HandshakeDecision;
+class TransferStore;
 
 // The transfer engine: owns every socket and timer and reports what it does through
 // transferEvents(). The application uses the one instance(); tests and the command-line tool
@@ -44,9 +45,12 @@ public:
     // ReceivedFile::creationProblem's to say), or else the default one, made when missing.
     // Throws std::runtime_error when the default folder cannot be created.
     QString getSaveDirectory() const;
-    // The default received-files folder, whether or not one was chosen; not created here.
+    // The default one, "HOME/Downloads/ShareFiles" or its fallbacks, without creating it.
     static QString defaultSaveDirectory();
     bool deleteFile(const QString &path);
+    // The record of every file this engine stored, made on first use; the files already in the
+    // default folder are taken in once in its life.
+    TransferStore &store();
     bool requestIgnoreBatteryOptimizations() const { return true; }
     bool installApk() const { return false; }
 
@@ -152,4 +156,5 @@ private:
     RequestId _pendingRequest;
     BatchAcceptance _batchAcceptance;
     BusyNotices _busyNotices;
+    std::unique_ptr<TransferStore> _store;
 };
