@@ -1,3 +1,4 @@
+#include "read_only_mount.h"
 #include "test_support.h"
 #include "transfer_store.h"
 #include "utils/file_names.h"
