@@ -296,12 +296,15 @@ private Q_SLOTS:
 
     // The receivers
 
-    void theFirstDeviceHeardIsSelectedUnlessManual()
+    // A lone device is chosen by itself; once another is listed, none is (a forged device must
+    // never be chosen for the user); in manual mode nothing is.
+    void aLoneDeviceIsSelectedUnlessManual()
     {
         QVERIFY(hearDevices({"10.0.0.7"}));
         QCOMPARE(_state->deviceList().selected(), QStringList{"10.0.0.7"});
         QVERIFY(hearDevices({"10.0.0.7", "10.0.0.8"}));
-        QCOMPARE(_state->deviceList().selected(), QStringList{"10.0.0.7"});
+        QVERIFY(_state->deviceList().selected().isEmpty());
+        QVERIFY(!_state->canStart());
         QCOMPARE(_state->deviceList().nameFor("10.0.0.8"), QStringLiteral("dev 10.0.0.8"));
 
         _state->toggleSelectAll();
@@ -310,17 +313,15 @@ private Q_SLOTS:
         _state->toggleSelectAll();
         QVERIFY(_state->deviceList().selected().isEmpty());
 
-        // In manual mode nothing selects itself; back in auto mode the next announcement does.
+        // Neither in manual mode nor back in auto mode does anything choose itself now.
         _state->setManualIp(true);
         announce("Lumenrift:late:10.0.0.9");
         QVERIFY(QTest::qWaitFor([&] { return _state->deviceList().devices().size() == 3; }));
         QVERIFY(_state->deviceList().selected().isEmpty());
         _state->setManualIp(false);
-        QVERIFY(QTest::qWaitFor([&] {
-            announce("Lumenrift:late:10.0.0.9");
-            return !_state->deviceList().selected().isEmpty();
-        }));
-        QCOMPARE(_state->deviceList().selected(), QStringList{"10.0.0.9"});
+        announce("Lumenrift:late:10.0.0.9");
+        QTest::qWait(200);
+        QVERIFY(_state->deviceList().selected().isEmpty());
     }
 
     void aSilentDeviceLeavesTheList()

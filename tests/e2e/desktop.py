@@ -328,6 +328,14 @@ class App:
         x, y, width, height = wait_for(f"'{name}' to stand still", settled, timeout)
         desktop.click_at(x + width // 2, y + height // 2)
 
+    def accept_request(self, desktop):
+        """Clicks Accept in the request dialog once it takes clicks: a new dialog's Accept ignores
+        its first half second."""
+        self.wait_for_control("Connection Request", roles=("dialog",))
+        time.sleep(0.6)
+        self.click(desktop, "Accept", roles=("push button",),
+                   within=("Connection Request", ("dialog",)))
+
     @staticmethod
     def is_checked(accessible):
         return accessible.getState().contains(pyatspi.STATE_CHECKED)
