@@ -17,7 +17,7 @@ packages=(
     qml6-module-qtqml
     iproute2 util-linux socat
     # The window end to end: a display, the accessibility bus, real clicks
-    xvfb xauth dbus at-spi2-core python3-pyatspi xdotool imagemagick
+    xvfb xauth x11-utils dbus at-spi2-core python3-pyatspi xdotool imagemagick
     # Notifications read back from a real daemon; the desktop entries checked
     dunst libnotify-bin desktop-file-utils
     # A real tray (StatusNotifierItem watcher and host) for the tray icon's test

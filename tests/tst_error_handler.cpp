@@ -60,6 +60,14 @@ private Q_SLOTS:
                                        << "error_unexpected_eof";
         QTest::newRow("reset wins over eof") << "Unexpected EOF after connection reset by peer"
                                              << "error_connection_reset";
+        // The path may hold any word of the other rows.
+        QTest::newRow("file that cannot be opened")
+            << "FileSystemException: Cannot open file, path = '/home/u/busy timeout.txt' (No "
+               "such file or directory)"
+            << "error_file_unreadable";
+        QTest::newRow("file that cannot be read")
+            << "FileSystemException: Cannot read file, path = '/mnt/x.iso' (Input/output error)"
+            << "error_file_unreadable";
         QTest::newRow("no row, capitals kept") << "Exception: Disk FULL on /Volumes/X"
                                                << "";
         QTest::newRow("white space only, no row") << "  "

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLocalServer>
 #include <QSettings>
@@ -157,7 +158,8 @@ private Q_SLOTS:
         QTRY_COMPARE(dialogs.size(), 2);
         _home->answerRequest(false);
         QCOMPARE(next.readBytes(1), QByteArray(1, 2));
-        QCOMPARE(ended.size(), 1);
+        // Answered: that dialog goes too.
+        QCOMPARE(ended.size(), 2);
     }
 
     void aBatchIsDecidedOnce()
@@ -459,6 +461,73 @@ private Q_SLOTS:
         HomeScreenState restarted(*_app->context);
         restarted.start();
         QCOMPARE(restarted.receivedFolder(), chosen);
+    }
+
+    // The chosen folder went while the window ran: the next request still reaches the user,
+    // says why nothing can be stored and waits; the folder is never made again; the default
+    // folder takes the file once chosen in the question.
+    void requestWithAMissingFolderWaitsForAUsableOne()
+    {
+        const QString chosen = _app->homePath(QStringLiteral("chosen"));
+        QVERIFY(QDir().mkpath(chosen));
+        Preferences::open(_app->config.settingsFile)
+            ->setValue(Preferences::receivedFilesFolder, chosen);
+        startHome();
+        QVERIFY(QDir(chosen).removeRecursively());
+
+        QSignalSpy dialogs(_home.get(), &HomeScreenState::connectionRequested);
+        QSignalSpy receiveScreens(_home.get(), &HomeScreenState::receiveScreenRequested);
+        const auto sender = _app->makeSender();
+        EventLog sent(*sender);
+        const QString source = _app->homePath(QStringLiteral("late.txt"));
+        const QByteArray hash = writeRandomFile(source, 2000);
+        QVERIFY(sender->sendFile(source, QStringLiteral("127.0.0.1"), 1, {}, 1));
+        QTRY_COMPARE(dialogs.size(), 1);
+        RequestQuestion *const question = _home->request();
+        QVERIFY2(question->folderProblem().contains(chosen), qPrintable(question->folderProblem()));
+        // No acceptance while nothing can be stored.
+        QVERIFY(!question->answer(true));
+        QTest::qWait(100);
+        QVERIFY(!sent.has(TransferStatus::error));
+        QCOMPARE(receiveScreens.size(), 0);
+
+        question->useDefaultFolder();
+        QCOMPARE(question->folderProblem(), QString());
+        const QString defaultFolder = TransferService::defaultSaveDirectory();
+        QCOMPARE(_home->receivedFolder(), defaultFolder);
+        QVERIFY(!QSettings(_app->config.settingsFile, QSettings::IniFormat)
+                     .contains(Preferences::receivedFilesFolder));
+        QVERIFY(question->answer(true));
+        QTRY_VERIFY(sent.has(TransferStatus::completed));
+        QCOMPARE(fileHash(defaultFolder + QStringLiteral("/late.txt")), hash);
+        QVERIFY(!QFileInfo::exists(chosen));
+    }
+
+    // Requests answered busy while one waits are told on screen, once per address.
+    void busyAnswersAreToldOncePerAddress()
+    {
+        startHome();
+        QSignalSpy dialogs(_home.get(), &HomeScreenState::connectionRequested);
+        QSignalSpy snacks(_home.get(), &HomeScreenState::snackBarRequested);
+        RawPeer waiting;
+        QVERIFY(waiting.connectTo(_app->config.transferPort));
+        waiting.send(WireProtocol::buildFirstFlight(QStringLiteral("first")));
+        QTRY_COMPARE(dialogs.size(), 1);
+        for (int i = 0; i < 3; ++i) {
+            RawPeer other;
+            QVERIFY(other.connectTo(_app->config.transferPort));
+            other.send(WireProtocol::buildFirstFlight(QStringLiteral("second")));
+            QCOMPARE(other.readBytes(1), QByteArray(1, 3));
+        }
+        QTRY_COMPARE(snacks.size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks[0][0].toString(),
+                 QStringLiteral("second (127.0.0.1) also tried to send files and was told you "
+                                "are busy."));
+        QCOMPARE(dialogs.size(), 1);
+        _home->answerRequest(false);
+        QCOMPARE(waiting.readBytes(1), QByteArray(1, 2));
     }
 
     // A file placed by hand in the chosen folder is not a received one: never listed, and

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 using namespace WireProtocol;
 using namespace std::chrono_literals;
@@ -173,12 +174,15 @@ private Q_SLOTS:
         QList<TransferEvent> events = _log->events;
         QCOMPARE(events.takeFirst().status, TransferStatus::serverStarted);
         const BatchInfo batch{QStringLiteral("42-0"), 3, 2};
+        // Each event names its connection; the request's own comes before it is accepted.
+        const RequestId request(1);
         const QList<TransferEvent> expected{
             {.status = TransferStatus::connecting,
              .direction = TransferDirection::receive,
              .batchId = batch.batchId,
              .batchCount = 3,
-             .currentIndex = 2},
+             .currentIndex = 2,
+             .request = request},
             {.status = TransferStatus::connecting,
              .direction = TransferDirection::receive,
              .fileName = QStringLiteral("studio"),
@@ -186,14 +190,18 @@ private Q_SLOTS:
              .batchId = batch.batchId,
              .batchCount = 3,
              .currentIndex = 2,
-             .senderAddress = QStringLiteral("127.0.0.1")},
+             .senderAddress = QStringLiteral("127.0.0.1"),
+             .request = request,
+             .accepted = true},
             {.status = TransferStatus::transferring,
              .direction = TransferDirection::receive,
              .fileName = QStringLiteral("notes.txt"),
              .fileSize = 5,
              .batchId = batch.batchId,
              .batchCount = 3,
-             .currentIndex = 2},
+             .currentIndex = 2,
+             .request = request,
+             .accepted = true},
         };
         QCOMPARE(events.mid(0, 3), expected);
         // The final progress event reaches 1.0; speed is whatever the clock gave.
@@ -648,31 +656,105 @@ private Q_SLOTS:
         QCOMPARE(next.readBytes(1), QByteArray::fromHex("02"));
     }
 
-    // The older request can no longer be answered: it ends at once, and is announced ended
-    // before the newer one is asked, so that a dialog closes before it shows the newer sender.
-    void newerRequestTakesTheDecisionSlot()
+    // First come, first served: while a request waits for the user, every other request is
+    // answered busy at once, whatever its name, and the waiting one can still be answered. The
+    // user hears once per address that someone else tried.
+    void waitingRequestIsNeverTakenOver()
     {
         setAlwaysAccept(false);
         TransferServiceConfig config;
         config.decisionTimeout = 20s;
         startEngine(config);
-        RawPeer older;
-        QVERIFY(older.connectTo(_port));
-        older.send(handshake(QStringLiteral("older")));
-        QTRY_COMPARE(_log->ofStatus(TransferStatus::connecting).size(), 2);
-        RawPeer newer;
-        QVERIFY(newer.connectTo(_port));
-        newer.send(handshake(QStringLiteral("newer")));
-        QCOMPARE(older.readBytes(1), QByteArray::fromHex("02"));
-        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 2);
-        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST_ENDED")).size(), 1);
-        QVERIFY(logPosition(QStringLiteral("CONNECT_REQUEST_ENDED"), QStringLiteral("older")) <
-                logPosition(QStringLiteral("CONNECT_REQUEST"), QStringLiteral("newer")));
+        RawPeer first;
+        QVERIFY(first.connectTo(_port));
+        first.send(handshake(QStringLiteral("ann|B:1-0|C:1|I:1")));
+        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 1);
+        const RequestId asked = connecting(QStringLiteral("CONNECT_REQUEST")).first().request;
+        QVERIFY(asked.isValid());
 
-        _service->respondToHandshake(true);
-        QCOMPARE(newer.readBytes(1), QByteArray::fromHex("01"));
+        // The same name, another name, and the same again: each told busy, none asked.
+        for (const QString &header : {QStringLiteral("ann|B:1-0|C:1|I:1"),
+                                      QStringLiteral("mallory"), QStringLiteral("ann")}) {
+            RawPeer other;
+            QVERIFY(other.connectTo(_port));
+            other.send(handshake(header));
+            QCOMPARE(other.readBytes(1), QByteArray::fromHex("03"));
+            QCOMPARE(other.readUntilClosed(), QByteArray());
+        }
+        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST_BUSY")).size(), 1);
+        QCOMPARE(connecting(QStringLiteral("CONNECT_REQUEST_BUSY")).first().fileName,
+                 QStringLiteral("ann"));
+        QCOMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 1);
+        QVERIFY(connecting(QStringLiteral("CONNECT_REQUEST_ENDED")).isEmpty());
+        // Nobody else's answer reaches it, and none of the refused ones counts as accepted.
+        _service->respondToHandshake(RequestId(asked.value() + 1), true);
+        for (const TransferEvent &event : _log->events) {
+            QVERIFY(event.request == asked || !event.accepted);
+        }
         QTest::qWait(50);
-        QCOMPARE(connecting(QStringLiteral("CONNECT_REQUEST_ENDED")).size(), 1);
+        QCOMPARE(first.socket.bytesAvailable(), 0);
+
+        _service->respondToHandshake(asked, true);
+        QCOMPARE(first.readBytes(1), QByteArray::fromHex("01"));
+        first.send(secondFlight("first.txt", "1"));
+        QCOMPARE(first.readUntilClosed(), QByteArray::fromHex("01"));
+        QVERIFY(QFile::exists(QDir(saveDir()).filePath(QStringLiteral("first.txt"))));
+    }
+
+    // Connections that never speak are pushed out to make room, never the request that waits.
+    void silentConnectionsNeverEndAWaitingRequest()
+    {
+        setAlwaysAccept(false);
+        TransferServiceConfig config;
+        config.decisionTimeout = 20s;
+        startEngine(config);
+        RawPeer waiting;
+        QVERIFY(waiting.connectTo(_port));
+        waiting.send(handshake(QStringLiteral("real")));
+        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 1);
+
+        // 64 silent connections from 8 addresses, twice over.
+        std::vector<std::unique_ptr<QTcpSocket>> silent;
+        for (int i = 0; i < 128; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            QVERIFY(socket->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + i % 8))));
+            socket->connectToHost(QHostAddress::LocalHost, _port);
+            silent.push_back(std::move(socket));
+        }
+        QTest::qWait(1500);
+        QVERIFY(connecting(QStringLiteral("CONNECT_REQUEST_ENDED")).isEmpty());
+        QCOMPARE(waiting.socket.state(), QAbstractSocket::ConnectedState);
+        // Their ends are no receive the screens follow.
+        for (const TransferEvent &event : _log->events) {
+            QVERIFY(!event.accepted);
+        }
+        _service->respondToHandshake(true);
+        QCOMPARE(waiting.readBytes(1), QByteArray::fromHex("01"));
+        waiting.send(secondFlight("real.txt", "r"));
+        QCOMPARE(waiting.readUntilClosed(), QByteArray::fromHex("01"));
+    }
+
+    // One "yes" to a request at a position outside the batch answers that request alone: after
+    // position 0, file 1 is asked again (and its "yes" then covers file 2). A first request at
+    // position 0 followed by positions 1 and 2 stored three files on one "yes" before.
+    void acceptanceOutsideTheBatchCoversNothingElse()
+    {
+        setAlwaysAccept(false);
+        startEngine();
+        for (const int index : {0, 1, 2}) {
+            RawPeer peer;
+            QVERIFY(peer.connectTo(_port));
+            peer.send(handshake(QStringLiteral("pc|B:z-0|C:2|I:%1").arg(index)));
+            if (index < 2) {
+                QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), index + 1);
+                _service->respondToHandshake(true);
+            }
+            QCOMPARE(peer.readBytes(1), QByteArray::fromHex("01"));
+            peer.send(secondFlight("f" + QByteArray::number(index), "x"));
+            QCOMPARE(peer.readUntilClosed(), QByteArray::fromHex("01"));
+        }
+        QCOMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 2);
+        QCOMPARE(connecting(QStringLiteral("AUTO_ACCEPTED")).size(), 1);
     }
 
     // However a request ends without the user's answer, it is announced once with its sender and
@@ -817,6 +899,8 @@ private Q_SLOTS:
         QCOMPARE(sendAccepted("next.txt", "n"), QByteArray::fromHex("0101"));
     }
 
+    // Always-accept switched on while a request waits does not jump the queue; each accepted
+    // transfer holds the receiver until it ends.
     void busyCountsEveryAcceptedTransfer()
     {
         setAlwaysAccept(false);
@@ -827,18 +911,14 @@ private Q_SLOTS:
         QTRY_VERIFY(!_log->ofStatus(TransferStatus::connecting).isEmpty() &&
                     _log->ofStatus(TransferStatus::connecting).last().message ==
                         QLatin1String("CONNECT_REQUEST"));
-        // Switched on while the first request waits for the user.
         setAlwaysAccept(true);
         RawPeer automatic;
         QVERIFY(automatic.connectTo(_port));
         automatic.send(handshake(QStringLiteral("automatic")));
-        QCOMPARE(automatic.readBytes(1), QByteArray::fromHex("01"));
+        QCOMPARE(automatic.readBytes(1), QByteArray::fromHex("03"));
         _service->respondToHandshake(true);
         QCOMPARE(asked.readBytes(1), QByteArray::fromHex("01"));
 
-        automatic.send(secondFlight("automatic.txt", "a"));
-        QCOMPARE(automatic.readUntilClosed(), QByteArray::fromHex("01"));
-        // The first accepted transfer still runs.
         RawPeer third;
         QVERIFY(third.connectTo(_port));
         third.send(handshake(QStringLiteral("third")));
@@ -849,35 +929,49 @@ private Q_SLOTS:
         QCOMPARE(sendAccepted("fourth.txt", "4"), QByteArray::fromHex("0101"));
     }
 
-    void unwritableFolderIsRefusedBeforeAnyQuestion_data()
+    // A folder that cannot take the file never refuses by itself: the request reaches the user
+    // (always-accept or not); an acceptance while it still cannot is refused on the wire and
+    // told, and nothing is written; a folder chosen meanwhile takes the file.
+    void unusableFolderIsAskedAbout_data()
     {
-        QTest::addColumn<QByteArray>("request");
-        QTest::addColumn<QByteArray>("reply");
-        QTest::newRow("handshake form")
-            << handshake(QStringLiteral("pc")) << QByteArray::fromHex("02");
-        QTest::newRow("legacy form") << legacyRequest("a.txt", "abc") << QByteArray();
+        QTest::addColumn<bool>("legacy");
+        QTest::addColumn<bool>("chooseAnother");
+        QTest::newRow("handshake form, still unusable") << false << false;
+        QTest::newRow("legacy form, still unusable") << true << false;
+        QTest::newRow("handshake form, another folder chosen") << false << true;
     }
-    void unwritableFolderIsRefusedBeforeAnyQuestion()
+    void unusableFolderIsAskedAbout()
     {
-        QFETCH(QByteArray, request);
-        QFETCH(QByteArray, reply);
-        setAlwaysAccept(false);
+        QFETCH(bool, legacy);
+        QFETCH(bool, chooseAnother);
         startEngine();
-        // Permissions would not stop a test that runs as root: a read-only file system does.
-        const ReadOnlyMount readOnly(saveDir());
-        if (!readOnly.isActive()) {
-            QSKIP("no mount namespace here for a read-only folder");
-        }
+        const QString gone = _home->filePath(QStringLiteral("gone"));
+        _service->setSaveDirectory(gone);
         RawPeer peer;
         QVERIFY(peer.connectTo(_port));
-        peer.send(request);
-        QCOMPARE(peer.readUntilClosed(), reply);
-        QTRY_VERIFY(_log->has(TransferStatus::error));
-        const QString message = _log->ofStatus(TransferStatus::error).first().message;
-        QVERIFY2(message.contains(saveDir()), qPrintable(message));
-        for (const TransferEvent &event : _log->ofStatus(TransferStatus::connecting)) {
-            QVERIFY(event.message.isEmpty());
+        peer.send(legacy ? legacyRequest("a.txt", "abc") : handshake(QStringLiteral("pc")));
+        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 1);
+        QVERIFY(connecting(QStringLiteral("AUTO_ACCEPTED")).isEmpty());
+        const QString other = _home->filePath(QStringLiteral("other"));
+        if (chooseAnother) {
+            QVERIFY(QDir().mkpath(other));
+            _service->setSaveDirectory(other);
         }
+        _service->respondToHandshake(true);
+        if (chooseAnother) {
+            QCOMPARE(peer.readBytes(1), QByteArray::fromHex("01"));
+            peer.send(secondFlight("a.txt", "abc"));
+            QCOMPARE(peer.readUntilClosed(), QByteArray::fromHex("01"));
+            QVERIFY(QFile::exists(QDir(other).filePath(QStringLiteral("a.txt"))));
+        } else {
+            QCOMPARE(peer.readUntilClosed(), legacy ? QByteArray() : QByteArray::fromHex("02"));
+            QTRY_VERIFY(_log->has(TransferStatus::error));
+            const TransferEvent error = _log->ofStatus(TransferStatus::error).first();
+            QVERIFY2(error.message.contains(gone), qPrintable(error.message));
+            QVERIFY(error.accepted);
+        }
+        // Never made behind the user's back.
+        QVERIFY(!QFileInfo::exists(gone));
     }
 
     void destroyedEngineEndsItsConnections_data()

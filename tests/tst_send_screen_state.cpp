@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <sys/stat.h>
+
 using Transfer::FileMark;
 
 namespace {
@@ -200,20 +202,23 @@ private Q_SLOTS:
         QSignalSpy reading(_state.get(), &SendScreenState::isReadingFilesChanged);
         QVERIFY(choose({paths[1], paths[0]}));
         QCOMPARE(reading.count(), 2);
+        // A file gone since it was picked is named, never listed as an empty one.
+        QSignalSpy snacks(_state.get(), &SendScreenState::snackBarRequested);
         QVERIFY(choose({paths[0], paths[2], path("missing.bin")}));
         QStringList picked;
         for (const SendFile &file : _state->batch().files()) {
             picked.append(file.name);
         }
-        QCOMPARE(picked, (QStringList{"f2.bin", "f1.bin", "f3.bin", "missing.bin"}));
-        QCOMPARE(_state->batch().files().last().size, 0);
+        QCOMPARE(picked, (QStringList{"f2.bin", "f1.bin", "f3.bin"}));
+        QCOMPARE(snacks.count(), 1);
+        QCOMPARE(snacks.first().at(0).toString(), QStringLiteral("Files not found: missing.bin"));
         QCOMPARE(_state->totalSize(), formatBytes(60));
-        QCOMPARE(_state->fileCount(), 4);
-        QCOMPARE(marks(), QList<FileMark>(4, FileMark::Pending));
+        QCOMPARE(_state->fileCount(), 3);
+        QCOMPARE(marks(), QList<FileMark>(3, FileMark::Pending));
 
         _state->removeFile(1);
         QCOMPARE(_state->batch().files().first().name, QStringLiteral("f2.bin"));
-        QCOMPARE(_state->fileCount(), 3);
+        QCOMPARE(_state->fileCount(), 2);
         _state->clearAll();
         QCOMPARE(_state->fileCount(), 0);
         QCOMPARE(status(), TransferStatus::idle);
@@ -250,6 +255,34 @@ private Q_SLOTS:
         QCOMPARE(snacks.first().at(1).toBool(), true);
     }
 
+    // Whatever cannot be sent stays out, each kind named in one line of one note.
+    void droppedThingsThatAreNotFilesAreNamed()
+    {
+        const QStringList paths = writeFiles({5});
+        QVERIFY(QDir(_app->homePath({})).mkdir(QStringLiteral("Holiday")));
+        QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe"))).constData(), 0600), 0);
+        QList<QUrl> dropped{QUrl::fromLocalFile(path(QStringLiteral("Holiday"))),
+                            QUrl::fromLocalFile(path(QStringLiteral("gone.txt"))),
+                            QUrl::fromLocalFile(path(QStringLiteral("pipe"))),
+                            QUrl::fromLocalFile(QStringLiteral("/dev/null")),
+                            QUrl(QStringLiteral("file://otherhost/share/report.pdf")),
+                            QUrl::fromLocalFile(paths[0])};
+        for (int index = 0; index < 7; ++index) {
+            dropped.append(QUrl::fromLocalFile(path(QStringLiteral("lost %1").arg(index))));
+        }
+        QSignalSpy snacks(_state.get(), &SendScreenState::snackBarRequested);
+        _state->addDroppedUrls(dropped);
+        QCOMPARE(_state->fileCount(), 1);
+        QCOMPARE(snacks.count(), 1);
+        QCOMPARE(snacks.first().at(0).toString(),
+                 QStringLiteral("Folders cannot be sent: Holiday\n"
+                                "Files not found: gone.txt, lost 0, lost 1, lost 2, lost 3 (+3)\n"
+                                "Only files can be sent, not pipes, devices or sockets: pipe, null\n"
+                                "Files on another computer cannot be sent: "
+                                "file://otherhost/share/report.pdf"));
+        QCOMPARE(snacks.first().at(1).toBool(), true);
+    }
+
     void deleteAfterSendIsKeptInThePreferences()
     {
         QCOMPARE(_state->deleteAfterSend(), false);
@@ -263,12 +296,15 @@ private Q_SLOTS:
 
     // The receivers
 
-    void theFirstDeviceHeardIsSelectedUnlessManual()
+    // A lone device is chosen by itself; once another is listed, none is (a forged device must
+    // never be chosen for the user); in manual mode nothing is.
+    void aLoneDeviceIsSelectedUnlessManual()
     {
         QVERIFY(hearDevices({"10.0.0.7"}));
         QCOMPARE(_state->deviceList().selected(), QStringList{"10.0.0.7"});
         QVERIFY(hearDevices({"10.0.0.7", "10.0.0.8"}));
-        QCOMPARE(_state->deviceList().selected(), QStringList{"10.0.0.7"});
+        QVERIFY(_state->deviceList().selected().isEmpty());
+        QVERIFY(!_state->canStart());
         QCOMPARE(_state->deviceList().nameFor("10.0.0.8"), QStringLiteral("dev 10.0.0.8"));
 
         _state->toggleSelectAll();
@@ -277,17 +313,15 @@ private Q_SLOTS:
         _state->toggleSelectAll();
         QVERIFY(_state->deviceList().selected().isEmpty());
 
-        // In manual mode nothing selects itself; back in auto mode the next announcement does.
+        // Neither in manual mode nor back in auto mode does anything choose itself now.
         _state->setManualIp(true);
         announce("Lumenrift:late:10.0.0.9");
         QVERIFY(QTest::qWaitFor([&] { return _state->deviceList().devices().size() == 3; }));
         QVERIFY(_state->deviceList().selected().isEmpty());
         _state->setManualIp(false);
-        QVERIFY(QTest::qWaitFor([&] {
-            announce("Lumenrift:late:10.0.0.9");
-            return !_state->deviceList().selected().isEmpty();
-        }));
-        QCOMPARE(_state->deviceList().selected(), QStringList{"10.0.0.9"});
+        announce("Lumenrift:late:10.0.0.9");
+        QTest::qWait(200);
+        QVERIFY(_state->deviceList().selected().isEmpty());
     }
 
     void aSilentDeviceLeavesTheList()

@@ -5,7 +5,6 @@
 #include "file_names.h"
 #include "preferences.h"
 #include "receive_screen_flag.h"
-#include "received_file.h"
 #include "transfer_service.h"
 #include "transfer_store.h"
 
@@ -22,9 +21,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString connectRequest = QStringLiteral("CONNECT_REQUEST");
 const QString autoAccepted = QStringLiteral("AUTO_ACCEPTED");
-const QString connectRequestEnded = QStringLiteral("CONNECT_REQUEST_ENDED");
 // Records read between two turns of the event loop, so that a long record of files since gone
 // never holds up a frame.
 constexpr int recordsPerTurn = 128;
@@ -46,7 +43,23 @@ HomeScreenState::HomeScreenState(AppContext &context, QObject *parent)
     : QObject(parent)
     , _context(context)
     , _receivedFiles(this)
+    , _question(context)
 {
+    // The Receive screen is on its way before the engine hears the answer.
+    connect(&_question, &RequestQuestion::accepted, this,
+            &HomeScreenState::navigateToReceiveScreen);
+    connect(&_question, &RequestQuestion::note, this, &HomeScreenState::snackBarRequested);
+    connect(&_question, &RequestQuestion::closed, this, &HomeScreenState::connectionRequestEnded);
+    // A folder that cannot take files may be gone with the files listed from it.
+    connect(&_question, &RequestQuestion::askedNew, this, [this] {
+        if (!_question.folderProblem().isEmpty()) {
+            loadReceivedFiles();
+        }
+    });
+    connect(&context, &AppContext::receivedFolderChanged, this, [this](const QString &folder) {
+        setReceivedFolder(folder);
+        loadReceivedFiles();
+    });
 }
 
 void HomeScreenState::start()
@@ -118,28 +131,19 @@ void HomeScreenState::setReceivedFolder(const QString &folder)
 void HomeScreenState::chooseReceivedFolder(const QUrl &folder)
 {
     const QString path = folder.isLocalFile() ? QDir::cleanPath(folder.toLocalFile()) : QString();
-    const QString problem = path.isEmpty() || !QFileInfo(path).isDir()
-                                ? QStringLiteral("Cannot create files in folder %1")
-                                      .arg(folder.toDisplayString(QUrl::PreferLocalFile))
-                                : ReceivedFile::creationProblem(path);
+    const QString problem =
+        path.isEmpty() ? QStringLiteral("Cannot create files in folder %1")
+                             .arg(folder.toDisplayString(QUrl::PreferLocalFile))
+                       : _context.chooseReceivedFolder(path);
     if (!problem.isEmpty()) {
         Q_EMIT snackBarRequested(_context.tr(QStringLiteral("folder_not_usable"),
                                              {{"message", ControlCharacters::escaped(problem)}}),
                                  true);
         return;
     }
-    const auto store = Preferences::open(_context.settingsFile());
-    store->setValue(Preferences::receivedFilesFolder, path);
-    store->sync();
-    TransferService &engine = _context.engine();
-    if (engine.isServerRunning()) {
-        // The server and its presence broadcast run on; only the folder of the next file moves.
-        engine.setSaveDirectory(path);
-    } else {
+    if (!_context.engine().isServerRunning()) {
         initGlobalServer();
     }
-    setReceivedFolder(path);
-    loadReceivedFiles();
 }
 
 void HomeScreenState::onTransferEvent(const TransferEvent &event)
@@ -150,17 +154,19 @@ void HomeScreenState::onTransferEvent(const TransferEvent &event)
     switch (event.status) {
     case TransferStatus::connecting:
         if (ReceiveScreen::isOpen()) {
+            // A request asked here before a Receive screen opened still closes its dialog here.
+            if (_question.isAsking() && event.message == QLatin1String("CONNECT_REQUEST_ENDED")) {
+                _question.take(event);
+            }
             return;
         }
-        if (event.message == connectRequest) {
-            _awaitingAnswer = true;
-            Q_EMIT connectionRequested(event.fileName, event.senderAddress, event.batchCount);
-        } else if (event.message == connectRequestEnded) {
-            if (std::exchange(_awaitingAnswer, false)) {
-                Q_EMIT connectionRequestEnded();
-                Q_EMIT snackBarRequested(contextTr(_context, "connection_request_expired"), false);
+        if (_question.take(event)) {
+            if (_question.isAsking() && _question.asked() == event.request) {
+                Q_EMIT connectionRequested(event.fileName, event.senderAddress, event.batchCount);
             }
-        } else if (event.message == autoAccepted) {
+            return;
+        }
+        if (event.message == autoAccepted && event.accepted) {
             navigateToReceiveScreen();
         }
         return;
@@ -177,19 +183,8 @@ void HomeScreenState::onTransferEvent(const TransferEvent &event)
 
 void HomeScreenState::answerRequest(bool accept)
 {
-    // Too late: the request ended, and an accepted nothing would open an idle Receive screen.
-    if (!std::exchange(_awaitingAnswer, false)) {
-        return;
-    }
-    if (accept) {
-        // The Receive screen is on its way before the engine hears the answer.
-        navigateToReceiveScreen();
-    }
-    // From the event loop, not from inside the click that answered: the engine goes on with the
-    // transfer right away.
-    TransferService *const engine = &_context.engine();
-    QMetaObject::invokeMethod(
-        engine, [engine, accept] { engine->respondToHandshake(accept); }, Qt::QueuedConnection);
+    // Too late when the request ended: an accepted nothing would open an idle Receive screen.
+    _question.answer(accept);
 }
 
 void HomeScreenState::navigateToReceiveScreen()

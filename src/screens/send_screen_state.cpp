@@ -1,6 +1,7 @@
 #include "send_screen_state.h"
 
 #include "app_context.h"
+#include "file_admission.h"
 #include "device_table.h"
 #include "file_picker.h"
 #include "formatters.h"
@@ -200,11 +201,11 @@ void SendScreenState::onChosen(const QStringList &paths)
     if (!_isReadingFiles) {
         return;
     }
-    QList<SendFile> chosen;
+    QList<QUrl> urls;
     for (const QString &path : paths) {
-        chosen.append(SendFile::at(path));
+        urls.append(QUrl::fromLocalFile(path));
     }
-    takeInChosen(chosen);
+    takeInChosen(admit(urls));
     setReadingFiles(false);
 }
 
@@ -224,26 +225,20 @@ void SendScreenState::addDroppedUrls(const QList<QUrl> &urls)
     if (_isTransferring) {
         return;
     }
-    QList<SendFile> chosen;
-    QStringList folders;
-    for (const QUrl &url : urls) {
-        const QFileInfo info(url.toLocalFile());
-        if (info.isDir()) {
-            folders.append(info.fileName());
-        } else if (url.isLocalFile()) {
-            chosen.append(SendFile::at(info.absoluteFilePath()));
-        }
-    }
-    if (!folders.isEmpty()) {
-        Q_EMIT snackBarRequested(
-            tr(QStringLiteral("folders_not_sent"),
-               {{QStringLiteral("names"), folders.join(QStringLiteral(", "))}}),
-            true);
-    }
+    const QList<SendFile> chosen = admit(urls);
     if (!chosen.isEmpty()) {
         resetRunFigures();
         takeInChosen(chosen);
     }
+}
+
+QList<SendFile> SendScreenState::admit(const QList<QUrl> &urls)
+{
+    const FileAdmission admission = admitFiles(urls, _context.currentLanguage());
+    if (!admission.refusals.isEmpty()) {
+        Q_EMIT snackBarRequested(admission.refusals.join(QLatin1Char('\n')), true);
+    }
+    return admission.files;
 }
 
 void SendScreenState::takeInChosen(const QList<SendFile> &chosen)

@@ -119,6 +119,8 @@ private:
     void onDiscoveryEvent(const TransferEvent &event);
     void onChosen(const QStringList &paths);
     void onPickerFailed(const QString &error);
+    // The files of urls that can be sent; the others are named in a snack bar.
+    QList<SendFile> admit(const QList<QUrl> &urls);
     void takeInChosen(const QList<SendFile> &chosen);
     void setReadingFiles(bool reading);
     void setTransferring(bool transferring);

@@ -153,16 +153,30 @@ void TransferService::acceptConnections()
             }
         }
         _undecidedConnections.insert(id, connection);
-        // The folder of the moment: a newly chosen one takes the next file on.
-        _handleDesktopIncomingConnection(connection, _saveDirectory, id);
+        _handleDesktopIncomingConnection(connection, id);
     }
 }
 
 void TransferService::respondToHandshake(bool accept)
 {
-    if (_pendingHandshake) {
+    respondToHandshake(_pendingRequest, accept);
+}
+
+void TransferService::respondToHandshake(RequestId request, bool accept)
+{
+    if (_pendingHandshake && request.isValid() && request == _pendingRequest) {
         _pendingHandshake->complete(accept ? Answer::accepted : Answer::rejected);
     }
+}
+
+int TransferService::answerBusy(const TransferEvent &request)
+{
+    if (_busyNotices.tell(QHostAddress(request.senderAddress).toIPv4Address())) {
+        TransferEvent notice = request;
+        notice.message = QStringLiteral("CONNECT_REQUEST_BUSY");
+        emitEvent(std::move(notice));
+    }
+    return Answer::busy;
 }
 
 bool TransferService::cancelReceive()
@@ -183,10 +197,11 @@ bool TransferService::cancelReceive()
 }
 
 QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *connection,
-                                                                QString saveDirectory,
                                                                 quint64 connectionId)
 {
     const quint32 peer = connection->peerAddress().toIPv4Address();
+    const RequestId requestId(connectionId);
+    // Accepted: this connection's events are a receive the screens follow.
     bool holdsBusy = false;
     _openConnections.append(connection);
     const auto release = qScopeGuard([&] {
@@ -201,10 +216,7 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
     });
     // Refused by this side (busy, rejected, unanswered): no transfer failed, so no error event.
     bool refused = false;
-    // The answer is known; once the sender has heard it the connection is no longer pending.
     const auto decided = [&](int answer) {
-        _pendingConnections.release(connectionId);
-        _undecidedConnections.remove(connectionId);
         if (answer != Answer::accepted) {
             throw TransferError::engine(
                 QStringLiteral("Connection request handshake status: %1").arg(answer));
@@ -226,14 +238,18 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                                  .arg(seconds(_config.dataFloorWindow)));
     };
     ReceivedFile file;
+    QString saveDirectory;
     bool completed = false;
     BatchInfo batch;
     QString senderName;
     try {
         const FirstFlight request = co_await readFirstFlight(consumer);
-        // Refused before anybody is asked: the data could never be stored.
-        const QString folderProblem = ReceivedFile::creationProblem(saveDirectory);
+        // A whole request: no longer one of the silent connections a flood may push out. The
+        // request that waits for the user is never dropped to make room.
+        _pendingConnections.release(connectionId);
+        _undecidedConnections.remove(connectionId);
         QString receivedName;
+        int answer = Answer::rejected;
         if (!request.legacy) {
             batch = request.header.batch;
             senderName = request.header.senderName;
@@ -241,34 +257,40 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                        .direction = TransferDirection::receive,
                        .batchId = batch.batchId,
                        .batchCount = batch.batchCount,
-                       .currentIndex = batch.currentIndex});
-            const int answer =
-                folderProblem.isEmpty()
-                    ? co_await decideRequest(peer, request.header.senderName, batch, connection)
-                    : int(Answer::rejected);
-            holdsBusy = answer == Answer::accepted;
-            refused = folderProblem.isEmpty() && answer != Answer::accepted;
-            connection->write(QByteArray(1, static_cast<char>(answer)));
-            co_await drainSocket(connection, 0, _config.stallTimeout);
-            if (!folderProblem.isEmpty()) {
-                throw TransferError::engine(folderProblem);
-            }
-            decided(answer);
-            restartDataFloor();
-            receivedName = co_await readName(consumer);
+                       .currentIndex = batch.currentIndex,
+                       .request = requestId});
+            answer = co_await decideRequest(peer, request.header.senderName, batch, connection,
+                                            requestId);
         } else {
             receivedName = request.legacyName;
-            if (!folderProblem.isEmpty()) {
-                throw TransferError::engine(folderProblem);
-            }
             const QString address = QHostAddress(peer).toString();
             senderName = address;
-            const int answer =
-                co_await _performDesktopHandshake(address, 1, QString(), 1, connection, address);
-            holdsBusy = answer == Answer::accepted;
-            refused = answer != Answer::accepted;
-            decided(answer);
-            restartDataFloor();
+            answer = co_await _performDesktopHandshake(address, 1, QString(), 1, connection,
+                                                       address, requestId);
+        }
+        holdsBusy = answer == Answer::accepted;
+        refused = !holdsBusy;
+        // The folder of the moment of the answer: one chosen while the user was asked counts.
+        saveDirectory = _saveDirectory;
+        if (holdsBusy) {
+            if (const QString problem = ReceivedFile::creationProblem(saveDirectory);
+                !problem.isEmpty()) {
+                // Accepted, but nothing can be stored: refused on the wire, told on screen.
+                if (!request.legacy) {
+                    connection->write(QByteArray(1, static_cast<char>(Answer::rejected)));
+                    co_await drainSocket(connection, 0, _config.stallTimeout);
+                }
+                throw TransferError::engine(problem);
+            }
+        }
+        if (!request.legacy) {
+            connection->write(QByteArray(1, static_cast<char>(answer)));
+            co_await drainSocket(connection, 0, _config.stallTimeout);
+        }
+        decided(answer);
+        restartDataFloor();
+        if (!request.legacy) {
+            receivedName = co_await readName(consumer);
         }
 
         const qint64 size = co_await readSize(consumer);
@@ -289,7 +311,9 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                                  .message = std::move(message),
                                  .batchId = batch.batchId,
                                  .batchCount = batch.batchCount,
-                                 .currentIndex = batch.currentIndex};
+                                 .currentIndex = batch.currentIndex,
+                                 .request = requestId,
+                                 .accepted = true};
         };
         emitEvent(progressEvent(0.0, 0.0));
         ProgressPacer pacer(size, _config.stallNotice, connection,
@@ -363,7 +387,9 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                    .message = storedPath,
                    .batchId = batch.batchId,
                    .batchCount = batch.batchCount,
-                   .currentIndex = batch.currentIndex});
+                   .currentIndex = batch.currentIndex,
+                   .request = requestId,
+                   .accepted = true});
     } catch (const TransferError &error) {
         qInfo().noquote() << QLatin1String("Desktop receive error: ") +
                                  ControlCharacters::escaped(error.text());
@@ -381,7 +407,9 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                                               : error.text(),
                        .batchId = batch.batchId,
                        .batchCount = batch.batchCount,
-                       .currentIndex = batch.currentIndex});
+                       .currentIndex = batch.currentIndex,
+                       .request = requestId,
+                       .accepted = holdsBusy});
         }
     }
     connection->close();
@@ -391,9 +419,9 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
 QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, int batchCount,
                                                            QString batchId, int currentIndex,
                                                            QTcpSocket *connection,
-                                                           QString senderAddress)
+                                                           QString senderAddress, RequestId request)
 {
-    const auto connectingEvent = [&](const QString &message) {
+    const auto connectingEvent = [&](const QString &message, bool accepted = false) {
         return TransferEvent{.status = TransferStatus::connecting,
                              .direction = TransferDirection::receive,
                              .fileName = senderName,
@@ -401,28 +429,30 @@ QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, i
                              .batchId = batchId,
                              .batchCount = batchCount,
                              .currentIndex = currentIndex,
-                             .senderAddress = senderAddress};
+                             .senderAddress = senderAddress,
+                             .request = request,
+                             .accepted = accepted};
     };
-    if (_busyTransfers > 0) {
-        co_return Answer::busy;
+    // First come, first served: neither a transfer nor a question is ever taken over.
+    if (_busyTransfers > 0 || _pendingHandshake) {
+        co_return answerBusy(connectingEvent(QString()));
     }
     // Counted busy here, where the answer is given: the request after it must hear so at once.
-    if (alwaysAcceptTransfers()) {
+    // A folder that cannot take files never refuses by itself: the user is asked, told why,
+    // and may choose another.
+    if (alwaysAcceptTransfers() && folderTakesFiles()) {
         ++_busyTransfers;
-        emitEvent(connectingEvent(QStringLiteral("AUTO_ACCEPTED")));
+        _busyNotices.newHold();
+        emitEvent(connectingEvent(QStringLiteral("AUTO_ACCEPTED"), true));
         co_return Answer::accepted;
-    }
-
-    // A newer request takes the slot: the older one can no longer be answered, so it ends now
-    // (and is announced ended before the newer one is asked).
-    if (_pendingHandshake) {
-        _pendingHandshake->expire(Answer::rejected);
     }
     if (connection->state() != QAbstractSocket::ConnectedState) {
         co_return Answer::rejected;
     }
     const QPointer<HandshakeDecision> decision = new HandshakeDecision(this);
     _pendingHandshake = decision;
+    _pendingRequest = request;
+    _busyNotices.newHold();
     connect(connection, &QAbstractSocket::disconnected, decision,
             [decision] { decision->expire(Answer::rejected); });
     emitEvent(connectingEvent(QStringLiteral("CONNECT_REQUEST")));
@@ -432,13 +462,14 @@ QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, i
     const int answer = answered ? *decision->answer() : int(Answer::rejected);
     if (_pendingHandshake == decision) {
         _pendingHandshake.clear();
+        _pendingRequest = {};
     }
     decision->deleteLater();
     if (!answered) {
         // The dialog that asks for it must go: an answer now would reach nobody.
         emitEvent(connectingEvent(QStringLiteral("CONNECT_REQUEST_ENDED")));
     }
-    // Another request may have been accepted meanwhile: each accepted transfer counts.
+    // A batch's next file may have been let in meanwhile: each accepted transfer counts.
     if (answer == Answer::accepted) {
         ++_busyTransfers;
     }

@@ -21,8 +21,8 @@ public:
     ReceivedFile(const ReceivedFile &) = delete;
     ReceivedFile &operator=(const ReceivedFile &) = delete;
 
-    // Why no file can be created in directory right now (the system's reason, naming the
-    // folder), or nothing when one can.
+    // Why no file can be created in directory right now (missing, not a folder, another user's
+    // folder or link, or the system's reason; naming the folder), or nothing when one can.
     static QString creationProblem(const QString &directory);
 
     // Creates the temporary file for the first free form of cleanName. Throws TransferError.

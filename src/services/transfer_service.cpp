@@ -1,7 +1,6 @@
 #include "transfer_service.h"
 
 #include "handshake_decision.h"
-#include "received_file.h"
 #include "transfer_store.h"
 #include "utils/preferences.h"
 #include "wire_protocol.h"
@@ -86,15 +85,7 @@ QString TransferService::getSaveDirectory() const
     const QString chosen =
         Preferences::open(_config.settingsFile)->value(Preferences::receivedFilesFolder).toString();
     if (!chosen.isEmpty()) {
-        const QString folder = QDir::cleanPath(QDir(chosen).absolutePath());
-        if (!QDir().mkpath(folder)) {
-            throw std::runtime_error("Cannot create folder " + folder.toStdString());
-        }
-        // Said now rather than by every refused sender: the user chose this folder.
-        if (const QString problem = ReceivedFile::creationProblem(folder); !problem.isEmpty()) {
-            throw std::runtime_error(problem.toStdString());
-        }
-        return folder;
+        return QDir::cleanPath(QDir(chosen).absolutePath());
     }
     QString folder = defaultSaveDirectory();
     if (!QDir().mkpath(folder)) {

@@ -8,8 +8,10 @@
 namespace {
 
 // Order matters: a refused connection also carries "os error", a timed-out one too, and a
-// receiver that stopped taking data or confirming times out without being out of reach.
-constexpr std::array<std::pair<const char *, const char *>, 19> rows{{
+// receiver that stopped taking data or confirming times out without being out of reach; a
+// file's own failure names its path, which may hold any of the others.
+constexpr std::array<std::pair<const char *, const char *>, 20> rows{{
+    {"filesystemexception", "error_file_unreadable"},
     {"send cancelled", "transfer_canceled"},
     {"connection reset by peer", "error_connection_reset"},
     {"broken pipe", "error_connection_reset"},
