@@ -55,6 +55,20 @@ void AppContext::handOverFiles(const QStringList &paths)
     Q_EMIT filesHandedOver(urls);
 }
 
+void AppContext::showInFolder(const QStringList &paths, QObject *context,
+                              std::function<void()> otherwise)
+{
+    if (!_highlighter || paths.isEmpty()) {
+        otherwise();
+        return;
+    }
+    _highlighter->highlight(paths, context, [otherwise = std::move(otherwise)](bool shown) {
+        if (!shown) {
+            otherwise();
+        }
+    });
+}
+
 QString AppContext::tr(const QString &key, const TranslationParams &params) const
 {
     return AppTranslations::tr(_language.currentLanguage(), key, params);

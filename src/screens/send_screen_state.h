@@ -48,6 +48,8 @@ class SendScreenState : public QObject {
     Q_PROPERTY(int unsentFilesCount READ unsentFilesCount NOTIFY canStartChanged)
     Q_PROPERTY(bool isTransferring READ isTransferring NOTIFY isTransferringChanged)
     Q_PROPERTY(SendProgress *run READ run CONSTANT)
+    // Whether the last removal from the batch (one file, or Clear All) can still be taken back.
+    Q_PROPERTY(bool canUndo READ canUndo NOTIFY canUndoChanged)
 
 public:
     explicit SendScreenState(QObject *parent = nullptr);
@@ -89,6 +91,9 @@ public:
     Q_INVOKABLE void addDroppedUrls(const QList<QUrl> &urls);
     Q_INVOKABLE void removeFile(int index);
     Q_INVOKABLE void clearAll();
+    // Puts back what the last removal took, with its marks, until the batch changes otherwise.
+    Q_INVOKABLE void undoRemoval();
+    bool canUndo() const { return _undo.has_value(); }
     Q_INVOKABLE void toggleDevice(const QString &ip);
     Q_INVOKABLE void toggleSelectAll();
     Q_INVOKABLE void toggleManualIp() { setManualIp(!_isManualIp); }
@@ -109,6 +114,9 @@ Q_SIGNALS:
     void isTransferringChanged();
     // A short message at the bottom; red for problems.
     void snackBarRequested(const QString &text, bool error);
+    // Files left the batch by the user's hand: a message that offers to put them back.
+    void undoOffered(const QString &text);
+    void canUndoChanged();
 
 private:
     QString tr(const QString &key, const TranslationParams &params = {}) const;
@@ -121,6 +129,8 @@ private:
     void setReadingFiles(bool reading);
     void setTransferring(bool transferring);
     void resetRunFigures();
+    void offerUndo(SendBatchModel::Removal removal, const QString &text);
+    void dropUndo();
     QStringList chosenTargets() const;
 
     void runTransfer(const QStringList &targets);
@@ -155,4 +165,11 @@ private:
     QSet<quint64> _failed;
     // The newest failure of the run, shown at its end whatever reported after it.
     QString _lastFailure;
+
+    // What the last removal took: the rows and, for Clear All, who had stored which file.
+    struct PendingUndo {
+        SendBatchModel::Removal removal;
+        std::optional<SendDeliveries> deliveries;
+    };
+    std::optional<PendingUndo> _undo;
 };

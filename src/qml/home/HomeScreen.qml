@@ -2,7 +2,6 @@ import QtQuick
 import Skimlane
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Dialogs
 import QtQuick.Layouts
 
 // The first page: header, permission banner, always-accept switch, the Send and Receive cards
@@ -33,6 +32,21 @@ Page {
     }
     Component.onCompleted: home.start()
 
+    // Back on Home, and after a new language: the page from its top, the keys where they were
+    // (on the card that opened the page that went) or on the first control.
+    StackView.onActivated: Qt.callLater(page.showTop)
+    Connections {
+        target: AppContext.language
+        function onCurrentLanguageChanged() { Qt.callLater(page.showTop) }
+    }
+    function showTop() {
+        list.positionViewAtBeginning()
+        const focused = page.Window.activeFocusItem
+        if (page.StackView.status === StackView.Active
+                && (!focused || !focused.visible || !focused.activeFocusOnTab))
+            list.headerItem.focusFirst(Qt.OtherFocusReason)
+    }
+
     // Rows leaving the list by the user's hand: the keys go on from the row that takes the first
     // one's place, the one before it, or the list's heading when no row is left.
     property int refocusIndex
@@ -60,6 +74,7 @@ Page {
         }
     }
 
+    FocusFollower { flickable: list }
     ListView {
         id: list
 
@@ -84,6 +99,9 @@ Page {
         header: Item {
             function focusRefresh(reason: int) {
                 homeTop.focusRefresh(reason)
+            }
+            function focusFirst(reason: int) {
+                homeTop.focusFirst(reason)
             }
 
             width: list.width
@@ -125,7 +143,7 @@ Page {
             x: list.columnX
             width: list.columnWidth
             onOpenClicked: home.openFile(fileRow.path)
-            onFolderClicked: home.openFolder(fileRow.folder)
+            onFolderClicked: home.showInFolder(fileRow.path)
             onRemoveClicked: {
                 page.refocusAfterRemoval(fileRow.index, fileRow.menuOpenedByKeys)
                 home.hideReceivedFile(fileRow.path)
@@ -229,33 +247,14 @@ Page {
         onFolderChosen: folderDialog.open()
         receivedFolder: home.receivedFolder
     }
-    FolderDialog {
+    // The application's own dialog frame, listing only folders; it takes the one it shows.
+    FileChooserDialog {
         id: folderDialog
         objectName: "folderDialog"
-        // The page has no window yet when the dialog is made, so it would find none itself.
-        parentWindow: page.Window.window
         title: I18n.tr("received_files_folder")
-        currentFolder: home.receivedFolderUrl
-        onAccepted: home.chooseReceivedFolder(selectedFolder)
-    }
-    // Qt's own folder dialog (where the desktop has none) comes in the style's grey and at a
-    // fixed 600 by 400: it gets the theme's surface and the window's size instead. It lives in
-    // the overlay while it shows; the desktop's own dialog never appears there.
-    Connections {
-        target: page.Overlay.overlay
-        function onChildrenChanged() {
-            const items = page.Overlay.overlay.children
-            for (let i = 0; i < items.length; ++i) {
-                const item = items[i]
-                if (item && item.contentItem && item.contentItem.objectName === "folderDialogListView")
-                    page.fitFolderDialog(item)
-            }
-        }
-    }
-    function fitFolderDialog(dialogItem: Control) {
-        dialogItem.background.color = Theme.surface
-        dialogItem.width = Qt.binding(() => page.width - 2 * Theme.spacingL)
-        dialogItem.height = Qt.binding(() => page.height - 2 * Theme.spacingL)
+        selectFolders: true
+        onAboutToShow: folder = home.receivedFolderUrl
+        onAccepted: home.chooseReceivedFolder(folder)
     }
     LanguageSheet {
         id: languageSheet
