@@ -233,6 +233,9 @@ class App:
         and folders; extra_env: more environment (a scale factor)."""
         self.binary = binary
         self.extra_env = dict(extra_env or {})
+        # Screen pixels per unit of the extents the accessibility bus gives (Qt 6.4's bridge
+        # gives a scaled window's in its own units).
+        self.bus_scale = 1
         self.home = home
         self.ports = ports
         self.on_host = on_host or (lambda argv: argv)
@@ -352,7 +355,8 @@ class App:
             return extents if stable else None
 
         x, y, width, height = wait_for(f"'{name}' to stand still", settled, timeout)
-        desktop.click_at(x + width // 2, y + height // 2)
+        desktop.click_at(int((x + width / 2) * self.bus_scale),
+                         int((y + height / 2) * self.bus_scale))
 
     @staticmethod
     def is_checked(accessible):
