@@ -44,7 +44,7 @@ QVariantMap FilePlaces::resolve(const QString &typed, const QUrl &folder)
         path = QDir(folder.toLocalFile()).filePath(path);
     }
     const QFileInfo found(QDir::cleanPath(path));
-    const QString kind = path.isEmpty() || !found.exists() ? QStringLiteral("none")
+    const QString kind = typed.trimmed().isEmpty() || !found.exists() ? QStringLiteral("none")
                          : found.isDir()                   ? QStringLiteral("folder")
                                                            : QStringLiteral("file");
     return {{QStringLiteral("kind"), kind},
@@ -71,7 +71,9 @@ QVariantList FilePlaces::places() const
     for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
         if (volume.isValid() && volume.isReady() &&
             isUserVolume(volume.rootPath(), volume.fileSystemType())) {
-            places.append(place(QStringLiteral("volume"), volume.rootPath(), volume.displayName()));
+            // A volume without a label is named by its folder, not by its whole path.
+            const QString label = volume.name();
+            places.append(place(QStringLiteral("volume"), volume.rootPath(), label));
         }
     }
     return places;

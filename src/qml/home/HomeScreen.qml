@@ -40,6 +40,10 @@ Page {
         function onCurrentLanguageChanged() { Qt.callLater(page.showTop) }
     }
     function showTop() {
+        // The header lays itself out again in the new language after this: the page stays at its
+        // top until then, unless the user scrolls first.
+        list.pinnedTop = true
+        unpinTimer.restart()
         list.positionViewAtBeginning()
         const focused = page.Window.activeFocusItem
         if (page.StackView.status === StackView.Active
@@ -75,8 +79,18 @@ Page {
     }
 
     FocusFollower { flickable: list }
+    Timer {
+        id: unpinTimer
+        interval: 600
+        onTriggered: list.pinnedTop = false
+    }
     ListView {
         id: list
+
+        property bool pinnedTop: false
+        onOriginYChanged: if (pinnedTop) positionViewAtBeginning()
+        onContentHeightChanged: if (pinnedTop) positionViewAtBeginning()
+        onMovementStarted: pinnedTop = false
 
         anchors.fill: parent
         // The column keeps a readable width on a wide window.

@@ -282,9 +282,8 @@ AppDialog {
                                                                             : Theme.textPrimary
                 font.pixelSize: Theme.fontCaption
                 implicitHeight: Theme.controlHeight
-                ToolTip.visible: hovered
-                ToolTip.text: modelData.path
-                ToolTip.delay: 600
+                // Screen readers hear where it leads.
+                Accessible.description: modelData.path
                 // The keys go on in the folder it opened.
                 onClicked: {
                     dialog.openFolder(modelData.url)
