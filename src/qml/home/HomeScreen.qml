@@ -34,7 +34,13 @@ Page {
 
     // Back on Home, and after a new language: the page from its top, the keys where they were
     // (on the card that opened the page that went) or on the first control.
-    StackView.onActivated: Qt.callLater(page.showTop)
+    StackView.onActivated: showTopTimer.restart()
+    // After the page stack has settled the keys of the page that went.
+    Timer {
+        id: showTopTimer
+        interval: 100
+        onTriggered: page.showTop()
+    }
     Connections {
         target: AppContext.language
         function onCurrentLanguageChanged() { Qt.callLater(page.showTop) }
@@ -45,9 +51,14 @@ Page {
         list.pinnedTop = true
         unpinTimer.restart()
         list.positionViewAtBeginning()
+        // The keys stay on a control of this page; otherwise (the page that went had them)
+        // they go to the first.
         const focused = page.Window.activeFocusItem
+        let ours = false
+        for (let item = focused; item && !ours; item = item.parent)
+            ours = item === page
         if (page.StackView.status === StackView.Active
-                && (!focused || !focused.visible || !focused.activeFocusOnTab))
+                && (!ours || !focused.visible || !focused.activeFocusOnTab))
             list.headerItem.focusFirst(Qt.OtherFocusReason)
     }
 
