@@ -91,7 +91,13 @@ def walk(app, page, backwards=False, right_to_left=False, limit=60):
 
 def focused_name(app):
     settle()
-    node = wait_for("a focused control", lambda: focused_node(app), timeout=10)
+    try:
+        node = wait_for("a focused control", lambda: focused_node(app), timeout=10)
+    except AssertionError:
+        anything = pyatspi.findAllDescendants(
+            app.window(), lambda n: n is not None and n.getState().contains(pyatspi.STATE_FOCUSED))
+        raise AssertionError("no control has the keys; focused: " +
+                             ", ".join(f"{n.getRoleName()} '{n.name}'" for n in anything))
     return node.name
 
 

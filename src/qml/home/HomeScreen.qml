@@ -51,15 +51,92 @@ Page {
         list.pinnedTop = true
         unpinTimer.restart()
         list.positionViewAtBeginning()
-        // The keys stay on a control of this page; otherwise (the page that went had them)
-        // they go to the first.
+        // The keys stay on a control at the top (the card that opened the page that went);
+        // otherwise (that page had them, or a row out of sight took them) they go to the first.
         const focused = page.Window.activeFocusItem
         let ours = false
         for (let item = focused; item && !ours; item = item.parent)
-            ours = item === page
+            ours = item === list.headerItem
         if (page.StackView.status === StackView.Active
                 && (!ours || !focused.visible || !focused.activeFocusOnTab))
             list.headerItem.focusFirst(Qt.OtherFocusReason)
+    }
+
+    // Tab follows the rows as they show (newest first), whatever order the list made them in:
+    // out of the header into the first row, from row to row, and from the last back to the top.
+    function isInside(item: Item, ancestor: Item): bool {
+        for (let each = item; each; each = each.parent) {
+            if (each === ancestor)
+                return true
+        }
+        return false
+    }
+    function lastControlOf(row: Item): Item {
+        let last = row
+        for (let next = row.nextItemInFocusChain(true); next && next !== row && isInside(next, row);
+             next = next.nextItemInFocusChain(true))
+            last = next
+        return last
+    }
+    function focusRow(index: int, first: bool) {
+        list.positionViewAtIndex(index, ListView.Contain)
+        const row = list.itemAtIndex(index)
+        if (row)
+            (first ? row : lastControlOf(row)).forceActiveFocus(first ? Qt.TabFocusReason
+                                                                         : Qt.BacktabFocusReason)
+    }
+    // Answers whether it moved the keys; otherwise Tab goes on as usual (inside the part).
+    function tabOut(part: Item, forward: bool, index: int): bool {
+        const next = page.Window.activeFocusItem.nextItemInFocusChain(forward)
+        if (next && isInside(next, part))
+            return false
+        const target = index + (forward ? 1 : -1)
+        if (target >= 0 && target < list.count)
+            focusRow(target, forward)
+        else if (forward || list.count === 0)
+            list.headerItem.focusFirst(Qt.TabFocusReason)
+        else if (index === -1)
+            focusRow(list.count - 1, false)
+        else
+            list.headerItem.focusLast(Qt.BacktabFocusReason)
+        if (forward && target >= list.count)
+            list.positionViewAtBeginning()
+        return true
+    }
+
+    // The focused control handles Tab itself before anything around it sees the key: the page
+    // takes Tab first (dialogs, sheets and menus over it keep theirs).
+    Shortcut {
+        sequences: ["Tab"]
+        enabled: page.StackView.status === StackView.Active
+        onActivated: page.moveFocus(true)
+    }
+    Shortcut {
+        sequences: ["Backtab", "Shift+Tab", "Shift+Backtab"]
+        enabled: page.StackView.status === StackView.Active
+        onActivated: page.moveFocus(false)
+    }
+    function moveFocus(forward: bool) {
+        const focused = page.Window.activeFocusItem
+        if (!focused)
+            return
+        let part = null
+        let index = -1
+        if (isInside(focused, list.headerItem)) {
+            part = list.headerItem
+        } else {
+            for (let item = focused; item && item.parent; item = item.parent) {
+                if (item.parent === list.contentItem && item.index !== undefined) {
+                    part = item
+                    index = item.index
+                }
+            }
+        }
+        if (part && tabOut(part, forward, index))
+            return
+        const next = focused.nextItemInFocusChain(forward)
+        if (next)
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
     }
 
     // Rows leaving the list by the user's hand: the keys go on from the row that takes the first
@@ -122,12 +199,17 @@ Page {
         ScrollBar.vertical: ScrollBar {}
 
         header: Item {
+            id: headerRoot
             function focusRefresh(reason: int) {
                 homeTop.focusRefresh(reason)
             }
             function focusFirst(reason: int) {
                 homeTop.focusFirst(reason)
             }
+            function focusLast(reason: int) {
+                page.lastControlOf(homeTop).forceActiveFocus(reason)
+            }
+
 
             width: list.width
             height: homeTop.implicitHeight + Theme.spacingL
