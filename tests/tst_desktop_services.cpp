@@ -79,6 +79,15 @@ class TestDesktopServices : public QObject {
         return QString::fromUtf8(readFile(openerLog())).split('\n', Qt::SkipEmptyParts);
     }
 
+    // Every launcher entry update any connection sends, as a dock hears them.
+    bool listen(LauncherRecorder &recorder)
+    {
+        return _service.connect(QString(), QString(),
+                                QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                                QStringLiteral("Update"), &recorder,
+                                SLOT(update(QString, QVariantMap)));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -148,9 +157,7 @@ private Q_SLOTS:
     void launcherProgressFollowsASendAndAReceive()
     {
         LauncherRecorder recorder;
-        QVERIFY(_service.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                                 QStringLiteral("Update"), &recorder,
-                                 SLOT(update(QString, QVariantMap))));
+        QVERIFY(listen(recorder));
         AppFixture app;
         Receiver receiver(QStringLiteral("127.0.0.1"), app.config.transferPort, true);
         QVERIFY(receiver.listening);
@@ -200,9 +207,7 @@ private Q_SLOTS:
     void aBatchWhoseNextFileNeverComesLeavesTheTaskbar()
     {
         LauncherRecorder recorder;
-        QVERIFY(_service.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                                 QStringLiteral("Update"), &recorder,
-                                 SLOT(update(QString, QVariantMap))));
+        QVERIFY(listen(recorder));
         AppFixture app;
         const QString uri = QStringLiteral("application://cancelled.desktop");
         LauncherProgress bar(*app.engine, QDBusConnection::sessionBus(), uri);

@@ -20,6 +20,8 @@ Label {
         sourceComponent: ToolTip {
             visible: true
             delay: 600
+            // Escape stays with the menu or dialog the label may lie under.
+            closePolicy: Popup.NoAutoClose
             contentItem: PlainText {
                 text: label.text
                 color: Theme.textPrimary

@@ -112,7 +112,7 @@ Page {
         onActivated: page.moveFocus(true)
     }
     Shortcut {
-        sequences: ["Backtab", "Shift+Tab", "Shift+Backtab"]
+        sequences: ["Shift+Tab"]
         enabled: page.StackView.status === StackView.Active
         onActivated: page.moveFocus(false)
     }
