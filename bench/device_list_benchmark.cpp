@@ -1,5 +1,6 @@
 // The window while the network is busy: many devices announcing themselves (the Send screen
-// lists them), and a run of many files to two receivers (the Send screen lists the files). It
+// lists them), a flood of forged announcements while a real receiver starts (how soon the
+// screen lists it, and whether it stays), and a run of many files to two receivers (the Send screen lists the files). It
 // measures the event loop's lateness, the memory the window grows by and the list rows it
 // creates. Test hosts carry everything (network namespaces on a private bridge), so it needs
 // root; run it through bench/device_list_benchmark.sh.
@@ -35,6 +36,10 @@
 namespace {
 
 constexpr int announcingAddresses = 256;
+// The flood: forged source addresses, names each goes through, announcements a second.
+constexpr int floodAddresses = 500;
+constexpr int floodNames = 20;
+constexpr int floodPerSecond = 2000;
 // A run is stopped once the window holds this much: the figure is then "more than".
 constexpr qint64 residentLimitKiB = 1536 * 1024;
 
@@ -59,10 +64,13 @@ qint64 residentKiB(qint64 pid)
 
 // ---- The announcing host: presence datagrams from every one of its extra addresses.
 
-int announce(quint16 port, int perSecond, bool changingNames, int seconds)
+enum class Announcing { steady, changing, flood };
+
+int announce(quint16 port, int perSecond, Announcing kind, int seconds)
 {
+    const int addresses = kind == Announcing::flood ? floodAddresses : announcingAddresses;
     std::vector<std::unique_ptr<QUdpSocket>> sockets;
-    for (int i = 0; i < announcingAddresses; ++i) {
+    for (int i = 0; i < addresses; ++i) {
         auto socket = std::make_unique<QUdpSocket>();
         if (!socket->bind(QHostAddress(announcingAddress(i)), 0)) {
             std::fprintf(stderr, "announce: cannot bind %s\n", qPrintable(announcingAddress(i)));
@@ -79,10 +87,19 @@ int announce(quint16 port, int perSecond, bool changingNames, int seconds)
     QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
         const qint64 due = clock.elapsed() * perSecond / 1000;
         for (; sent < due; ++sent) {
-            const int device = static_cast<int>(sent % announcingAddresses);
-            const QString name = changingNames
-                                     ? QStringLiteral("device %1 name %2").arg(device).arg(sent)
-                                     : QStringLiteral("device %1").arg(device);
+            const int device = static_cast<int>(sent % addresses);
+            QString name;
+            switch (kind) {
+            case Announcing::steady:
+                name = QStringLiteral("device %1").arg(device);
+                break;
+            case Announcing::changing:
+                name = QStringLiteral("device %1 name %2").arg(device).arg(sent);
+                break;
+            case Announcing::flood:
+                name = QStringLiteral("forged %1").arg(sent / addresses % floodNames);
+                break;
+            }
             sockets[device]->writeDatagram(
                 Presence::buildDatagram(Presence::announcedName(name), announcingAddress(device)),
                 QHostAddress(QHostAddress::Broadcast), port);
@@ -266,6 +283,24 @@ private:
     std::vector<std::unique_ptr<QProcess>> _processes;
 };
 
+// `skimlane-cli receive --yes` on a test host, on the window's ports, with a home of its own.
+void startCliReceiver(HostPrograms &programs, const WindowFixture &window, const QString &host,
+                      const QString &homeName, const QString &cli)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString home = window.homePath(homeName);
+    QDir().mkpath(home);
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("SKIMLANE_TRANSFER_PORT"),
+                       QString::number(window.config.transferPort));
+    environment.insert(QStringLiteral("SKIMLANE_DISCOVERY_PORT"),
+                       QString::number(window.config.discoveryPort));
+    programs.start(host,
+                   {cli, QStringLiteral("receive"), QStringLiteral("--yes"),
+                    QStringLiteral("--dir"), home + QStringLiteral("/received")},
+                   environment);
+}
+
 // Devices announcing themselves on a host of their own; the Send screen open or not.
 int windowWithDevices(bool changingNames, bool sendScreen, const QString &announcer, int seconds)
 {
@@ -286,7 +321,8 @@ int windowWithDevices(bool changingNames, bool sendScreen, const QString &announ
     programs.start(announcer,
                    {QCoreApplication::applicationFilePath(), QStringLiteral("announce"),
                     QString::number(window.config.discoveryPort), QString::number(perSecond),
-                    QString::number(changingNames ? 1 : 0), QString::number(seconds + 2)});
+                    changingNames ? QStringLiteral("changing") : QStringLiteral("steady"),
+                    QString::number(seconds + 2)});
     LatenessProbe probe;
     const Stretch stretch = measure(probe, seconds, [] { return false; });
     std::printf("%-8s %-11s %4d/s  ", changingNames ? "changing" : "steady",
@@ -298,6 +334,65 @@ int windowWithDevices(bool changingNames, bool sendScreen, const QString &announ
                     static_cast<long long>(rows.created(QStringLiteral("DeviceRow"))));
     }
     std::printf("\n");
+    return 0;
+}
+
+// The Send screen during a flood of forged announcements; a real receiver starts on another
+// host after 3 s: how long until it is listed, whether it stays, and what the window pays.
+int windowDuringFlood(const QString &announcer, const QString &receiverHost,
+                      const QString &receiverAddress, const QString &cli, int seconds)
+{
+    WindowFixture window;
+    QQuickItem *page = nullptr;
+    SendScreenState *state = pushSendScreen(window, &page);
+    if (!window.window || !state) {
+        std::fprintf(stderr, "benchmark: the window did not open\n");
+        return 1;
+    }
+    RowCounter rows;
+    rows.watch(page);
+    QTest::qWait(1000); // the push settles
+    HostPrograms programs;
+    programs.start(announcer,
+                   {QCoreApplication::applicationFilePath(), QStringLiteral("announce"),
+                    QString::number(window.config.discoveryPort), QString::number(floodPerSecond),
+                    QStringLiteral("flood"), QString::number(seconds + 5)});
+    const auto listed = [&] {
+        const auto devices = state->deviceList().devices();
+        return std::any_of(devices.begin(), devices.end(), [&](const auto &device) {
+            return device.ip == receiverAddress;
+        });
+    };
+    QElapsedTimer clock;
+    clock.start();
+    qint64 listedAtMs = -1;
+    bool leftAfterListing = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (listed()) {
+            if (listedAtMs < 0) {
+                listedAtMs = clock.elapsed();
+            }
+        } else if (listedAtMs >= 0) {
+            leftAfterListing = true;
+        }
+    });
+    QTimer::singleShot(3000, &watch, [&] {
+        startCliReceiver(programs, window, receiverHost, QStringLiteral("receiver"), cli);
+        clock.restart();
+        watch.start(20);
+    });
+    LatenessProbe probe;
+    const Stretch stretch = measure(probe, seconds, [] { return false; });
+    std::printf("flood    Send screen %4d/s  ", floodPerSecond);
+    printStretch(stretch, probe);
+    std::printf("  real receiver listed %s%s  listed %3lld  device rows created %lld\n",
+                listedAtMs < 0 ? "never"
+                               : qPrintable(QStringLiteral("after %1 s").arg(
+                                     listedAtMs / 1000.0, 0, 'f', 2)),
+                leftAfterListing ? ", then left the list" : ", and stayed",
+                static_cast<long long>(state->deviceList().devices().size()),
+                static_cast<long long>(rows.created(QStringLiteral("DeviceRow"))));
     return 0;
 }
 
@@ -323,18 +418,8 @@ int windowSendingFiles(int fileCount, bool screenOpen, const QStringList &receiv
     }
     HostPrograms programs;
     for (int i = 0; i < receiverHosts.size(); ++i) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        const QString home = window.homePath(QStringLiteral("receiver%1").arg(i));
-        QDir().mkpath(home);
-        environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("SKIMLANE_TRANSFER_PORT"),
-                           QString::number(window.config.transferPort));
-        environment.insert(QStringLiteral("SKIMLANE_DISCOVERY_PORT"),
-                           QString::number(window.config.discoveryPort));
-        programs.start(receiverHosts[i],
-                       {cli, QStringLiteral("receive"), QStringLiteral("--yes"),
-                        QStringLiteral("--dir"), home + QStringLiteral("/received")},
-                       environment);
+        startCliReceiver(programs, window, receiverHosts[i], QStringLiteral("receiver%1").arg(i),
+                         cli);
     }
     const bool heard = QTest::qWaitFor(
         [&] {
@@ -469,7 +554,7 @@ int runAll(int rounds, int seconds, int files, int fileSeconds)
         return 1;
     }
     QStringList announcing{QStringLiteral("10.213.7.1/24")};
-    for (int i = 0; i < announcingAddresses; ++i) {
+    for (int i = 0; i < floodAddresses; ++i) {
         announcing.append(announcingAddress(i) + QStringLiteral("/16"));
     }
     // 1 announces from 256 addresses, 2 and 3 receive files, 4 is the window.
@@ -485,8 +570,10 @@ int runAll(int rounds, int seconds, int files, int fileSeconds)
     const auto onWindowHost = [&](const QStringList &arguments) {
         return network.commandOn(4, QStringLiteral("bench-window"), QStringList{self} + arguments);
     };
-    std::printf("%d devices on a test host, %d s a run; RSS: at the start + growth to the peak\n",
-                announcingAddresses, seconds);
+    std::printf("%d devices on a test host, %d s a run; RSS: at the start + growth to the peak\n"
+                "flood: %d forged addresses, %d names each, %d a second; a real receiver "
+                "starts after 3 s\n",
+                announcingAddresses, seconds, floodAddresses, floodNames, floodPerSecond);
     // Runs of 0 s measure the files alone.
     for (int round = 1; seconds > 0 && round <= rounds; ++round) {
         for (const QString &names : {QStringLiteral("steady"), QStringLiteral("changing")}) {
@@ -500,6 +587,16 @@ int runAll(int rounds, int seconds, int files, int fileSeconds)
                     seconds + 60);
             }
         }
+    }
+    for (int round = 1; seconds > 0 && round <= rounds; ++round) {
+        runMeasurement(QStringLiteral("flood    Send screen"),
+                       onWindowHost({QStringLiteral("window"), QStringLiteral("flood"),
+                                     network.namespaceOf(1), network.namespaceOf(2),
+                                     QStringLiteral(SKIMLANE_CLI), QString::number(seconds)}),
+                       seconds + 60);
+    }
+    if (files <= 0) {
+        return 0;
     }
     std::printf("\n%d files on the Send screen, a run to 2 receivers of at most %d s\n", files,
                 fileSeconds);
@@ -523,8 +620,12 @@ int main(int argc, char *argv[])
     const QString role = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (role == QLatin1String("announce") && argc == 6) {
         QCoreApplication app(argc, argv);
+        const QByteArray kind(argv[4]);
         return announce(QString::fromLocal8Bit(argv[2]).toUShort(), std::atoi(argv[3]),
-                        std::atoi(argv[4]) != 0, std::atoi(argv[5]));
+                        kind == "flood"      ? Announcing::flood
+                        : kind == "changing" ? Announcing::changing
+                                             : Announcing::steady,
+                        std::atoi(argv[5]));
     }
     if (role == QLatin1String("window")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -534,6 +635,10 @@ int main(int argc, char *argv[])
             return windowWithDevices(arguments[3] == QLatin1String("changing"),
                                      arguments[4] == QLatin1String("send"), arguments[5],
                                      arguments[6].toInt());
+        }
+        if (arguments.value(2) == QLatin1String("flood") && arguments.size() == 7) {
+            return windowDuringFlood(arguments[3], arguments[4], QStringLiteral("10.213.7.2"),
+                                     arguments[5], arguments[6].toInt());
         }
         if (arguments.value(2) == QLatin1String("files") && arguments.size() == 9) {
             return windowSendingFiles(arguments[3].toInt(), arguments[4] == QLatin1String("open"),

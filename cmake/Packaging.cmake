@@ -108,9 +108,10 @@ accepts or declines each transfer.
 The package holds the desktop application (skimlane) and the command-line
 tool (skimlane-cli).")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# QML modules and the platform plugins are loaded at run time, out of dpkg-shlibdeps' sight:
+# QML modules, the platform plugins and Qt SQL's SQLite driver are loaded at run time, out of
+# dpkg-shlibdeps' sight:
 # these are the ones the pages load (QT_DEBUG_PLUGINS); a page importing a new module adds it here.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, qml6-module-qtquick-dialogs, qml6-module-qt-labs-folderlistmodel, qml6-module-qt-labs-platform, qml6-module-qtquick-shapes")
+    "qt6-qpa-plugins, libqt6sql6-sqlite, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, qml6-module-qtquick-dialogs, qml6-module-qt-labs-folderlistmodel, qml6-module-qt-labs-platform, qml6-module-qtquick-shapes")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 include(CPack)

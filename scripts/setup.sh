@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qcoro-qt6-dev
+    # The record of received files: Qt SQL's SQLite driver
+    libqt6sql6-sqlite
     libgl-dev qt6-qpa-plugins
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
     qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtqml-workerscript
@@ -15,7 +17,7 @@ packages=(
     qml6-module-qtqml
     iproute2 util-linux socat
     # The window end to end: a display, the accessibility bus, real clicks
-    xvfb xauth dbus at-spi2-core python3-pyatspi xdotool imagemagick
+    xvfb xauth x11-utils dbus at-spi2-core python3-pyatspi xdotool imagemagick
     # Notifications read back from a real daemon; the desktop entries checked
     dunst libnotify-bin desktop-file-utils
     # A real tray (StatusNotifierItem watcher and host) for the tray icon's test

@@ -1,10 +1,12 @@
 #include "app_context.h"
 #include "app_fonts.h"
 #include "background_mode.h"
+#include "console_lines.h"
 #include "engine_environment.h"
 #include "graphics_backend.h"
 #include "language_service.h"
 #include "launch_arguments.h"
+#include "localization.h"
 #include "single_instance.h"
 #include "startup_report.h"
 #include "transfer_service.h"
@@ -24,25 +26,74 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Qt takes its own options (-platform, -reverse, …) from what it is given, so it is given only
+// what comes before "--": every file after it arrives as it was typed.
+int qtArgumentCount(int argc, char **argv)
+{
+    for (int index = 1; index < argc; ++index) {
+        if (std::strcmp(argv[index], "--") == 0) {
+            return index;
+        }
+    }
+    return argc;
+}
+
+// Said in the language chosen in the window, as the program ends.
+int refuseSecondStart(const QString &key, const TranslationParams &params = {})
+{
+    LanguageController language;
+    language.load();
+    std::fprintf(stderr, "skimlane: %s\n",
+                 qPrintable(AppTranslations::tr(language.currentLanguage(), key, params)));
+    return 1;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    int qtArgc = qtArgumentCount(argc, argv);
+    QStringList afterOptions;
+    for (int index = qtArgc; index < argc; ++index) {
+        afterOptions.append(QString::fromLocal8Bit(argv[index]));
+    }
+    QGuiApplication app(qtArgc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Skimlane"));
 
+    const LaunchArguments launch = parseLaunchArguments(
+        QGuiApplication::arguments().mid(1) + afterOptions, QDir::currentPath());
+    keepEngineConsoleLines(launch.verbose);
+
     // A second start only hands its files to the copy that runs: that one owns the ports.
-    const LaunchArguments launch =
-        parseLaunchArguments(QGuiApplication::arguments().mid(1), QDir::currentPath());
-    SingleInstance instance(SingleInstance::defaultServerName());
-    QStringList handedOver = launch.files;
-    if (launch.hidden) {
-        handedOver.prepend(QStringLiteral("--hidden"));
-    }
-    if (QCoro::waitFor(instance.handOver(handedOver))) {
+    // Tests that start many copies at once on a slow build wait longer.
+    bool customDeadline = false;
+    const int deadlineMs = qEnvironmentVariableIntValue("SKIMLANE_HANDOVER_TIMEOUT_MS", &customDeadline);
+    const std::chrono::milliseconds handOverDeadline =
+        customDeadline && deadlineMs > 0 ? std::chrono::milliseconds(deadlineMs)
+                                         : std::chrono::seconds(10);
+    SingleInstance instance(SingleInstance::defaultFolder());
+    switch (QCoro::waitFor(instance.start(handOverArguments(launch), handOverDeadline))) {
+    case SingleInstance::Start::running:
+        break;
+    case SingleInstance::Start::handedOver:
         return 0;
-    }
-    // Two copies started at once: the one that lost the name hands over to the other.
-    if (!instance.listen() && QCoro::waitFor(instance.handOver(handedOver))) {
-        return 0;
+    case SingleInstance::Start::noAnswer:
+        return refuseSecondStart(
+            QStringLiteral("second_start_no_answer"),
+            {{QStringLiteral("seconds"),
+              QString::number(std::chrono::duration<double>(handOverDeadline).count())}});
+    case SingleInstance::Start::otherUser:
+        return refuseSecondStart(QStringLiteral("second_start_other_user"));
+    case SingleInstance::Start::unavailable:
+        qWarning("skimlane: no private folder for the running copy's socket; later starts "
+                 "open a window of their own");
+        break;
     }
 
     loadAppFonts();
@@ -79,6 +130,8 @@ int main(int argc, char *argv[])
                      [window, &context](const QStringList &arguments) {
                          // Paths come absolute from the copy that was started.
                          const LaunchArguments again = parseLaunchArguments(arguments, {});
+                         qInfo().noquote() << QStringLiteral("Handed over by a new start: %1 files")
+                                                  .arg(again.files.size());
                          if (again.hidden && again.files.isEmpty()) {
                              return;
                          }

@@ -4,8 +4,11 @@
 #include "language_service.h"
 #include "test_support.h"
 #include "transfer_service.h"
+#include "transfer_store.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -14,7 +17,8 @@
 // folder is inside it), a preferences file, an engine on free ports and the shared context.
 class AppFixture {
 public:
-    AppFixture()
+    // storeFile: where the engine records what it stored; empty keeps it in memory.
+    explicit AppFixture(const QString &storeFile = {})
     {
         qputenv("HOME", QFile::encodeName(_home.path()));
         // The session's configuration (the autostart entry) stays inside the test's home too.
@@ -22,12 +26,23 @@ public:
         config.transferPort = freeTcpPort();
         config.discoveryPort = freeUdpPort();
         config.settingsFile = _home.filePath(QStringLiteral("settings.ini"));
+        config.storeFile = storeFile;
         engine = std::make_unique<TransferService>(config);
         language = std::make_unique<LanguageController>(config.settingsFile);
         context = std::make_unique<AppContext>(*engine, *language, config.settingsFile);
     }
 
     QString receivedFolder() const { return engine->getSaveDirectory(); }
+    // Records the file at path as received just now, as the engine does when it stores one.
+    void recordReceived(const QString &path) const
+    {
+        engine->store().recordReceived({.time = QDateTime::currentDateTimeUtc(),
+                                        .peerName = QStringLiteral("studio"),
+                                        .peerAddress = QStringLiteral("127.0.0.1"),
+                                        .fileName = QFileInfo(path).fileName(),
+                                        .path = path,
+                                        .identity = FileIdentity::of(path).value_or(FileIdentity{})});
+    }
     QString homePath(const QString &name) const { return _home.filePath(name); }
 
     // A second engine that sends to this one over loopback.
@@ -36,6 +51,7 @@ public:
         TransferServiceConfig senderConfig = config;
         senderConfig.discoveryPort = freeUdpPort();
         senderConfig.settingsFile = _home.filePath(QStringLiteral("sender.ini"));
+        senderConfig.storeFile.clear();
         return std::make_unique<TransferService>(senderConfig);
     }
 

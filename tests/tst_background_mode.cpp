@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -51,6 +53,36 @@ class TestBackgroundMode : public QObject {
         return check.exitCode() == 0 && !output.contains(QLatin1String("error"))
                    ? QString()
                    : output + QStringLiteral(" (exit %1)").arg(check.exitCode());
+    }
+
+    // The program and its arguments as GLib's reader of desktop entries takes them from the
+    // entry (what GNOME's session runs at log-in); empty where python3-gi is missing.
+    static QStringList glibCommand(const QString &path)
+    {
+        static const char script[] =
+            "import sys, json\n"
+            "try:\n"
+            "    import gi\n"
+            "    gi.require_version('GLib', '2.0')\n"
+            "    from gi.repository import GLib\n"
+            "except (ImportError, ValueError):\n"
+            "    sys.exit(3)\n"
+            "entry = GLib.KeyFile()\n"
+            "entry.load_from_file(sys.argv[1], GLib.KeyFileFlags.NONE)\n"
+            "ok, argv = GLib.shell_parse_argv(entry.get_string('Desktop Entry', 'Exec'))\n"
+            "print(json.dumps([a.replace('%%', '%') for a in argv]))\n";
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), QString::fromLatin1(script), path});
+        if (!python.waitForFinished() || python.exitCode() != 0) {
+            return {};
+        }
+        QStringList command;
+        for (const QJsonValue &argument :
+             QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
+            command.append(argument.toString());
+        }
+        return command;
     }
 
 private Q_SLOTS:
@@ -110,6 +142,11 @@ private Q_SLOTS:
             << "\"/home/u/a\\\\\"b\\\\$c\\\\\\\\d/skimlane\" --hidden";
         QTest::newRow("percent") << "/home/u/100%/skimlane"
                                  << "/home/u/100%%/skimlane --hidden";
+        // A raw line break would end the line, and the rest become keys of their own.
+        QTest::newRow("newline") << "/home/u/a\nExec=evil/skimlane"
+                                 << "\"/home/u/a\\nExec=evil/skimlane\" --hidden";
+        QTest::newRow("tab and carriage return") << "/home/u/a\tb\rc/skimlane"
+                                                 << "\"/home/u/a\\tb\\rc/skimlane\" --hidden";
     }
     void entryRunsTheProgramHidden()
     {
@@ -127,6 +164,21 @@ private Q_SLOTS:
         QVERIFY(entry.contains("\nName=Skimlane\n"));
         const QString errors = validationErrors(entryPath());
         QVERIFY2(errors.isEmpty(), qPrintable(errors));
+        const QStringList command = glibCommand(entryPath());
+        if (!command.isEmpty()) {
+            QCOMPARE(command, QStringList({program, QStringLiteral("--hidden")}));
+        }
+    }
+
+    // Other control characters have no escape in an entry: the switch stays off, and says so.
+    void programWithAControlCharacterIsRefused()
+    {
+        BackgroundMode mode(_settingsFile, QStringLiteral("/home/u/a\x01b/skimlane"));
+        QSignalSpy failed(&mode, &BackgroundMode::startAtLoginFailed);
+        mode.setStartAtLogin(true);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(!mode.startAtLogin());
+        QVERIFY(!QFileInfo::exists(entryPath()));
     }
 
     void thisProgramByDefault()

@@ -85,6 +85,12 @@ private Q_SLOTS:
                              {Step::fileReceived, file(1, alice, "s", 1), 1s}}
             << file(1, alice, "s", 1) << 2 << false;
         QTest::newRow("nothing accepted") << QList<Action>{} << file(2) << 0 << false;
+        // One "yes" never lets in more files than the count the user saw.
+        for (const int asked : {0, -1, 4}) {
+            QTest::addRow("accepted at position %d, then file 1", asked)
+                << QList<Action>{{Step::accept, file(asked)}, {Step::fileReceived, file(asked), 1s}}
+                << file(1) << 2 << false;
+        }
     }
     void covers()
     {

@@ -134,12 +134,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("question");
         QTest::newRow("--lang de")
             << QStringList{"--lang", "de"} << QString()
-            << "tester möchte Ihnen Dateien senden. Möchten Sie annehmen? [y/N]";
+            << "tester möchte Ihnen Dateien senden. Möchten Sie annehmen? (127.0.0.1 · 1 Datei) "
+               "[y/N]";
         QTest::newRow("stored es") << QStringList{} << "es"
-                                   << "tester quiere enviarte archivos. ¿Quieres aceptar? [y/N]";
+                                   << "tester quiere enviarte archivos. ¿Quieres aceptar? "
+                                      "(127.0.0.1 · 1 archivo) [y/N]";
         QTest::newRow("English")
             << QStringList{} << QString()
-            << "tester wants to send files to you. Do you want to accept? [y/N]";
+            << "tester wants to send files to you. Do you want to accept? (127.0.0.1 · 1 file) "
+               "[y/N]";
     }
     void requestQuestionSpeaksTheLanguage()
     {

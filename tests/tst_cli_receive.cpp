@@ -2,6 +2,8 @@
 #include "test_support.h"
 #include "wire_protocol.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
@@ -106,7 +108,9 @@ private Q_SLOTS:
     void storedFolderAppliesAndDirWins()
     {
         QFETCH(bool, withDir);
-        const QString stored = _home->filePath(QStringLiteral("chosen/not yet made"));
+        const QString stored = _home->filePath(QStringLiteral("chosen/made by the user"));
+        QVERIFY(QDir().mkpath(stored));
+        // A folder named on the command line is made when missing.
         const QString named = _home->filePath(QStringLiteral("named"));
         {
             QSettings settings(settingsFile(), QSettings::IniFormat);
@@ -127,23 +131,48 @@ private Q_SLOTS:
         QVERIFY(cli->errors.contains(QStringLiteral("Receiving into %1;").arg(expected).toUtf8()));
     }
 
-    // A stored folder that cannot be made: a clear refusal before anything listens.
+    // A stored folder that is gone or cannot be used: a clear refusal before anything listens,
+    // and the folder is never made again.
+    void unusableStoredFolderExitsOne_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("under a file") << "blocker/inside" << "Folder %1 does not exist\n";
+        QTest::newRow("deleted") << "deleted" << "Folder %1 does not exist\n";
+        QTest::newRow("a file") << "blocker" << "%1 is not a folder\n";
+    }
     void unusableStoredFolderExitsOne()
     {
-        const QString blocker = _home->filePath(QStringLiteral("blocker"));
+        QFETCH(QString, folder);
+        QFETCH(QString, error);
         {
-            QFile file(blocker);
+            QFile file(_home->filePath(QStringLiteral("blocker")));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
+        const QString chosen = _home->filePath(folder);
         {
             QSettings settings(settingsFile(), QSettings::IniFormat);
-            settings.setValue(QStringLiteral("received_files_folder"), blocker + "/inside");
+            settings.setValue(QStringLiteral("received_files_folder"), chosen);
         }
         auto cli = startReceiver({QStringLiteral("--yes")});
         QCOMPARE(cli->waitForExit(), 1);
-        QCOMPARE(cli->errors,
-                 QStringLiteral("Cannot create folder %1/inside\n").arg(blocker).toUtf8());
+        QCOMPARE(cli->errors, error.arg(chosen).toUtf8());
         QVERIFY(!cli->output.contains("serverStarted"));
+        QVERIFY(!QFileInfo(chosen).isDir());
+    }
+
+    // The question names the sender, its address and the number of files, as the dialog does.
+    void questionNamesAddressAndCount()
+    {
+        auto cli = startReceiver({});
+        QVERIFY(cli->waitForOutput("serverStarted"));
+        RawPeer peer;
+        QVERIFY(peer.connectTo(_port));
+        peer.send(handshakeRequest(QStringLiteral("ann|B:q-1|C:3|I:1")));
+        QVERIFY(cli->waitForError(
+            "ann wants to send files to you. Do you want to accept? (127.0.0.1 · 3 files) [y/N]"));
+        cli->process.write("n\n");
+        QCOMPARE(peer.readBytes(1), QByteArray::fromHex("02"));
     }
 
     void answersFromStandardInput_data()

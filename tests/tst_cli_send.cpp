@@ -15,6 +15,8 @@
 #include <csignal>
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace WireProtocol;
 using namespace std::chrono_literals;
 
@@ -253,6 +255,9 @@ private Q_SLOTS:
             << QStringLiteral("missing.txt") << "es" << QByteArray("no existe el archivo");
         QTest::newRow("folder, in Russian")
             << QStringLiteral("folder") << "ru" << QByteArray("это папка, а не файл");
+        // Opening a pipe without a writer would wait for one.
+        QTest::newRow("pipe") << QStringLiteral("pipe") << "en_us"
+                              << QByteArray("not a file but a pipe, device or socket");
     }
     void unusableFilesStopTheRunBeforeItStarts()
     {
@@ -260,6 +265,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(QByteArray, problem);
         QVERIFY(QDir(_home->path()).mkdir(QStringLiteral("folder")));
+        QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe"))).constData(), 0600), 0);
         writeRandomFile(path(QStringLiteral("good.txt")), 10);
         ScriptedPeer peer(QStringLiteral("127.0.0.1"), _port);
         auto sender = startSender({QStringLiteral("--lang"), language, QStringLiteral("--to"),

@@ -104,6 +104,8 @@ private Q_SLOTS:
             << Peers{{"ok", "10.0.0.3"}};
     }
 
+    // Names heard once are listed only a few at a time; heard again a second later they are
+    // steady and fill the table to its bound, and no further, each subnet then to its share.
     void forgedFloodFillsTheTableOnlyToItsBound()
     {
         TransferService service(discoveryOn(_port));
@@ -113,33 +115,48 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return log.has(TransferStatus::discoveryStarted); }));
         LoopbackPeer peer(_port);
         constexpr int forged = 400;
-        for (int i = 0; i < forged; ++i) {
-            // Each from an address of its own: one address alone holds only a few places.
-            peer.send("Lumenrift:forged" + QByteArray::number(i) + ":10.1." +
-                      QByteArray::number(i / 250) + '.' + QByteArray::number(i % 250 + 1));
-            if (i % 50 == 49) {
-                QTest::qWait(20); // within what the socket buffers
+        const auto sendAll = [&] {
+            for (int i = 0; i < forged; ++i) {
+                // Each from an address of its own: one address alone holds only a few places.
+                peer.send("Lumenrift:forged" + QByteArray::number(i) + ":10.1." +
+                          QByteArray::number(i / 250) + '.' + QByteArray::number(i % 250 + 1));
+                if (i % 50 == 49) {
+                    QTest::qWait(20); // within what the socket buffers
+                }
             }
-        }
-        // A peer already known is still heard while the table is full.
-        peer.send("Lumenrift:forged0:10.1.0.1");
-        QVERIFY(QTest::qWaitFor([&] {
-            const auto heard = log.ofStatus(TransferStatus::deviceDiscovered);
-            return heard.size() > 1 && heard.last().fileName == QLatin1String("forged0");
-        }));
-        QSet<QString> names;
-        for (const TransferEvent &event : log.ofStatus(TransferStatus::deviceDiscovered)) {
-            names.insert(event.fileName);
-        }
-        QCOMPARE(names.size(), int(DeviceTable::maxDevices));
-        QVERIFY(names.contains(QStringLiteral("forged255")));
-        QVERIFY(!names.contains(QStringLiteral("forged256")));
+        };
+        const auto namesHeard = [&] {
+            QSet<QString> names;
+            for (const TransferEvent &event : log.ofStatus(TransferStatus::deviceDiscovered)) {
+                names.insert(event.fileName);
+            }
+            return names;
+        };
+        // Listed now: found and not lost since.
+        const auto listed = [&] {
+            QSet<QString> names = namesHeard();
+            for (const TransferEvent &event : log.ofStatus(TransferStatus::deviceLost)) {
+                names.remove(event.fileName);
+            }
+            return names;
+        };
+        sendAll();
+        QTest::qWait(300);
+        QCOMPARE(namesHeard().size(), int(DeviceTable::maxUnproven));
+        QTest::qWait(DeviceTable::beatGap.count());
+        sendAll();
+        // The first 256 fill the list; the later ones of the smaller subnet (10.1.1) then take
+        // the places of the larger one's until each holds its share.
+        QTRY_COMPARE(log.ofStatus(TransferStatus::deviceLost).size(), 128 - 6);
+        QTest::qWait(100);
+        QCOMPARE(listed().size(), int(DeviceTable::maxDevices));
+        QVERIFY(listed().contains(QStringLiteral("forged377")));
+        QVERIFY(!listed().contains(QStringLiteral("forged378")));
         QCOMPARE(console.lines.size(), 1);
         QVERIFY(console.lines.first().contains(QStringLiteral("256")));
     }
-    // A flood of names from one address takes only its own places: every name is reported as
-    // heard, none is reported lost while its address still speaks, and a peer at another
-    // address is still heard.
+    // A flood of names from one address takes only its own places: every name is listed in its
+    // turn, pushing out that address's oldest, and a peer at another address is still heard.
     void floodFromOneAddressLeavesRoomForOthers()
     {
         TransferService service(discoveryOn(_port));
@@ -160,7 +177,11 @@ private Q_SLOTS:
             return !heard.isEmpty() && heard.last().fileName == QLatin1String("receiver");
         }));
         QCOMPARE(log.ofStatus(TransferStatus::deviceDiscovered).size(), forged + 1);
-        QVERIFY(!log.has(TransferStatus::deviceLost));
+        const QList<TransferEvent> lost = log.ofStatus(TransferStatus::deviceLost);
+        QCOMPARE(lost.size(), forged - DeviceTable::maxNamesPerAddress);
+        for (const TransferEvent &event : lost) {
+            QCOMPARE(event.message, QStringLiteral("10.1.1.1"));
+        }
     }
 
     void readsPresenceDatagrams()

@@ -1,5 +1,6 @@
 #include "device_table.h"
 
+#include <QSet>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -41,7 +42,7 @@ Steps names(const QString &prefix, const QString &address, int count, int fromMs
     return steps;
 }
 
-// One name from each of count addresses 10.1.x.y.
+// One name from each of count addresses 10.1.x.y, all at fromMs.
 Steps addresses(int count, int fromMs = 0)
 {
     Steps steps;
@@ -136,76 +137,106 @@ private Q_SLOTS:
         QCOMPARE(table.size(), qsizetype(1));
     }
 
+    // A full list of steady names takes no newcomer, and keeps refreshing its own.
     void holdsAtMostMaxDevices()
     {
         DeviceTable table;
         const QDateTime now = QDateTime::currentDateTime();
-        for (int i = 0; i < DeviceTable::maxDevices; ++i) {
-            QVERIFY(table.record({QStringLiteral("pc%1").arg(i),
-                                  QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250 + 1)},
-                                 now, start));
+        for (const auto at : {start, start + 1s}) {
+            for (int i = 0; i < DeviceTable::maxDevices; ++i) {
+                // Two subnets, each at its share.
+                table.record({QStringLiteral("pc%1").arg(i),
+                              QStringLiteral("10.0.%1.%2").arg(i % 2).arg(i / 2 + 1)},
+                             now, at);
+            }
         }
-        // Full: a new peer is dropped, a known one is still refreshed.
-        QVERIFY(!table.record(peer("newcomer", "10.9.0.2"), now, start + 3s));
-        QVERIFY(table.record(peer("pc0", "10.0.0.1"), now, start + 3s));
         QCOMPARE(table.size(), DeviceTable::maxDevices);
-        QCOMPARE(table.takeExpired(start + 4s).size(), DeviceTable::maxDevices - 1);
-        QVERIFY(table.record(peer("newcomer", "10.9.0.2"), now, start + 4s));
+        QVERIFY(!table.record(peer("newcomer", "10.9.0.2"), now, start + 3s).listed);
+        QVERIFY(!table.record(peer("newcomer", "10.9.0.2"), now, start + 4s).listed);
+        QVERIFY(table.record(peer("pc0", "10.0.0.1"), now, start + 4s).listed);
+        QCOMPARE(table.size(), DeviceTable::maxDevices);
+        QCOMPARE(table.takeExpired(start + 5s).size(), DeviceTable::maxDevices - 1);
+        QVERIFY(table.record(peer("newcomer", "10.9.0.2"), now, start + 5s).listed);
         QCOMPARE(table.size(), qsizetype(2));
     }
 
-    // Fairness: however many names one address announces, it holds at most four places, and the
-    // table's bound still holds over all addresses.
+    // What floods of forged announcements can and cannot do to the list.
     void boundsEachAddressAndTheWhole_data()
     {
         QTest::addColumn<Steps>("steps");
         QTest::addColumn<int>("size");
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QStringList>("absent");
-        QTest::addColumn<int>("refused");
 
         const QString flooder = QStringLiteral("10.0.0.9");
-        QTest::newRow("four names of one address are all kept")
+        QTest::newRow("four names of one address are all listed")
             << names("pc", flooder, 4) << 4 << QStringList{"pc0|10.0.0.9", "pc3|10.0.0.9"}
-            << QStringList{} << 0;
+            << QStringList{};
         QTest::newRow("a flood of 300 names keeps that address's newest four")
             << names("flood", flooder, 300) << 4
             << QStringList{"flood296|10.0.0.9", "flood297|10.0.0.9", "flood298|10.0.0.9",
                            "flood299|10.0.0.9"}
-            << QStringList{"flood0|10.0.0.9", "flood295|10.0.0.9"} << 0;
+            << QStringList{"flood0|10.0.0.9", "flood295|10.0.0.9"};
 
         Steps during = names("flood", flooder, 300);
-        // Later than a flood would need to fill the whole table on its own.
         during.insert(280, heard(QStringLiteral("receiver"), QStringLiteral("10.0.0.2"), 280));
-        QTest::newRow("another address is recorded while a flood runs")
+        QTest::newRow("another address is listed while one address floods")
             << during << 5 << QStringList{"receiver|10.0.0.2", "flood299|10.0.0.9"}
-            << QStringList{"flood0|10.0.0.9"} << 0;
+            << QStringList{"flood0|10.0.0.9"};
 
-        QTest::newRow("the bound holds across many addresses")
-            << addresses(400) << 256 << QStringList{"host255|10.1.1.6"}
-            << QStringList{"host256|10.1.1.7", "host399|10.1.1.150"} << 144;
+        QTest::newRow("names heard once: only a few are listed")
+            << addresses(400) << int(DeviceTable::maxUnproven) << QStringList{"host0|10.1.0.1"}
+            << QStringList{"host16|10.1.0.17"};
+        // The first 256 fill the list; the later ones of the smaller subnet (10.1.1) then take
+        // places of the larger one until each holds its share, and no further.
+        QTest::newRow("steady names fill the list, then share it by subnet")
+            << addresses(400) + addresses(400, 1000) << int(DeviceTable::maxDevices)
+            << QStringList{"host255|10.1.1.6", "host377|10.1.1.128", "host249|10.1.0.250"}
+            << QStringList{"host378|10.1.1.129"};
+        // One subnet holds nearly the whole list with steady names: a steady name of another
+        // subnet takes the place of that subnet's longest silent; the smaller subnet keeps all.
+        Steps crowded = addresses(256) + addresses(256, 1000);
+        for (const int at : {1100, 2100}) {
+            crowded.append(heard(QStringLiteral("other"), QStringLiteral("10.9.0.1"), at));
+        }
+        QTest::newRow("a crowded subnet gives way to another")
+            << crowded << int(DeviceTable::maxDevices)
+            << QStringList{"other|10.9.0.1", "host250|10.1.1.1", "host255|10.1.1.6"}
+            << QStringList{"host0|10.1.0.1"};
 
-        QTest::newRow("replacement takes the longest silent, not the first heard")
-            << Steps{heard("a", flooder, 0), heard("b", flooder, 1), heard("c", flooder, 2),
-                     heard("d", flooder, 3), heard("a", flooder, 4), heard("e", flooder, 5)}
-            << 4 << QStringList{"a|10.0.0.9", "c|10.0.0.9", "d|10.0.0.9", "e|10.0.0.9"}
-            << QStringList{"b|10.0.0.9"} << 0;
+        // 500 forged addresses, 20 names each, 2000 a second; a real device starts at 3 s and
+        // announces itself once a second from then on.
+        Steps flood;
+        for (int ms = 0, sent = 0; ms < 8000; ++ms) {
+            for (; sent < 2 * (ms + 1); ++sent) {
+                const int address = sent % 500;
+                flood.append(heard(QStringLiteral("forged%1").arg(sent / 500 % 20),
+                                   QStringLiteral("10.2.%1.%2").arg(address / 250).arg(
+                                       address % 250 + 1),
+                                   ms));
+            }
+            if (ms >= 3000 && ms % 1000 == 0) {
+                flood.append(heard(QStringLiteral("real"), QStringLiteral("10.3.0.7"), ms));
+            }
+            if (ms % 1000 == 999) {
+                flood.append(sweep(ms));
+            }
+        }
+        QTest::newRow("a real device listed during a flood of forged names stays listed")
+            << flood << -1 << QStringList{"real|10.3.0.7"} << QStringList{};
+
+        QTest::newRow("forged names from a device's address do not push it out")
+            << Steps{heard("pc", flooder, 0), heard("pc", flooder, 1000)} +
+                   names("forged", flooder, 50, 1001)
+            << 4 << QStringList{"pc|10.0.0.9", "forged49|10.0.0.9"}
+            << QStringList{"forged0|10.0.0.9"};
         QTest::newRow("names heard at the same moment: the first recorded goes")
             << Steps{heard("a", flooder, 0), heard("b", flooder, 0), heard("c", flooder, 0),
                      heard("d", flooder, 0), heard("e", flooder, 0)}
-            << 4 << QStringList{"b|10.0.0.9", "e|10.0.0.9"} << QStringList{"a|10.0.0.9"} << 0;
-        QTest::newRow("a known name heard again takes no other's place")
-            << names("pc", flooder, 4) + Steps{heard("pc0", flooder, 10), heard("pc3", flooder, 11)}
-            << 4 << QStringList{"pc0|10.0.0.9", "pc1|10.0.0.9", "pc2|10.0.0.9", "pc3|10.0.0.9"}
-            << QStringList{} << 0;
-        QTest::newRow("a full table: a known address may rename, a new one waits")
-            << addresses(256) +
-                   Steps{heard("renamed", "10.1.0.1", 5), heard("newcomer", "10.9.9.9", 5)}
-            << 256 << QStringList{"renamed|10.1.0.1", "host1|10.1.0.2"}
-            << QStringList{"host0|10.1.0.1", "newcomer|10.9.9.9"} << 1;
-        QTest::newRow("names that expired free their address's places")
-            << names("old", flooder, 4) + Steps{sweep(4000)} + names("new", flooder, 4, 4000) << 4
-            << QStringList{"new0|10.0.0.9", "new3|10.0.0.9"} << QStringList{"old3|10.0.0.9"} << 0;
+            << 4 << QStringList{"b|10.0.0.9", "e|10.0.0.9"} << QStringList{"a|10.0.0.9"};
+        QTest::newRow("names that expired free their places")
+            << addresses(20) + Steps{sweep(4000)} + addresses(20, 4000) << 16
+            << QStringList{"host0|10.1.0.1"} << QStringList{"host19|10.1.0.20"};
     }
     void boundsEachAddressAndTheWhole()
     {
@@ -213,29 +244,44 @@ private Q_SLOTS:
         QFETCH(int, size);
         QFETCH(QStringList, present);
         QFETCH(QStringList, absent);
-        QFETCH(int, refused);
 
         DeviceTable table;
-        int refusals = 0;
+        // The list as the screens see it: found and lost.
+        QSet<QString> shown;
         for (const Step &step : std::as_const(steps)) {
             const auto at = start + std::chrono::milliseconds(step.atMs);
             if (step.name.isEmpty()) {
-                table.takeExpired(at);
+                for (const DiscoveredDevice &lost : table.takeExpired(at)) {
+                    QVERIFY(shown.remove(keyOf(lost)));
+                }
                 continue;
             }
-            if (!table.record({step.name, step.address}, QDateTime::currentDateTime(), at)) {
-                ++refusals;
+            const DeviceTable::Change change =
+                table.record({step.name, step.address}, QDateTime::currentDateTime(), at);
+            for (const DiscoveredDevice &dropped : change.dropped) {
+                QVERIFY(shown.remove(keyOf(dropped)));
+            }
+            if (change.listed) {
+                shown.insert(keyOf(*change.listed));
             }
             // Never, not even for a moment, more than allowed.
             QVERIFY(table.size() <= DeviceTable::maxDevices);
+            QCOMPARE(shown.size(), table.size());
             QHash<QString, int> perAddress;
             for (const DiscoveredDevice &device : table.devices()) {
                 QVERIFY2(++perAddress[device.ip] <= DeviceTable::maxNamesPerAddress,
                          qPrintable(device.ip));
             }
+            // Once listed, the real device of the flood row never leaves.
+            if (step.atMs > 4000 && step.address != QLatin1String("10.3.0.7")) {
+                QVERIFY(shown.contains(QStringLiteral("real|10.3.0.7")) ||
+                        !present.contains(QStringLiteral("real|10.3.0.7")));
+            }
         }
 
-        QCOMPARE(table.size(), qsizetype(size));
+        if (size >= 0) {
+            QCOMPARE(table.size(), qsizetype(size));
+        }
         QStringList keys;
         for (const DiscoveredDevice &device : table.devices()) {
             keys.append(keyOf(device));
@@ -246,7 +292,50 @@ private Q_SLOTS:
         for (const QString &key : std::as_const(absent)) {
             QVERIFY2(!keys.contains(key), qPrintable(key));
         }
-        QCOMPARE(refusals, refused);
+    }
+
+    // The first announcement lists a device at once on a quiet network; during a flood of
+    // names heard once, its second announcement does.
+    void listedAtTheFirstOrSecondAnnouncement()
+    {
+        DeviceTable table;
+        const QDateTime now = QDateTime::currentDateTime();
+        QVERIFY(table.record(peer("quiet", "10.0.0.5"), now, start).listed);
+        for (int i = 0; i < 100; ++i) {
+            table.record({QStringLiteral("forged%1").arg(i), QStringLiteral("10.5.0.%1").arg(i + 1)},
+                         now, start + 10ms);
+        }
+        QVERIFY(!table.record(peer("real", "10.0.0.6"), now, start + 20ms).listed);
+        // A copy of the same announcement proves nothing.
+        QVERIFY(!table.record(peer("real", "10.0.0.6"), now, start + 21ms).listed);
+        const DeviceTable::Change second = table.record(peer("real", "10.0.0.6"), now, start + 1s);
+        QVERIFY(second.listed);
+        QCOMPARE(second.listed->name, QStringLiteral("real"));
+    }
+
+    // In a list full of steady names and names heard once, a steady newcomer takes the place
+    // of the longest silent name heard once, which is reported gone.
+    void steadyNewcomerPushesOutAnUnprovenName()
+    {
+        DeviceTable table;
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const auto at : {start, start + 1s}) {
+            for (int i = 0; i < DeviceTable::maxDevices - 2; ++i) {
+                table.record({QStringLiteral("pc%1").arg(i),
+                              QStringLiteral("10.0.%1.%2").arg(i % 2).arg(i / 2 + 1)},
+                             now, at);
+            }
+        }
+        table.record(peer("once", "10.7.0.1"), now, start + 1100ms);
+        table.record(peer("twice", "10.7.0.2"), now, start + 1200ms);
+        QCOMPARE(table.size(), DeviceTable::maxDevices);
+        QVERIFY(!table.record(peer("newcomer", "10.8.0.1"), now, start + 1300ms).listed);
+        const DeviceTable::Change change =
+            table.record(peer("newcomer", "10.8.0.1"), now, start + 2300ms);
+        QVERIFY(change.listed);
+        QCOMPARE(change.dropped.size(), qsizetype(1));
+        QCOMPARE(change.dropped.first().name, QStringLiteral("once"));
+        QCOMPARE(table.size(), DeviceTable::maxDevices);
     }
 
     void clearForgetsEverything()

@@ -31,6 +31,15 @@ private Q_SLOTS:
                                  << "error_timeout_local_network";
         QTest::newRow("timed out before os error") << "Connection timed out (os error 110)"
                                                    << "error_timeout_local_network";
+        QTest::newRow("receiver took no data")
+            << "Exception: Write timed out: the peer took no data"
+            << "error_receiver_took_no_data";
+        QTest::newRow("receiver never confirmed")
+            << "TimeoutException: save confirmation timeout after 60 seconds"
+            << "error_receiver_no_confirmation";
+        QTest::newRow("receiver without room")
+            << "Exception: The receiver does not have enough free space for this file."
+            << "error_receiver_no_space";
         QTest::newRow("other os error") << "Protocol not available (os error 92)"
                                         << "error_os_network";
         QTest::newRow("cancelled while connecting")
@@ -51,6 +60,14 @@ private Q_SLOTS:
                                        << "error_unexpected_eof";
         QTest::newRow("reset wins over eof") << "Unexpected EOF after connection reset by peer"
                                              << "error_connection_reset";
+        // The path may hold any word of the other rows.
+        QTest::newRow("file that cannot be opened")
+            << "FileSystemException: Cannot open file, path = '/home/u/busy timeout.txt' (No "
+               "such file or directory)"
+            << "error_file_unreadable";
+        QTest::newRow("file that cannot be read")
+            << "FileSystemException: Cannot read file, path = '/mnt/x.iso' (Input/output error)"
+            << "error_file_unreadable";
         QTest::newRow("no row, capitals kept") << "Exception: Disk FULL on /Volumes/X"
                                                << "";
         QTest::newRow("white space only, no row") << "  "
@@ -72,6 +89,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key"); // empty: the text comes back unchanged
         QTest::newRow("empty") << ""
                                << "error_unknown";
+        QTest::newRow("refused for free space")
+            << "Exception: Not enough free space for a file of 5.0 GB in /d (1.2 GB free)"
+            << "error_receive_disk_full";
         QTest::newRow("stalled sender") << "Exception: Connection timed out: no data for 60 seconds"
                                         << "error_receive_sender_stalled";
         QTest::newRow("request too slow")

@@ -1,3 +1,4 @@
+#include "error_handler.h"
 #include "send_buffering.h"
 #include "test_support.h"
 #include "wire_protocol.h"
@@ -10,7 +11,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <memory>
 
 using namespace WireProtocol;
@@ -630,6 +633,40 @@ private Q_SLOTS:
         QVERIFY(log.has(TransferStatus::error));
         // Twice the limit would mean the wait began again after it had already run out.
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // A receiver that accepts and then takes no data: the send tells how far it got, says
+    // after a while that it waits, and when the stall limit ends it, its error says that the
+    // receiver took no data rather than that it could not be reached.
+    void aReceiverThatTakesNoDataIsWaitedForVisibly()
+    {
+        ScriptedReceiver receiver;
+        TransferServiceConfig config = senderConfig(receiver.port());
+        config.stallNotice = 1s;
+        config.stallTimeout = 4s;
+        TransferService sender(config);
+        EventLog log(sender);
+        QTcpSocket *peer = startBigSend(receiver, sender, 64 * 1024 * 1024);
+        QVERIFY(peer);
+        receiver.reply(peer, 1);
+        QVERIFY(receiver.readDescriptor(peer).size > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(ended(log), 20000);
+
+        const QList<TransferEvent> progress = log.ofStatus(TransferStatus::transferring);
+        const auto stalled =
+            std::find_if(progress.cbegin(), progress.cend(), [](const TransferEvent &event) {
+                return event.message == transferStalledMessage;
+            });
+        QVERIFY(stalled != progress.cend());
+        QVERIFY(stalled != progress.cbegin());
+        // What the kernel took before the data stopped was told before the notice.
+        QVERIFY(stalled->progress > 0.0);
+        QCOMPARE(std::prev(stalled)->progress, stalled->progress);
+        QVERIFY(std::prev(stalled)->message.isEmpty());
+        const QString error = log.ofStatus(TransferStatus::error).constFirst().message;
+        QCOMPARE(error, QStringLiteral("Exception: Write timed out: the peer took no data"));
+        QCOMPARE(getCleanErrorMessage(AppLanguage::enUS, error),
+                 QStringLiteral("The receiver stopped taking data, so the send was ended."));
     }
 
     void unaskedBytesFromTheReceiverAreNotTakenIn()

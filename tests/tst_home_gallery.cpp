@@ -118,10 +118,27 @@ private Q_SLOTS:
             QFile file(_app->receivedFolder() + QLatin1Char('/') + name);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(1536 * (name.size() + 1), 'x'));
+            file.close();
+            _app->recordReceived(file.fileName());
         }
         home()->loadReceivedFiles();
         QTRY_COMPARE(home()->receivedFileEntries().size(), names.size());
         shot(QStringLiteral("home-list"));
+    }
+
+    // A request from someone: one dialog made for it, naming the address and the file count.
+    QObject *askedDialog(RawPeer &peer, const QString &header)
+    {
+        if (!peer.connectTo(_app->config.transferPort)) {
+            return nullptr;
+        }
+        peer.send(WireProtocol::buildFirstFlight(header));
+        QObject *dialog = nullptr;
+        const bool opened = QTest::qWaitFor([&] {
+            dialog = _app->find(QStringLiteral("requestDialog"));
+            return dialog && dialog->property("opened").toBool();
+        });
+        return opened ? dialog : nullptr;
     }
 
     void requestDialog()
@@ -130,26 +147,78 @@ private Q_SLOTS:
         const QString source = _app->homePath(QStringLiteral("report.pdf"));
         writeRandomFile(source, 1000);
         QVERIFY(sender->sendFile(source, QStringLiteral("127.0.0.1"), 3, QStringLiteral("9-9"), 1));
-        QObject *const dialog = _app->find(QStringLiteral("requestDialog"));
-        QTRY_VERIFY(dialog->property("opened").toBool());
+        QObject *dialog = nullptr;
+        QTRY_VERIFY((dialog = _app->find(QStringLiteral("requestDialog"))) &&
+                    dialog->property("opened").toBool());
         // Under the sentence: where the request comes from and how many files it announces.
         QCOMPARE(_app->find(QStringLiteral("requestDetails"))->property("text").toString(),
                  QStringLiteral("127.0.0.1 · 3 files"));
         shot(QStringLiteral("request-dialog"));
-        close("requestDialog");
         home()->answerRequest(false);
+        QTRY_VERIFY(!_app->find(QStringLiteral("requestDialog")));
+    }
+
+    // A name of any length shows a line or two of it, the address and the count stay in sight,
+    // the dialog inside the window; the screen reader gets the whole name.
+    void requestDialogOfAHugeName_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("5000 characters") << 5000;
+        QTest::newRow("64000 characters") << 64000;
+    }
+    void requestDialogOfAHugeName()
+    {
+        QFETCH(int, length);
+        _app->window->resize(360, 560);
+        QString name;
+        for (int i = 0; name.size() < length; ++i) {
+            name += QStringLiteral("verylongname%1 ").arg(i);
+        }
+        name.truncate(length);
+        RawPeer peer;
+        QObject *const dialog = askedDialog(peer, name);
+        QVERIFY(dialog);
+        verifyInsideWindow(dialog);
+        auto *const details = _app->find<QQuickItem>(QStringLiteral("requestDetails"));
+        QCOMPARE(details->property("text").toString(), QStringLiteral("127.0.0.1 · 1 file"));
+        const QRectF detailsBox = sceneRect(details);
+        QVERIFY(detailsBox.bottom() <= _app->window->height());
+        auto *const message = _app->find<QQuickItem>(QStringLiteral("requestMessage"));
+        QVERIFY(message->property("text").toString().size() < 200);
+        QCOMPARE(dialog->property("question").value<QObject *>()->property("senderInFull"), name);
+        shot(QStringLiteral("request-dialog-long-name-") + QString::number(length));
+        home()->answerRequest(false);
+        QTRY_VERIFY(!_app->find(QStringLiteral("requestDialog")));
+        _app->window->resize(480, 860);
+    }
+
+    // The received-files folder went: the dialog says so and offers another or the default;
+    // Accept waits until one can take the files.
+    void requestDialogOfAnUnusableFolder()
+    {
+        const QString before = _app->engine->saveDirectory();
+        _app->engine->setSaveDirectory(_app->homePath(QStringLiteral("gone")));
+        RawPeer peer;
+        QObject *const dialog = askedDialog(peer, QStringLiteral("ann"));
+        QVERIFY(dialog);
+        auto *const problem = _app->find<QQuickItem>(QStringLiteral("requestFolderProblem"));
+        QVERIFY(problem);
+        QVERIFY2(problem->property("text").toString().contains(QStringLiteral("gone")),
+                 qPrintable(problem->property("text").toString()));
+        verifyInsideWindow(dialog);
+        shot(QStringLiteral("request-dialog-folder-unusable"));
+        home()->answerRequest(false);
+        QTRY_VERIFY(!_app->find(QStringLiteral("requestDialog")));
+        _app->engine->setSaveDirectory(before);
     }
 
     // The sender gives up while the dialog asks: the dialog goes and a note says why.
     void requestDialogEndsWithItsRequest()
     {
         RawPeer peer;
-        QVERIFY(peer.connectTo(_app->config.transferPort));
-        peer.send(WireProtocol::buildFirstFlight(QStringLiteral("gone")));
-        QObject *const dialog = _app->find(QStringLiteral("requestDialog"));
-        QTRY_VERIFY(dialog->property("opened").toBool());
+        QVERIFY(askedDialog(peer, QStringLiteral("gone")));
         peer.socket.abort();
-        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QTRY_VERIFY(!_app->find(QStringLiteral("requestDialog")));
         QObject *const snackBar = _app->find(QStringLiteral("snackBar"));
         QTRY_VERIFY(snackBar->property("opened").toBool());
         QCOMPARE(snackBar->property("text").toString(),
@@ -235,6 +304,7 @@ private Q_SLOTS:
 
         QObject *shown = nullptr;
         QQuickItem *list = nullptr;
+        RawPeer requester;
         qreal top = 0;
         const bool menu = popup.endsWith(QLatin1String("Menu"));
         if (menu) {
@@ -282,22 +352,19 @@ private Q_SLOTS:
                 QCOMPARE(qRound(menuBox.left()), qRound(buttonBox.left()));
             else
                 QCOMPARE(qRound(menuBox.right()), qRound(buttonBox.right()));
-        } else {
+        } else if (popup == QLatin1String("confirmDialog")) {
             shown = _app->find(popup);
             QVERIFY(shown);
-            if (popup == QLatin1String("confirmDialog")) {
-                shown->setProperty("title",
-                                   _app->context->tr(QStringLiteral("delete_permanent_title")));
-                shown->setProperty("message",
-                                   _app->context->tr(QStringLiteral("delete_single_confirm"),
-                                                     {{"name", "holiday.jpg"}}));
-            } else {
-                shown->setProperty("sender", QStringLiteral("Ann's laptop"));
-                shown->setProperty("address", QStringLiteral("192.168.1.34"));
-                shown->setProperty("fileCount", 3);
-            }
+            shown->setProperty("title", _app->context->tr(QStringLiteral("delete_permanent_title")));
+            shown->setProperty("message",
+                               _app->context->tr(QStringLiteral("delete_single_confirm"),
+                                                 {{"name", "holiday.jpg"}}));
             QVERIFY(QMetaObject::invokeMethod(shown, "open"));
             QTRY_VERIFY(shown->property("opened").toBool());
+            shot(QStringLiteral("popup-") + QLatin1String(QTest::currentDataTag()));
+        } else {
+            shown = askedDialog(requester, QStringLiteral("Ann's laptop|B:p-1|C:3|I:1"));
+            QVERIFY(shown);
             shot(QStringLiteral("popup-") + QLatin1String(QTest::currentDataTag()));
         }
         verifyInsideWindow(shown);
@@ -306,6 +373,9 @@ private Q_SLOTS:
             QTRY_VERIFY(!shown->property("visible").toBool());
             QVERIFY(list);
             list->setProperty("contentY", top);
+        } else if (popup == QLatin1String("requestDialog")) {
+            home()->answerRequest(false);
+            QTRY_VERIFY(!_app->find(QStringLiteral("requestDialog")));
         } else {
             QVERIFY(QMetaObject::invokeMethod(shown, "close"));
             QTRY_VERIFY(!shown->property("visible").toBool());

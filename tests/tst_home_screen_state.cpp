@@ -2,22 +2,23 @@
 #include "file_names.h"
 #include "home_screen_state.h"
 #include "preferences.h"
+#include "read_only_mount.h"
 #include "receive_screen_flag.h"
 #include "wire_protocol.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLocalServer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <memory>
 
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -41,40 +42,6 @@ QStringList listedNames(const HomeScreenState &home)
     }
     return names;
 }
-
-// The folder itself made read-only for this process (a mount namespace of its own) while the
-// object lives: its files stay visible, and even root cannot delete them.
-class ReadOnlyBind {
-public:
-    explicit ReadOnlyBind(const QString &folder)
-        : _folder(QFile::encodeName(folder))
-    {
-        static const bool ownNamespace =
-            ::unshare(CLONE_NEWNS) == 0 &&
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-        _active = ownNamespace &&
-                  ::mount(_folder.constData(), _folder.constData(), nullptr, MS_BIND, nullptr) == 0;
-        if (_active && ::mount(nullptr, _folder.constData(), nullptr,
-                               MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-            ::umount2(_folder.constData(), MNT_DETACH);
-            _active = false;
-        }
-    }
-    ~ReadOnlyBind()
-    {
-        if (_active) {
-            ::umount2(_folder.constData(), MNT_DETACH);
-        }
-    }
-    ReadOnlyBind(const ReadOnlyBind &) = delete;
-    ReadOnlyBind &operator=(const ReadOnlyBind &) = delete;
-
-    bool isActive() const { return _active; }
-
-private:
-    QByteArray _folder;
-    bool _active = false;
-};
 
 } // namespace
 
@@ -191,7 +158,8 @@ private Q_SLOTS:
         QTRY_COMPARE(dialogs.size(), 2);
         _home->answerRequest(false);
         QCOMPARE(next.readBytes(1), QByteArray(1, 2));
-        QCOMPARE(ended.size(), 1);
+        // Answered: that dialog goes too.
+        QCOMPARE(ended.size(), 2);
     }
 
     void aBatchIsDecidedOnce()
@@ -380,31 +348,36 @@ private Q_SLOTS:
         QCOMPARE(snacks.size(), 1);
     }
 
-    // Entries that could not be deleted are counted in the message and stay listed.
+    // Only regular files are taken in from the folder; a file that changed since it arrived is
+    // kept, counted in the message, and leaves the list.
     void deleteAllSaysHowManyCouldNotBeDeleted()
     {
         writeFile(inFolder(QStringLiteral("a.txt")), 1, 3);
         writeFile(inFolder(QStringLiteral("b.txt")), 1, 2);
+        writeFile(inFolder(QStringLiteral("c.txt")), 1, 1);
         QVERIFY(::mkfifo(QFile::encodeName(inFolder(QStringLiteral("pipe"))).constData(), 0600) ==
                 0);
         QLocalServer socket;
         QVERIFY(socket.listen(inFolder(QStringLiteral("socket"))));
         startHome();
-        QCOMPARE(_home->receivedFileEntries().size(), 4);
+        QCOMPARE(listedNames(*_home), QStringList({"c.txt", "b.txt", "a.txt"}));
+        {
+            QFile changed(inFolder(QStringLiteral("b.txt")));
+            QVERIFY(changed.open(QIODevice::Append));
+            changed.write("edited");
+        }
         QSignalSpy snacks(_home.get(), &HomeScreenState::snackBarRequested);
-        ConsoleCapture console;
 
         _home->deleteAllReceivedFiles();
         QCOMPARE(snacks.size(), 1);
         QCOMPARE(snacks[0][0].toString(),
-                 QStringLiteral("2 of 4 received files could not be deleted from device"));
+                 QStringLiteral("1 of 3 received files could not be deleted from device"));
         QCOMPARE(snacks[0][1].toBool(), true);
         QVERIFY(!QFile::exists(inFolder(QStringLiteral("a.txt"))));
-        QVERIFY(!QFile::exists(inFolder(QStringLiteral("b.txt"))));
-        QStringList left = listedNames(*_home);
-        left.sort();
-        QCOMPARE(left, QStringList({"pipe", "socket"}));
-        QCOMPARE(console.lines.size(), 2);
+        QVERIFY(!QFile::exists(inFolder(QStringLiteral("c.txt"))));
+        QCOMPARE(readFile(inFolder(QStringLiteral("b.txt"))), QByteArray("xedited"));
+        QVERIFY(_home->receivedFileEntries().isEmpty());
+        QVERIFY(QFileInfo::exists(inFolder(QStringLiteral("pipe"))));
     }
 
     void deleteAllInAReadOnlyFolderDeletesNothing()
@@ -450,7 +423,8 @@ private Q_SLOTS:
         QCOMPARE(listedNames(*_home), QStringList({"old.txt"}));
         const QString chosen = _app->homePath(QStringLiteral("chosen place"));
         QVERIFY(QDir().mkpath(chosen));
-        writeFile(chosen + QStringLiteral("/there.txt"), 5, 10);
+        // Not received: never listed.
+        writeFile(chosen + QStringLiteral("/there.txt"), 5, 1);
         QSignalSpy folderChanges(_home.get(), &HomeScreenState::receivedFolderChanged);
 
         _home->chooseReceivedFolder(QUrl::fromLocalFile(chosen + QLatin1Char('/')));
@@ -463,7 +437,9 @@ private Q_SLOTS:
                      .toString(),
                  chosen);
         QCOMPARE(_app->engine->getSaveDirectory(), chosen);
-        QTRY_COMPARE(listedNames(*_home), QStringList({"there.txt"}));
+        // What arrived before stays listed where it is.
+        QTRY_VERIFY(!_home->isLoadingFiles());
+        QCOMPARE(listedNames(*_home), QStringList({"old.txt"}));
         QVERIFY(_app->engine->isServerRunning());
 
         _home->setAlwaysAccept(true);
@@ -479,12 +455,175 @@ private Q_SLOTS:
         QCOMPARE(received.ofStatus(TransferStatus::completed).last().message, stored);
         QCOMPARE(fileHash(stored), hash);
         QVERIFY(!QFile::exists(defaultFolder + QStringLiteral("/next.bin")));
-        QTRY_COMPARE(listedNames(*_home).value(0), QStringLiteral("next.bin"));
+        QTRY_COMPARE(listedNames(*_home), QStringList({"next.bin", "old.txt"}));
 
         // After a restart the Home screen starts out in the chosen folder.
         HomeScreenState restarted(*_app->context);
         restarted.start();
         QCOMPARE(restarted.receivedFolder(), chosen);
+    }
+
+    // The chosen folder went while the window ran: the next request still reaches the user,
+    // says why nothing can be stored and waits; the folder is never made again; the default
+    // folder takes the file once chosen in the question.
+    void requestWithAMissingFolderWaitsForAUsableOne()
+    {
+        const QString chosen = _app->homePath(QStringLiteral("chosen"));
+        QVERIFY(QDir().mkpath(chosen));
+        Preferences::open(_app->config.settingsFile)
+            ->setValue(Preferences::receivedFilesFolder, chosen);
+        startHome();
+        QVERIFY(QDir(chosen).removeRecursively());
+
+        QSignalSpy dialogs(_home.get(), &HomeScreenState::connectionRequested);
+        QSignalSpy receiveScreens(_home.get(), &HomeScreenState::receiveScreenRequested);
+        const auto sender = _app->makeSender();
+        EventLog sent(*sender);
+        const QString source = _app->homePath(QStringLiteral("late.txt"));
+        const QByteArray hash = writeRandomFile(source, 2000);
+        QVERIFY(sender->sendFile(source, QStringLiteral("127.0.0.1"), 1, {}, 1));
+        QTRY_COMPARE(dialogs.size(), 1);
+        RequestQuestion *const question = _home->request();
+        QVERIFY2(question->folderProblem().contains(chosen), qPrintable(question->folderProblem()));
+        // No acceptance while nothing can be stored.
+        QVERIFY(!question->answer(true));
+        QTest::qWait(100);
+        QVERIFY(!sent.has(TransferStatus::error));
+        QCOMPARE(receiveScreens.size(), 0);
+
+        question->useDefaultFolder();
+        QCOMPARE(question->folderProblem(), QString());
+        const QString defaultFolder = TransferService::defaultSaveDirectory();
+        QCOMPARE(_home->receivedFolder(), defaultFolder);
+        QVERIFY(!QSettings(_app->config.settingsFile, QSettings::IniFormat)
+                     .contains(Preferences::receivedFilesFolder));
+        QVERIFY(question->answer(true));
+        QTRY_VERIFY(sent.has(TransferStatus::completed));
+        QCOMPARE(fileHash(defaultFolder + QStringLiteral("/late.txt")), hash);
+        QVERIFY(!QFileInfo::exists(chosen));
+    }
+
+    // Requests answered busy while one waits are told on screen, once per address.
+    void busyAnswersAreToldOncePerAddress()
+    {
+        startHome();
+        QSignalSpy dialogs(_home.get(), &HomeScreenState::connectionRequested);
+        QSignalSpy snacks(_home.get(), &HomeScreenState::snackBarRequested);
+        RawPeer waiting;
+        QVERIFY(waiting.connectTo(_app->config.transferPort));
+        waiting.send(WireProtocol::buildFirstFlight(QStringLiteral("first")));
+        QTRY_COMPARE(dialogs.size(), 1);
+        for (int i = 0; i < 3; ++i) {
+            RawPeer other;
+            QVERIFY(other.connectTo(_app->config.transferPort));
+            other.send(WireProtocol::buildFirstFlight(QStringLiteral("second")));
+            QCOMPARE(other.readBytes(1), QByteArray(1, 3));
+        }
+        QTRY_COMPARE(snacks.size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks[0][0].toString(),
+                 QStringLiteral("second (127.0.0.1) also tried to send files and was told you "
+                                "are busy."));
+        QCOMPARE(dialogs.size(), 1);
+        _home->answerRequest(false);
+        QCOMPARE(waiting.readBytes(1), QByteArray(1, 2));
+    }
+
+    // A file placed by hand in the chosen folder is not a received one: never listed, and
+    // Delete All leaves it alone.
+    void aFilePlacedByHandIsNeitherListedNorDeleted()
+    {
+        startHome();
+        const QString chosen = _app->homePath(QStringLiteral("Downloads"));
+        QVERIFY(QDir().mkpath(chosen));
+        _home->chooseReceivedFolder(QUrl::fromLocalFile(chosen));
+        const QString own = chosen + QStringLiteral("/tax return.pdf");
+        writeFile(own, 100, 0);
+        _home->setAlwaysAccept(true);
+        const auto sender = _app->makeSender();
+        EventLog sent(*sender);
+        const QString source = _app->homePath(QStringLiteral("photo.jpg"));
+        writeRandomFile(source, 5000);
+        QVERIFY(sender->sendFile(source, QStringLiteral("127.0.0.1"), 1, {}, 1));
+        QTRY_VERIFY(sent.has(TransferStatus::completed));
+        QTRY_COMPARE(listedNames(*_home), QStringList{"photo.jpg"});
+
+        _home->deleteAllReceivedFiles();
+        QVERIFY(!QFile::exists(chosen + QStringLiteral("/photo.jpg")));
+        QCOMPARE(readFile(own), QByteArray(100, 'x'));
+        _home->loadReceivedFiles();
+        QTRY_VERIFY(!_home->isLoadingFiles());
+        QVERIFY(_home->receivedFileEntries().isEmpty());
+    }
+
+    // Deleting one file acts only on the file that arrived.
+    void deleteKeepsAFileThatIsNoLongerTheReceivedOne_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("written to") << "append";
+        QTest::newRow("replaced by another of the same name") << "replace";
+    }
+    void deleteKeepsAFileThatIsNoLongerTheReceivedOne()
+    {
+        QFETCH(QString, change);
+        startWithThreeFiles();
+        const QString path = inFolder(QStringLiteral("b.jpg"));
+        if (change == QLatin1String("append")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("!");
+        } else {
+            QVERIFY(QFile::remove(path));
+            writeFile(path, 20, 20);
+        }
+        QSignalSpy snacks(_home.get(), &HomeScreenState::snackBarRequested);
+        _home->deleteReceivedFile(path);
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks[0][0].toString(),
+                 QStringLiteral("File \"b.jpg\" was not deleted: it changed after it was received"));
+        QCOMPARE(listedNames(*_home), QStringList({"c.pdf", "a.txt"}));
+        _home->loadReceivedFiles();
+        QTRY_VERIFY(!_home->isLoadingFiles());
+        QCOMPARE(listedNames(*_home), QStringList({"c.pdf", "a.txt"}));
+    }
+
+    // A received file deleted or moved by other means leaves the list at the next load.
+    void aFileGoneByOtherMeansLeavesTheList()
+    {
+        startWithThreeFiles();
+        QVERIFY(QFile::rename(inFolder(QStringLiteral("c.pdf")), _app->homePath("c.pdf")));
+        QVERIFY(QFile::remove(inFolder(QStringLiteral("a.txt"))));
+        _home->loadReceivedFiles();
+        QTRY_VERIFY(!_home->isLoadingFiles());
+        QCOMPARE(listedNames(*_home), QStringList{"b.jpg"});
+    }
+
+    // An unreadable record is moved aside, a new one starts, and the user hears of it once.
+    void anUnreadableRecordIsToldAndStartedAnew()
+    {
+        _app.reset();
+        QTemporaryDir data;
+        const QString storeFile = data.filePath(QStringLiteral("transfers.sqlite"));
+        {
+            QFile garbage(storeFile);
+            QVERIFY(garbage.open(QIODevice::WriteOnly));
+            garbage.write(QByteArray(4096, '\x07'));
+        }
+        _app = std::make_unique<AppFixture>(storeFile);
+        _home = std::make_unique<HomeScreenState>(*_app->context);
+        QSignalSpy snacks(_home.get(), &HomeScreenState::snackBarRequested);
+        _home->start();
+        QTRY_VERIFY(!_home->isLoadingFiles());
+        QCOMPARE(snacks.size(), 1);
+        const QString text = snacks[0][0].toString();
+        QVERIFY2(text.startsWith(QStringLiteral("The list of received files could not be read, so "
+                                                "a new one was started. The old one was kept as ") +
+                                 storeFile + QStringLiteral(".unreadable-")),
+                 qPrintable(text));
+        QCOMPARE(snacks[0][1].toBool(), true);
+        QCOMPARE(_app->engine->store().file(), storeFile);
     }
 
     void unusableFolderIsRefusedAndNothingChanges_data()

@@ -45,8 +45,11 @@ class TestReceiveScreenGallery : public QObject {
         }
         peer->send(buildFirstFlight(header));
         if (clickAccept) {
-            QObject *const dialog = _screen->find(QStringLiteral("receiveRequestDialog"));
-            if (!QTest::qWaitFor([&] { return dialog->property("opened").toBool(); })) {
+            // Accept takes clicks once the dialog has shown for half a second.
+            if (!QTest::qWaitFor([&] {
+                    QObject *const dialog = _screen->find(QStringLiteral("receiveRequestDialog"));
+                    return dialog && dialog->property("armed").toBool();
+                })) {
                 return {};
             }
             shot(QStringLiteral("receive-request-dialog"));

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTcpServer>
 
@@ -587,6 +588,7 @@ private Q_SLOTS:
         AppFixture app;
         qunsetenv("SKIMLANE_OPEN_COMMAND");
         const QString chosen = files().filePath(QStringLiteral("chosen"));
+        QVERIFY(QDir().mkpath(chosen));
         {
             const auto store = Preferences::open(app.config.settingsFile);
             store->setValue(Preferences::alwaysAcceptTransfers, true);
@@ -612,6 +614,35 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(log.readAll()), chosen);
         QTest::qWait(100);
         QCOMPARE(snacks.size(), 0);
+    }
+
+    // As on the Home screen: a chosen folder that went is said at once, never made again, the
+    // server runs anyway, and a request waits in the question until a usable folder is chosen.
+    void missingChosenFolderAsksForAnother()
+    {
+        AppFixture app;
+        const QString chosen = files().filePath(QStringLiteral("gone"));
+        Preferences::open(app.config.settingsFile)
+            ->setValue(Preferences::receivedFilesFolder, chosen);
+        ReceiveScreenState state(*app.context);
+        QCOMPARE(state.phase(), Transfer::RunPhase::Error);
+        QVERIFY2(state.statusText().contains(chosen), qPrintable(state.statusText()));
+        QVERIFY(app.engine->isServerRunning());
+        QVERIFY(!QFileInfo::exists(chosen));
+
+        QSignalSpy requests(&state, &ReceiveScreenState::connectionRequested);
+        LoopbackSender sender(app);
+        QVERIFY(sender.send(makeFile(QStringLiteral("late.txt"), 500, 3)));
+        QTRY_COMPARE(requests.size(), 1);
+        QVERIFY(!state.request()->folderProblem().isEmpty());
+        QVERIFY(!state.request()->answer(true));
+        state.request()->useDefaultFolder();
+        QVERIFY(state.request()->folderProblem().isEmpty());
+        state.respondToHandshake(true);
+        QTRY_VERIFY(state.phase() == Transfer::RunPhase::Completed);
+        QCOMPARE(state.view().message,
+                 TransferService::defaultSaveDirectory() + QStringLiteral("/late.txt"));
+        QVERIFY(!QFileInfo::exists(chosen));
     }
 };
 

@@ -1,16 +1,21 @@
 #include "read_only_mount.h"
 #include "test_support.h"
+#include "transfer_store.h"
 #include "utils/file_names.h"
 #include "utils/preferences.h"
 #include "wire_protocol.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 using namespace WireProtocol;
 using namespace std::chrono_literals;
@@ -169,12 +174,15 @@ private Q_SLOTS:
         QList<TransferEvent> events = _log->events;
         QCOMPARE(events.takeFirst().status, TransferStatus::serverStarted);
         const BatchInfo batch{QStringLiteral("42-0"), 3, 2};
+        // Each event names its connection; the request's own comes before it is accepted.
+        const RequestId request(1);
         const QList<TransferEvent> expected{
             {.status = TransferStatus::connecting,
              .direction = TransferDirection::receive,
              .batchId = batch.batchId,
              .batchCount = 3,
-             .currentIndex = 2},
+             .currentIndex = 2,
+             .request = request},
             {.status = TransferStatus::connecting,
              .direction = TransferDirection::receive,
              .fileName = QStringLiteral("studio"),
@@ -182,14 +190,18 @@ private Q_SLOTS:
              .batchId = batch.batchId,
              .batchCount = 3,
              .currentIndex = 2,
-             .senderAddress = QStringLiteral("127.0.0.1")},
+             .senderAddress = QStringLiteral("127.0.0.1"),
+             .request = request,
+             .accepted = true},
             {.status = TransferStatus::transferring,
              .direction = TransferDirection::receive,
              .fileName = QStringLiteral("notes.txt"),
              .fileSize = 5,
              .batchId = batch.batchId,
              .batchCount = 3,
-             .currentIndex = 2},
+             .currentIndex = 2,
+             .request = request,
+             .accepted = true},
         };
         QCOMPARE(events.mid(0, 3), expected);
         // The final progress event reaches 1.0; speed is whatever the clock gave.
@@ -371,8 +383,8 @@ private Q_SLOTS:
         QTest::newRow("ends inside the data")
             << accepted + encodeInt32(1) + "n" + encodeInt64(1000) + QByteArray(10, 'd')
             << QByteArray::fromHex("01") << "error_unexpected_eof";
-        QTest::newRow("huge size, little data")
-            << accepted + encodeInt32(1) + "n" + encodeInt64(Q_INT64_C(0x7fffffffffffffff)) + "x"
+        QTest::newRow("large size, little data")
+            << accepted + encodeInt32(1) + "n" + encodeInt64(10 * 1024 * 1024) + "x"
             << QByteArray::fromHex("01") << "error_unexpected_eof";
     }
     void hostileRequests()
@@ -644,31 +656,105 @@ private Q_SLOTS:
         QCOMPARE(next.readBytes(1), QByteArray::fromHex("02"));
     }
 
-    // The older request can no longer be answered: it ends at once, and is announced ended
-    // before the newer one is asked, so that a dialog closes before it shows the newer sender.
-    void newerRequestTakesTheDecisionSlot()
+    // First come, first served: while a request waits for the user, every other request is
+    // answered busy at once, whatever its name, and the waiting one can still be answered. The
+    // user hears once per address that someone else tried.
+    void waitingRequestIsNeverTakenOver()
     {
         setAlwaysAccept(false);
         TransferServiceConfig config;
         config.decisionTimeout = 20s;
         startEngine(config);
-        RawPeer older;
-        QVERIFY(older.connectTo(_port));
-        older.send(handshake(QStringLiteral("older")));
-        QTRY_COMPARE(_log->ofStatus(TransferStatus::connecting).size(), 2);
-        RawPeer newer;
-        QVERIFY(newer.connectTo(_port));
-        newer.send(handshake(QStringLiteral("newer")));
-        QCOMPARE(older.readBytes(1), QByteArray::fromHex("02"));
-        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 2);
-        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST_ENDED")).size(), 1);
-        QVERIFY(logPosition(QStringLiteral("CONNECT_REQUEST_ENDED"), QStringLiteral("older")) <
-                logPosition(QStringLiteral("CONNECT_REQUEST"), QStringLiteral("newer")));
+        RawPeer first;
+        QVERIFY(first.connectTo(_port));
+        first.send(handshake(QStringLiteral("ann|B:1-0|C:1|I:1")));
+        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 1);
+        const RequestId asked = connecting(QStringLiteral("CONNECT_REQUEST")).first().request;
+        QVERIFY(asked.isValid());
 
-        _service->respondToHandshake(true);
-        QCOMPARE(newer.readBytes(1), QByteArray::fromHex("01"));
+        // The same name, another name, and the same again: each told busy, none asked.
+        for (const QString &header : {QStringLiteral("ann|B:1-0|C:1|I:1"),
+                                      QStringLiteral("mallory"), QStringLiteral("ann")}) {
+            RawPeer other;
+            QVERIFY(other.connectTo(_port));
+            other.send(handshake(header));
+            QCOMPARE(other.readBytes(1), QByteArray::fromHex("03"));
+            QCOMPARE(other.readUntilClosed(), QByteArray());
+        }
+        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST_BUSY")).size(), 1);
+        QCOMPARE(connecting(QStringLiteral("CONNECT_REQUEST_BUSY")).first().fileName,
+                 QStringLiteral("ann"));
+        QCOMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 1);
+        QVERIFY(connecting(QStringLiteral("CONNECT_REQUEST_ENDED")).isEmpty());
+        // Nobody else's answer reaches it, and none of the refused ones counts as accepted.
+        _service->respondToHandshake(RequestId(asked.value() + 1), true);
+        for (const TransferEvent &event : _log->events) {
+            QVERIFY(event.request == asked || !event.accepted);
+        }
         QTest::qWait(50);
-        QCOMPARE(connecting(QStringLiteral("CONNECT_REQUEST_ENDED")).size(), 1);
+        QCOMPARE(first.socket.bytesAvailable(), 0);
+
+        _service->respondToHandshake(asked, true);
+        QCOMPARE(first.readBytes(1), QByteArray::fromHex("01"));
+        first.send(secondFlight("first.txt", "1"));
+        QCOMPARE(first.readUntilClosed(), QByteArray::fromHex("01"));
+        QVERIFY(QFile::exists(QDir(saveDir()).filePath(QStringLiteral("first.txt"))));
+    }
+
+    // Connections that never speak are pushed out to make room, never the request that waits.
+    void silentConnectionsNeverEndAWaitingRequest()
+    {
+        setAlwaysAccept(false);
+        TransferServiceConfig config;
+        config.decisionTimeout = 20s;
+        startEngine(config);
+        RawPeer waiting;
+        QVERIFY(waiting.connectTo(_port));
+        waiting.send(handshake(QStringLiteral("real")));
+        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 1);
+
+        // 64 silent connections from 8 addresses, twice over.
+        std::vector<std::unique_ptr<QTcpSocket>> silent;
+        for (int i = 0; i < 128; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            QVERIFY(socket->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + i % 8))));
+            socket->connectToHost(QHostAddress::LocalHost, _port);
+            silent.push_back(std::move(socket));
+        }
+        QTest::qWait(1500);
+        QVERIFY(connecting(QStringLiteral("CONNECT_REQUEST_ENDED")).isEmpty());
+        QCOMPARE(waiting.socket.state(), QAbstractSocket::ConnectedState);
+        // Their ends are no receive the screens follow.
+        for (const TransferEvent &event : _log->events) {
+            QVERIFY(!event.accepted);
+        }
+        _service->respondToHandshake(true);
+        QCOMPARE(waiting.readBytes(1), QByteArray::fromHex("01"));
+        waiting.send(secondFlight("real.txt", "r"));
+        QCOMPARE(waiting.readUntilClosed(), QByteArray::fromHex("01"));
+    }
+
+    // One "yes" to a request at a position outside the batch answers that request alone: after
+    // position 0, file 1 is asked again (and its "yes" then covers file 2). A first request at
+    // position 0 followed by positions 1 and 2 stored three files on one "yes" before.
+    void acceptanceOutsideTheBatchCoversNothingElse()
+    {
+        setAlwaysAccept(false);
+        startEngine();
+        for (const int index : {0, 1, 2}) {
+            RawPeer peer;
+            QVERIFY(peer.connectTo(_port));
+            peer.send(handshake(QStringLiteral("pc|B:z-0|C:2|I:%1").arg(index)));
+            if (index < 2) {
+                QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), index + 1);
+                _service->respondToHandshake(true);
+            }
+            QCOMPARE(peer.readBytes(1), QByteArray::fromHex("01"));
+            peer.send(secondFlight("f" + QByteArray::number(index), "x"));
+            QCOMPARE(peer.readUntilClosed(), QByteArray::fromHex("01"));
+        }
+        QCOMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 2);
+        QCOMPARE(connecting(QStringLiteral("AUTO_ACCEPTED")).size(), 1);
     }
 
     // However a request ends without the user's answer, it is announced once with its sender and
@@ -813,6 +899,8 @@ private Q_SLOTS:
         QCOMPARE(sendAccepted("next.txt", "n"), QByteArray::fromHex("0101"));
     }
 
+    // Always-accept switched on while a request waits does not jump the queue; each accepted
+    // transfer holds the receiver until it ends.
     void busyCountsEveryAcceptedTransfer()
     {
         setAlwaysAccept(false);
@@ -823,18 +911,14 @@ private Q_SLOTS:
         QTRY_VERIFY(!_log->ofStatus(TransferStatus::connecting).isEmpty() &&
                     _log->ofStatus(TransferStatus::connecting).last().message ==
                         QLatin1String("CONNECT_REQUEST"));
-        // Switched on while the first request waits for the user.
         setAlwaysAccept(true);
         RawPeer automatic;
         QVERIFY(automatic.connectTo(_port));
         automatic.send(handshake(QStringLiteral("automatic")));
-        QCOMPARE(automatic.readBytes(1), QByteArray::fromHex("01"));
+        QCOMPARE(automatic.readBytes(1), QByteArray::fromHex("03"));
         _service->respondToHandshake(true);
         QCOMPARE(asked.readBytes(1), QByteArray::fromHex("01"));
 
-        automatic.send(secondFlight("automatic.txt", "a"));
-        QCOMPARE(automatic.readUntilClosed(), QByteArray::fromHex("01"));
-        // The first accepted transfer still runs.
         RawPeer third;
         QVERIFY(third.connectTo(_port));
         third.send(handshake(QStringLiteral("third")));
@@ -845,35 +929,49 @@ private Q_SLOTS:
         QCOMPARE(sendAccepted("fourth.txt", "4"), QByteArray::fromHex("0101"));
     }
 
-    void unwritableFolderIsRefusedBeforeAnyQuestion_data()
+    // A folder that cannot take the file never refuses by itself: the request reaches the user
+    // (always-accept or not); an acceptance while it still cannot is refused on the wire and
+    // told, and nothing is written; a folder chosen meanwhile takes the file.
+    void unusableFolderIsAskedAbout_data()
     {
-        QTest::addColumn<QByteArray>("request");
-        QTest::addColumn<QByteArray>("reply");
-        QTest::newRow("handshake form")
-            << handshake(QStringLiteral("pc")) << QByteArray::fromHex("02");
-        QTest::newRow("legacy form") << legacyRequest("a.txt", "abc") << QByteArray();
+        QTest::addColumn<bool>("legacy");
+        QTest::addColumn<bool>("chooseAnother");
+        QTest::newRow("handshake form, still unusable") << false << false;
+        QTest::newRow("legacy form, still unusable") << true << false;
+        QTest::newRow("handshake form, another folder chosen") << false << true;
     }
-    void unwritableFolderIsRefusedBeforeAnyQuestion()
+    void unusableFolderIsAskedAbout()
     {
-        QFETCH(QByteArray, request);
-        QFETCH(QByteArray, reply);
-        setAlwaysAccept(false);
+        QFETCH(bool, legacy);
+        QFETCH(bool, chooseAnother);
         startEngine();
-        // Permissions would not stop a test that runs as root: a read-only file system does.
-        const ReadOnlyMount readOnly(saveDir());
-        if (!readOnly.isActive()) {
-            QSKIP("no mount namespace here for a read-only folder");
-        }
+        const QString gone = _home->filePath(QStringLiteral("gone"));
+        _service->setSaveDirectory(gone);
         RawPeer peer;
         QVERIFY(peer.connectTo(_port));
-        peer.send(request);
-        QCOMPARE(peer.readUntilClosed(), reply);
-        QTRY_VERIFY(_log->has(TransferStatus::error));
-        const QString message = _log->ofStatus(TransferStatus::error).first().message;
-        QVERIFY2(message.contains(saveDir()), qPrintable(message));
-        for (const TransferEvent &event : _log->ofStatus(TransferStatus::connecting)) {
-            QVERIFY(event.message.isEmpty());
+        peer.send(legacy ? legacyRequest("a.txt", "abc") : handshake(QStringLiteral("pc")));
+        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 1);
+        QVERIFY(connecting(QStringLiteral("AUTO_ACCEPTED")).isEmpty());
+        const QString other = _home->filePath(QStringLiteral("other"));
+        if (chooseAnother) {
+            QVERIFY(QDir().mkpath(other));
+            _service->setSaveDirectory(other);
         }
+        _service->respondToHandshake(true);
+        if (chooseAnother) {
+            QCOMPARE(peer.readBytes(1), QByteArray::fromHex("01"));
+            peer.send(secondFlight("a.txt", "abc"));
+            QCOMPARE(peer.readUntilClosed(), QByteArray::fromHex("01"));
+            QVERIFY(QFile::exists(QDir(other).filePath(QStringLiteral("a.txt"))));
+        } else {
+            QCOMPARE(peer.readUntilClosed(), legacy ? QByteArray() : QByteArray::fromHex("02"));
+            QTRY_VERIFY(_log->has(TransferStatus::error));
+            const TransferEvent error = _log->ofStatus(TransferStatus::error).first();
+            QVERIFY2(error.message.contains(gone), qPrintable(error.message));
+            QVERIFY(error.accepted);
+        }
+        // Never made behind the user's back.
+        QVERIFY(!QFileInfo::exists(gone));
     }
 
     void destroyedEngineEndsItsConnections_data()
@@ -1049,6 +1147,132 @@ private Q_SLOTS:
         QTRY_COMPARE(_log->ofStatus(TransferStatus::connecting).last().message,
                      QStringLiteral("CONNECT_REQUEST"));
         QCOMPARE(third.socket.bytesAvailable(), 0);
+    }
+
+    // Every stored file is recorded as the engine's own, with who sent it and the file as it
+    // was written; a file that did not arrive whole is not.
+    void storedFilesAreRecorded()
+    {
+        startEngine();
+        QCOMPARE(sendAccepted("notes.txt", "hello", QStringLiteral("studio|B:7-0|C:1|I:1")),
+                 QByteArray::fromHex("0101"));
+        const QString stored = QDir(saveDir()).filePath(QStringLiteral("notes.txt"));
+        const std::optional<StoredFile> record =
+            _service->store().newestReceivedAt(stored);
+        QVERIFY(record);
+        QCOMPARE(record->peerName, QStringLiteral("studio"));
+        QCOMPARE(record->peerAddress, QStringLiteral("127.0.0.1"));
+        QCOMPARE(record->batchId, QStringLiteral("7-0"));
+        QCOMPARE(record->fileName, QStringLiteral("notes.txt"));
+        QCOMPARE(record->identity, *FileIdentity::of(stored));
+        QVERIFY(qAbs(record->time.msecsTo(QDateTime::currentDateTimeUtc())) < 60'000);
+
+        RawPeer peer;
+        QVERIFY(peer.connectTo(_port));
+        peer.send(handshake(QStringLiteral("pc")) + secondFlight("cut.bin", "12345").left(21));
+        QCOMPARE(peer.readBytes(1), QByteArray(1, 1));
+        peer.socket.abort();
+        QTRY_VERIFY(_log->has(TransferStatus::error));
+        QCOMPARE(_service->store().newestReceived(10).size(), 1);
+    }
+
+    // A file that would not leave its volume a margin free is refused as soon as its size is
+    // known: nothing is written, and a sender that reads on hears why in place of the
+    // confirmation. The receiver is free again at once.
+    void aFileLargerThanTheFreeSpaceIsRefusedBeforeWriting()
+    {
+        startEngine();
+        RawPeer peer;
+        QVERIFY(peer.connectTo(_port));
+        peer.send(handshake(QStringLiteral("pc")));
+        QCOMPARE(peer.readBytes(1), QByteArray(1, 1));
+        // A petabyte announced, and its first bytes sent without waiting, as any sender does.
+        peer.send(encodeInt32(8) + "huge.iso" + encodeInt64(1LL << 50) + QByteArray(100000, 'x'));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(peer.readUntilClosed(), QByteArray(1, noRoom));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(QDir(saveDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QTRY_VERIFY(_log->has(TransferStatus::error));
+        const QString message = _log->ofStatus(TransferStatus::error).constFirst().message;
+        QVERIFY2(message.startsWith(QStringLiteral("Exception: Not enough free space for a file "
+                                                   "of ")),
+                 qPrintable(message));
+        QCOMPARE(sendAccepted("small.txt", "fits"), QByteArray::fromHex("0101"));
+    }
+
+    // On a volume of 16 MiB, of which 4 MiB stay free whatever arrives: what fits is stored,
+    // what would eat into the margin is refused, and the sending engine says why.
+    void theSenderHearsThatTheReceiverHasNoRoom_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("fits") << qint64(8 * 1024 * 1024) << true;
+        QTest::newRow("fits only without the margin") << qint64(14 * 1024 * 1024) << false;
+        QTest::newRow("larger than the volume") << qint64(40 * 1024 * 1024) << false;
+    }
+    void theSenderHearsThatTheReceiverHasNoRoom()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, stored);
+        QVERIFY(QDir().mkpath(saveDir()));
+        const SmallVolume volume(saveDir(), 16 * 1024 * 1024);
+        if (!volume.isActive()) {
+            QSKIP("no mount namespace here for a volume of a known size");
+        }
+        startEngine();
+        TransferService sender(senderConfig());
+        EventLog sent(sender);
+        const QString source = _home->filePath(QStringLiteral("disc.iso"));
+        writeRandomFile(source, size);
+
+        QVERIFY(sender.sendFile(source, QStringLiteral("127.0.0.1"), 1, {}, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(sent.has(TransferStatus::completed) ||
+                                     sent.has(TransferStatus::error),
+                                 20'000);
+        if (stored) {
+            QVERIFY(sent.has(TransferStatus::completed));
+            QCOMPARE(QFileInfo(QDir(saveDir()).filePath(QStringLiteral("disc.iso"))).size(), size);
+            return;
+        }
+        QCOMPARE(sent.ofStatus(TransferStatus::error).constFirst().message,
+                 QStringLiteral("Exception: The receiver does not have enough free space for this "
+                                "file."));
+        QCOMPARE(QDir(saveDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A sender that stops half-way: the count where it stopped is told at once, though no
+    // later data carries it, then after a while that the sender is waited for; data that comes
+    // again is told without the notice.
+    void aPausedSenderIsShownWhereItStopped()
+    {
+        TransferServiceConfig config;
+        config.stallNotice = 1500ms;
+        startEngine(config);
+        const auto progress = [&](const QString &message) {
+            QList<double> values;
+            for (const TransferEvent &event : _log->ofStatus(TransferStatus::transferring)) {
+                if (event.message == message) {
+                    values.append(event.progress);
+                }
+            }
+            return values;
+        };
+        RawPeer peer;
+        QVERIFY(peer.connectTo(_port));
+        peer.send(handshake(QStringLiteral("pc")));
+        QCOMPARE(peer.readBytes(1), QByteArray(1, 1));
+        peer.send(encodeInt32(9) + "video.mkv" + encodeInt64(1'000'000) + QByteArray(300'000, 'v'));
+
+        QTRY_VERIFY_WITH_TIMEOUT(progress({}).contains(0.3), 1000);
+        QVERIFY(progress(transferStalledMessage).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(progress(transferStalledMessage), QList<double>{0.3}, 5000);
+
+        peer.send(QByteArray(700'000, 'v'));
+        QCOMPARE(peer.readBytes(1), QByteArray(1, 1));
+        QTRY_VERIFY(_log->has(TransferStatus::completed));
+        QCOMPARE(progress({}).last(), 1.0);
+        QCOMPARE(progress(transferStalledMessage).size(), 1);
     }
 
     void severalConnectionsAreServedAtOnce()

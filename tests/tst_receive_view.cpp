@@ -6,11 +6,14 @@ Q_DECLARE_METATYPE(ReceiveEventEffect)
 
 namespace {
 
+// An event of an accepted connection (request 1 unless told otherwise).
 TransferEvent received(TransferStatus status, const QString &name = {}, qint64 size = 0,
                        const QString &message = {}, const BatchInfo &batch = {},
-                       double progress = 0.0)
+                       double progress = 0.0, quint64 request = 1)
 {
     TransferEvent event;
+    event.request = RequestId(request);
+    event.accepted = true;
     event.status = status;
     event.direction = TransferDirection::receive;
     event.fileName = name;
@@ -23,9 +26,18 @@ TransferEvent received(TransferStatus status, const QString &name = {}, qint64 s
     return event;
 }
 
-TransferEvent stored(const QString &name, const QString &path, const BatchInfo &batch = {})
+TransferEvent stored(const QString &name, const QString &path, const BatchInfo &batch = {},
+                     quint64 request = 1)
 {
-    return received(TransferStatus::completed, name, 10, path, batch, 1.0);
+    return received(TransferStatus::completed, name, 10, path, batch, 1.0, request);
+}
+
+// An event of a connection whose request was not (or not yet) accepted.
+TransferEvent stranger(TransferStatus status, const QString &message, const BatchInfo &batch = {})
+{
+    TransferEvent event = received(status, QStringLiteral("stranger"), 0, message, batch, 0.0, 9);
+    event.accepted = false;
+    return event;
 }
 
 } // namespace
@@ -52,10 +64,28 @@ private Q_SLOTS:
 
         QTest::newRow("send events are not ours")
             << QList{sent} << E::ignored << S::idle << 0.0 << QStringList{};
-        QTest::newRow("a request goes to the user")
-            << QList{received(S::connecting, QStringLiteral("pc"), 0,
-                              QStringLiteral("CONNECT_REQUEST"), x1)}
-            << E::connectionRequest << S::idle << 0.0 << QStringList{};
+        QTest::newRow("a request leaves the view alone")
+            << QList{stranger(S::connecting, QStringLiteral("CONNECT_REQUEST"), x1)} << E::ignored
+            << S::idle << 0.0 << QStringList{};
+        QTest::newRow("a refused request's error never shows")
+            << QList{stranger(S::error, QStringLiteral("error_unexpected_eof"))} << E::ignored
+            << S::idle << 0.0 << QStringList{};
+        // A stranger asks (and is answered busy) between and during the files of a real batch.
+        const BatchInfo strangers{QStringLiteral("other"), 99, 1};
+        QTest::newRow("a stranger in the middle of a batch changes nothing")
+            << QList{stored(QStringLiteral("a"), QStringLiteral("/r/a"), x1, 1),
+                     stranger(S::connecting, {}, strangers),
+                     stranger(S::connecting, QStringLiteral("CONNECT_REQUEST_BUSY"), strangers),
+                     received(S::transferring, QStringLiteral("b"), 10, {}, x2, 0.5, 2),
+                     stranger(S::connecting, {}, strangers),
+                     stranger(S::error, QStringLiteral("Exception: Connection request handshake "
+                                                       "status: 3"),
+                              strangers),
+                     stored(QStringLiteral("b"), QStringLiteral("/r/b"), x2, 2),
+                     stranger(S::connecting, {}, strangers),
+                     stored(QStringLiteral("c"), QStringLiteral("/r/c"), x3, 3)}
+            << E::applied << S::completed << 1.0
+            << QStringList{QStringLiteral("/r/a"), QStringLiteral("/r/b"), QStringLiteral("/r/c")};
         QTest::newRow("an automatic acceptance shows as connecting")
             << QList{received(S::connecting, QStringLiteral("pc"), 0,
                               QStringLiteral("AUTO_ACCEPTED"))}
@@ -95,13 +125,12 @@ private Q_SLOTS:
             << E::applied << S::completed << 1.0 << QStringList{QStringLiteral("/r/z")};
         QTest::newRow("a request that ends leaves the view alone")
             << QList{received(S::transferring, QStringLiteral("a"), 10, {}, x1, 0.5),
-                     received(S::connecting, QStringLiteral("pc"), 0,
-                              QStringLiteral("CONNECT_REQUEST_ENDED"))}
-            << E::connectionRequestEnded << S::transferring << 0.5 << QStringList{};
+                     stranger(S::connecting, QStringLiteral("CONNECT_REQUEST_ENDED"))}
+            << E::ignored << S::transferring << 0.5 << QStringList{};
         QTest::newRow("another connection's error leaves a flowing transfer alone")
             << QList{received(S::transferring, QStringLiteral("a"), 10, {}, x1, 0.5),
-                     received(S::error, {}, 0, QStringLiteral("Exception: Invalid header"),
-                              {QStringLiteral("other")})}
+                     received(S::error, {}, 0, QStringLiteral("error_unexpected_eof"), x1, 0.0,
+                              2)}
             << E::ignored << S::transferring << 0.5 << QStringList{};
         QTest::newRow("the flowing transfer's own error shows")
             << QList{received(S::transferring, QStringLiteral("a"), 10, {}, x2, 0.5),
@@ -178,6 +207,35 @@ private Q_SLOTS:
             << S::error << 1 << 1 << none << QStringLiteral("Exception: bad\nname")
             << QStringLiteral("Error: Exception: bad\\x0Aname");
     }
+    // A sender that stopped sending is waited for visibly, at the place it stopped; the next
+    // data takes the notice away.
+    void aStalledSenderIsWaitedFor()
+    {
+        ReceiveView view;
+        const auto progress = [](double value, const QString &message = {}) {
+            return TransferEvent{.status = TransferStatus::transferring,
+                                 .direction = TransferDirection::receive,
+                                 .progress = value,
+                                 .fileName = QStringLiteral("video.mkv"),
+                                 .fileSize = 1000,
+                                 .message = message};
+        };
+        QCOMPARE(applyReceiveEvent(view, progress(0.3)), ReceiveEventEffect::applied);
+        QCOMPARE(receiveStatusText(AppLanguage::enUS, view, {}), QStringLiteral("Receiving file..."));
+        const ReceiveView moving = view;
+        QCOMPARE(applyReceiveEvent(view, progress(0.3, transferStalledMessage)),
+                 ReceiveEventEffect::applied);
+        QVERIFY(!onlyProgressMoved(moving, view));
+        QCOMPARE(view.progress, 0.3);
+        QCOMPARE(receiveStatusText(AppLanguage::enUS, view, {}),
+                 QStringLiteral("Waiting for the sender…"));
+        QCOMPARE(receiveStatusText(AppLanguage::de, view, {}),
+                 QStringLiteral("Warten auf den Absender…"));
+        applyReceiveEvent(view, progress(0.4));
+        QVERIFY(!view.waiting);
+        QCOMPARE(receiveStatusText(AppLanguage::enUS, view, {}), QStringLiteral("Receiving file..."));
+    }
+
     void statusLine()
     {
         QFETCH(TransferStatus, status);

@@ -67,29 +67,43 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("devices");
         QTest::addColumn<QStringList>("selected");
 
-        QTest::newRow("first heard is selected")
+        QTest::newRow("a lone device is selected")
+            << QStringList{"+1.1.1.1 a", "+1.1.1.1 a"} << QStringList{"1.1.1.1 a"}
+            << QStringList{"1.1.1.1"};
+        // A forged device heard first must not stay chosen once another is listed.
+        QTest::newRow("with two listed none is chosen by itself")
             << QStringList{"+1.1.1.1 a", "+2.2.2.2 b", "+1.1.1.1 a"}
+            << QStringList{"1.1.1.1 a", "2.2.2.2 b"} << QStringList{};
+        QTest::newRow("the user's own choice stays when more are heard")
+            << QStringList{"+1.1.1.1 a", "*1.1.1.1", "*1.1.1.1", "+2.2.2.2 b"}
             << QStringList{"1.1.1.1 a", "2.2.2.2 b"} << QStringList{"1.1.1.1"};
         QTest::newRow("manual mode selects nothing")
             << QStringList{"=1.1.1.1 a"} << QStringList{"1.1.1.1 a"} << QStringList{};
         QTest::newRow("a known address keeps its place, takes the new name")
             << QStringList{"+1.1.1.1 a", "+2.2.2.2 b", "+1.1.1.1 z"}
-            << QStringList{"1.1.1.1 z", "2.2.2.2 b"} << QStringList{"1.1.1.1"};
-        QTest::newRow("lost by name or address; only that address leaves the selection")
-            << QStringList{"+1.1.1.1 a", "+2.2.2.2 a", "+3.3.3.3 c", "*2.2.2.2", "-1.1.1.1 a"}
-            << QStringList{"3.3.3.3 c"} << QStringList{"2.2.2.2"};
+            << QStringList{"1.1.1.1 z", "2.2.2.2 b"} << QStringList{};
+        QTest::newRow("a lost device takes only its own row and choice")
+            << QStringList{"+1.1.1.1 a", "+2.2.2.2 a", "+3.3.3.3 c", "*2.2.2.2", "*1.1.1.1",
+                           "-1.1.1.1 a"}
+            << QStringList{"2.2.2.2 a", "3.3.3.3 c"} << QStringList{"2.2.2.2"};
+        QTest::newRow("a lookalike's loss leaves the real device")
+            << QStringList{"=1.1.1.1 studio", "=2.2.2.2 studio", "-2.2.2.2 studio"}
+            << QStringList{"1.1.1.1 studio"} << QStringList{};
+        QTest::newRow("an older name's loss leaves the address's row")
+            << QStringList{"=1.1.1.1 old", "=1.1.1.1 new", "-1.1.1.1 old"}
+            << QStringList{"1.1.1.1 new"} << QStringList{};
         QTest::newRow("heard again goes to the end")
             << QStringList{"+1.1.1.1 a", "+2.2.2.2 b", "-1.1.1.1 a", "+1.1.1.1 a"}
-            << QStringList{"2.2.2.2 b", "1.1.1.1 a"} << QStringList{"1.1.1.1"};
-        QTest::newRow("deselect all, then the next announcement selects")
-            << QStringList{"+1.1.1.1 a", "+2.2.2.2 b", "all", "all", "+2.2.2.2 b"}
-            << QStringList{"1.1.1.1 a", "2.2.2.2 b"} << QStringList{"2.2.2.2"};
+            << QStringList{"2.2.2.2 b", "1.1.1.1 a"} << QStringList{};
+        QTest::newRow("deselect all with one device, then the next announcement selects")
+            << QStringList{"+1.1.1.1 a", "all", "+1.1.1.1 a"} << QStringList{"1.1.1.1 a"}
+            << QStringList{"1.1.1.1"};
         QTest::newRow("select all makes the selection exactly the list")
             << QStringList{"+1.1.1.1 a", "+2.2.2.2 b", "+3.3.3.3 c", "*9.9.9.9", "all"}
             << QStringList{"1.1.1.1 a", "2.2.2.2 b", "3.3.3.3 c"}
             << QStringList{"1.1.1.1", "2.2.2.2", "3.3.3.3"};
-        QTest::newRow("toggle twice") << QStringList{"+1.1.1.1 a", "*1.1.1.1", "*1.1.1.1"}
-                                      << QStringList{"1.1.1.1 a"} << QStringList{"1.1.1.1"};
+        QTest::newRow("toggle twice") << QStringList{"=1.1.1.1 a", "*1.1.1.1", "*1.1.1.1"}
+                                      << QStringList{"1.1.1.1 a"} << QStringList{};
         QTest::newRow("after a pause, who was not heard again leaves, the chosen stay chosen")
             << QStringList{"+1.1.1.1 a", "=2.2.2.2 b", "=3.3.3.3 c", "*3.3.3.3",
                            "?",          "=3.3.3.3 c", "=4.4.4.4 d", "!"}
@@ -271,6 +285,15 @@ private Q_SLOTS:
                                  "Exception: Target device is busy "
                                  "connected to another device."}
             << "Error: Sorry, the target device is busy with another connection.";
+        QTest::newRow("a receiver waited for")
+            << SendStatusFigures{S::transferring, 3, 1, 0, 1, "pc", {}, true, 0, "pc"}
+            << "Waiting for the receiver…";
+        QTest::newRow("the one of two that is waited for is named")
+            << SendStatusFigures{S::transferring, 3, 1, 0, 2, "pc", {}, true, 1, "studio"}
+            << "[2/2] studio: Waiting for the receiver…";
+        QTest::newRow("an error says its own")
+            << SendStatusFigures{S::error, 2, 0, 0, 1, "pc", "Transfer canceled", true, 0, "pc"}
+            << "Error: Transfer canceled";
         QTest::newRow("error, own text")
             << SendStatusFigures{S::error, 2, 0, 0, 1, "pc", "Transfer canceled"}
             << "Error: Transfer canceled";

@@ -7,13 +7,20 @@
 #include "send_screen_state.h"
 #include "test_support.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+
+#include <sys/stat.h>
 
 using Transfer::FileMark;
 
@@ -195,20 +202,23 @@ private Q_SLOTS:
         QSignalSpy reading(_state.get(), &SendScreenState::isReadingFilesChanged);
         QVERIFY(choose({paths[1], paths[0]}));
         QCOMPARE(reading.count(), 2);
+        // A file gone since it was picked is named, never listed as an empty one.
+        QSignalSpy snacks(_state.get(), &SendScreenState::snackBarRequested);
         QVERIFY(choose({paths[0], paths[2], path("missing.bin")}));
         QStringList picked;
         for (const SendFile &file : _state->batch().files()) {
             picked.append(file.name);
         }
-        QCOMPARE(picked, (QStringList{"f2.bin", "f1.bin", "f3.bin", "missing.bin"}));
-        QCOMPARE(_state->batch().files().last().size, 0);
+        QCOMPARE(picked, (QStringList{"f2.bin", "f1.bin", "f3.bin"}));
+        QCOMPARE(snacks.count(), 1);
+        QCOMPARE(snacks.first().at(0).toString(), QStringLiteral("Files not found: missing.bin"));
         QCOMPARE(_state->totalSize(), formatBytes(60));
-        QCOMPARE(_state->fileCount(), 4);
-        QCOMPARE(marks(), QList<FileMark>(4, FileMark::Pending));
+        QCOMPARE(_state->fileCount(), 3);
+        QCOMPARE(marks(), QList<FileMark>(3, FileMark::Pending));
 
         _state->removeFile(1);
         QCOMPARE(_state->batch().files().first().name, QStringLiteral("f2.bin"));
-        QCOMPARE(_state->fileCount(), 3);
+        QCOMPARE(_state->fileCount(), 2);
         _state->clearAll();
         QCOMPARE(_state->fileCount(), 0);
         QCOMPARE(status(), TransferStatus::idle);
@@ -302,6 +312,34 @@ private Q_SLOTS:
         QCOMPARE(snacks.first().at(1).toBool(), true);
     }
 
+    // Whatever cannot be sent stays out, each kind named in one line of one note.
+    void droppedThingsThatAreNotFilesAreNamed()
+    {
+        const QStringList paths = writeFiles({5});
+        QVERIFY(QDir(_app->homePath({})).mkdir(QStringLiteral("Holiday")));
+        QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe"))).constData(), 0600), 0);
+        QList<QUrl> dropped{QUrl::fromLocalFile(path(QStringLiteral("Holiday"))),
+                            QUrl::fromLocalFile(path(QStringLiteral("gone.txt"))),
+                            QUrl::fromLocalFile(path(QStringLiteral("pipe"))),
+                            QUrl::fromLocalFile(QStringLiteral("/dev/null")),
+                            QUrl(QStringLiteral("file://otherhost/share/report.pdf")),
+                            QUrl::fromLocalFile(paths[0])};
+        for (int index = 0; index < 7; ++index) {
+            dropped.append(QUrl::fromLocalFile(path(QStringLiteral("lost %1").arg(index))));
+        }
+        QSignalSpy snacks(_state.get(), &SendScreenState::snackBarRequested);
+        _state->addDroppedUrls(dropped);
+        QCOMPARE(_state->fileCount(), 1);
+        QCOMPARE(snacks.count(), 1);
+        QCOMPARE(snacks.first().at(0).toString(),
+                 QStringLiteral("Folders cannot be sent: Holiday\n"
+                                "Files not found: gone.txt, lost 0, lost 1, lost 2, lost 3 (+3)\n"
+                                "Only files can be sent, not pipes, devices or sockets: pipe, null\n"
+                                "Files on another computer cannot be sent: "
+                                "file://otherhost/share/report.pdf"));
+        QCOMPARE(snacks.first().at(1).toBool(), true);
+    }
+
     void deleteAfterSendIsKeptInThePreferences()
     {
         QCOMPARE(_state->deleteAfterSend(), false);
@@ -315,12 +353,15 @@ private Q_SLOTS:
 
     // The receivers
 
-    void theFirstDeviceHeardIsSelectedUnlessManual()
+    // A lone device is chosen by itself; once another is listed, none is (a forged device must
+    // never be chosen for the user); in manual mode nothing is.
+    void aLoneDeviceIsSelectedUnlessManual()
     {
         QVERIFY(hearDevices({"10.0.0.7"}));
         QCOMPARE(_state->deviceList().selected(), QStringList{"10.0.0.7"});
         QVERIFY(hearDevices({"10.0.0.7", "10.0.0.8"}));
-        QCOMPARE(_state->deviceList().selected(), QStringList{"10.0.0.7"});
+        QVERIFY(_state->deviceList().selected().isEmpty());
+        QVERIFY(!_state->canStart());
         QCOMPARE(_state->deviceList().nameFor("10.0.0.8"), QStringLiteral("dev 10.0.0.8"));
 
         _state->toggleSelectAll();
@@ -329,17 +370,15 @@ private Q_SLOTS:
         _state->toggleSelectAll();
         QVERIFY(_state->deviceList().selected().isEmpty());
 
-        // In manual mode nothing selects itself; back in auto mode the next announcement does.
+        // Neither in manual mode nor back in auto mode does anything choose itself now.
         _state->setManualIp(true);
         announce("Lumenrift:late:10.0.0.9");
         QVERIFY(QTest::qWaitFor([&] { return _state->deviceList().devices().size() == 3; }));
         QVERIFY(_state->deviceList().selected().isEmpty());
         _state->setManualIp(false);
-        QVERIFY(QTest::qWaitFor([&] {
-            announce("Lumenrift:late:10.0.0.9");
-            return !_state->deviceList().selected().isEmpty();
-        }));
-        QCOMPARE(_state->deviceList().selected(), QStringList{"10.0.0.9"});
+        announce("Lumenrift:late:10.0.0.9");
+        QTest::qWait(200);
+        QVERIFY(_state->deviceList().selected().isEmpty());
     }
 
     void aSilentDeviceLeavesTheList()
@@ -502,6 +541,93 @@ private Q_SLOTS:
         // Delete after send: gone from the disk, still listed.
         QVERIFY(!QFile::exists(paths[0]) && !QFile::exists(paths[1]));
         QCOMPARE(_state->fileCount(), 2);
+    }
+
+    // Delete after send deletes only what was sent: a file written to, or replaced by another
+    // of the same size and time, once its send began, stays.
+    void deleteAfterSendKeepsWhatChangedDuringTheSend()
+    {
+        Receiver receiver(QStringLiteral("127.0.0.1"), _port, true);
+        QVERIFY(receiver.listening);
+        const QStringList paths = writeFiles({1000, 2000, 3000});
+        const QDateTime then = QDateTime::currentDateTime().addSecs(-600);
+        for (const QString &file : paths) {
+            QFile dated(file);
+            QVERIFY(dated.open(QIODevice::ReadWrite));
+            QVERIFY(dated.setFileTime(then, QFileDevice::FileModificationTime));
+        }
+        QVERIFY(choose(paths));
+        _state->setDeleteAfterSend(true);
+        QVERIFY(hearDevices({"127.0.0.1"}));
+        QSignalSpy snacks(_state.get(), &SendScreenState::snackBarRequested);
+        // As its data starts, the second file grows and the third is replaced by a copy with
+        // the same size and time.
+        QSet<int> changed;
+        QObject::connect(_app->engine.get(), &TransferService::transferEvents, _state.get(),
+                         [&](const TransferEvent &event) {
+                             if (event.status != TransferStatus::transferring ||
+                                 changed.contains(event.currentIndex)) {
+                                 return;
+                             }
+                             changed.insert(event.currentIndex);
+                             if (event.currentIndex == 2) {
+                                 QFile grown(paths[1]);
+                                 QVERIFY(grown.open(QIODevice::ReadWrite | QIODevice::Append));
+                                 grown.write("more");
+                             } else if (event.currentIndex == 3) {
+                                 const QString copy = path(QStringLiteral("copy"));
+                                 QVERIFY(QFile::copy(paths[2], copy));
+                                 QFile dated(copy);
+                                 QVERIFY(dated.open(QIODevice::ReadWrite));
+                                 QVERIFY(dated.setFileTime(then, QFileDevice::FileModificationTime));
+                                 dated.close();
+                                 QVERIFY(std::rename(QFile::encodeName(copy).constData(),
+                                                     QFile::encodeName(paths[2]).constData()) ==
+                                         0);
+                             }
+                         });
+
+        _state->startTransfer();
+        QVERIFY(waitForEnd());
+        QCOMPARE(statusText(), QStringLiteral("All 3 Files Sent Successfully!"));
+        QCOMPARE(receiver.storedNames(), (QStringList{"f1.bin", "f2.bin", "f3.bin"}));
+        QVERIFY(!QFile::exists(paths[0]));
+        QCOMPARE(QFileInfo(paths[1]).size(), 2004);
+        QVERIFY(QFile::exists(paths[2]));
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks[0][0].toString(),
+                 QStringLiteral("Not deleted, since they changed during the send: f2.bin, f3.bin"));
+        QCOMPARE(snacks[0][1].toBool(), true);
+    }
+
+    // A receiver that accepts and then takes no data: after a few seconds the status line says
+    // that the run waits for it, and Cancel still ends the run.
+    void aReceiverThatTakesNoDataIsWaitedFor()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress(QStringLiteral("127.0.0.1")), _port));
+        QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&silent] {
+            QTcpSocket *const connection = silent.nextPendingConnection();
+            // Qt stops taking data from the system once this much waits unread.
+            connection->setReadBufferSize(64 * 1024);
+            QObject::connect(connection, &QTcpSocket::readyRead, connection, [connection] {
+                if (!connection->property("answered").toBool()) {
+                    connection->setProperty("answered", true);
+                    connection->write(QByteArray(1, 1));
+                }
+            });
+        });
+        QVERIFY(choose(writeFiles({64 * 1024 * 1024})));
+        QVERIFY(hearDevices({"127.0.0.1"}));
+        StatusLines lines(*_state);
+
+        _state->startTransfer();
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(), QStringLiteral("Waiting for the receiver…"), 15000);
+        QVERIFY(lines.lines.contains(QStringLiteral("Sending File 1/1...")));
+        QVERIFY(_state->progress().sentBytes() > 0);
+        _state->cancelTransfer();
+        QVERIFY(waitForEnd());
+        QCOMPARE(statusText(), QStringLiteral("Error: Transfer canceled"));
     }
 
     void aFailingReceiverGetsNoMoreWhileTheOtherFinishes()

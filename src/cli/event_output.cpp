@@ -3,6 +3,7 @@
 #include "control_characters.h"
 #include "error_handler.h"
 #include "formatters.h"
+#include "localization.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -63,6 +64,11 @@ QString eventReadableLine(const TransferEvent &event, AppLanguage language)
         event.status == TransferStatus::serverStopped && !event.message.isEmpty();
     if (event.status == TransferStatus::error || stoppedByFailure) {
         line += QLatin1String(": ") + escaped(getCleanErrorMessage(language, event.message));
+    } else if (event.message == transferStalledMessage) {
+        line += QLatin1String(": ") +
+                AppTranslations::tr(language, event.direction == TransferDirection::send
+                                                  ? QStringLiteral("waiting_for_receiver")
+                                                  : QStringLiteral("waiting_for_sender"));
     } else if (!event.message.isEmpty()) {
         line += QLatin1String(": ") + escaped(event.message);
     }

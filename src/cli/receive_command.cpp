@@ -2,10 +2,11 @@
 
 #include "cli_context.h"
 #include "cli_language.h"
-#include "control_characters.h"
 #include "error_handler.h"
 #include "event_output.h"
 #include "localization.h"
+#include "received_file.h"
+#include "shown_text.h"
 #include "stdin_lines.h"
 #include "termination_signals.h"
 #include "transfer_service.h"
@@ -44,16 +45,19 @@ public:
         });
     }
 
-    void ask(const QString &sender)
+    // Names who asks, from which address, and how many files, as the window's dialog does.
+    void ask(const TransferEvent &request)
     {
         if (_input.atEnd()) {
             _service.respondToHandshake(false);
             return;
         }
-        printErr(
-            AppTranslations::tr(_language, QStringLiteral("receive_request_message"),
-                                {{QStringLiteral("sender"), ControlCharacters::escaped(sender)}}) +
-            QStringLiteral(" [y/N]"));
+        printErr(AppTranslations::tr(
+                     _language, QStringLiteral("receive_request_message"),
+                     {{QStringLiteral("sender"), ShownText::boundedName(request.fileName)}}) +
+                 QStringLiteral(" (") +
+                 ShownText::requestDetails(_language, request.senderAddress, request.batchCount) +
+                 QStringLiteral(") [y/N]"));
         _waiting = true;
     }
 
@@ -87,10 +91,17 @@ int runReceive(const CliOptions &options)
         printErr(getCleanErrorMessage(language, QString::fromLocal8Bit(error.what())));
         return ExitCode::failure;
     }
-    if (!QDir().mkpath(directory)) {
+    // A folder named here is made when missing; one chosen in the window never is.
+    if (!options.directory.isEmpty() && !QDir().mkpath(directory)) {
         printErr(AppTranslations::tr(language, QStringLiteral("cli_cannot_create_folder"),
                                      {{QStringLiteral("folder"), directory}}));
         return ExitCode::failure;
+    }
+    if (options.directory.isEmpty()) {
+        if (const QString problem = ReceivedFile::creationProblem(directory); !problem.isEmpty()) {
+            printErr(getCleanErrorMessage(language, problem));
+            return ExitCode::failure;
+        }
     }
 
     RequestPrompter prompter(service, language, nullptr);
@@ -105,7 +116,7 @@ int runReceive(const CliOptions &options)
                 return;
             }
             if (event.message == QLatin1String("CONNECT_REQUEST")) {
-                prompter.ask(event.fileName);
+                prompter.ask(event);
             } else if (event.message == QLatin1String("CONNECT_REQUEST_ENDED")) {
                 prompter.forget();
             }

@@ -9,6 +9,7 @@
 #include "progress_line.h"
 #include "send_run.h"
 #include "send_run_progress.h"
+#include "sendable_file.h"
 #include "send_targets.h"
 #include "target_resolver.h"
 #include "termination_signals.h"
@@ -36,16 +37,26 @@ std::optional<QList<SendFile>> checkFiles(const QStringList &paths, AppLanguage 
     QList<SendFile> files;
     for (const QString &path : paths) {
         const QFileInfo info(path);
-        QFile file(path);
         TranslationParams params{{QStringLiteral("file"), path}};
+        QString reason;
         QString problem;
-        if (!info.exists()) {
+        switch (sendRefusal(path, &reason)) {
+        case SendRefusal::none:
+        case SendRefusal::notLocal:
+            break;
+        case SendRefusal::missing:
             problem = QStringLiteral("cli_file_missing");
-        } else if (info.isDir()) {
+            break;
+        case SendRefusal::folder:
             problem = QStringLiteral("cli_file_is_folder");
-        } else if (!file.open(QIODevice::ReadOnly)) {
+            break;
+        case SendRefusal::special:
+            problem = QStringLiteral("cli_file_special");
+            break;
+        case SendRefusal::unreadable:
             problem = QStringLiteral("cli_file_unreadable");
-            params.append({QStringLiteral("reason"), file.errorString()});
+            params.append({QStringLiteral("reason"), reason});
+            break;
         }
         if (!problem.isEmpty()) {
             printErr(QStringLiteral("skimlane-cli: %1")

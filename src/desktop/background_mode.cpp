@@ -40,7 +40,7 @@ QString defaultProgram()
 // `, $ and \ take a backslash.
 QString execArgument(const QString &argument)
 {
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    static const QString reserved = QStringLiteral(" \t\n\r\"'\\><~|&;$*?#()`");
     const bool needsQuotes = std::any_of(argument.cbegin(), argument.cend(),
                                          [](QChar c) { return reserved.contains(c); });
     QString quoted = argument;
@@ -59,12 +59,39 @@ QString execArgument(const QString &argument)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-// A string value in a desktop entry escapes its backslashes once more.
+// A string value in a desktop entry escapes its backslashes once more, and the line breaks
+// and tabs that would otherwise end or bend the line.
 QString entryValue(const QString &value)
 {
-    QString escaped = value;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    QString escaped;
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '\\':
+            escaped += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            escaped += QStringLiteral("\\n");
+            break;
+        case '\t':
+            escaped += QStringLiteral("\\t");
+            break;
+        case '\r':
+            escaped += QStringLiteral("\\r");
+            break;
+        default:
+            escaped += c;
+        }
+    }
     return escaped;
+}
+
+// A string value has no way to say the other control characters.
+bool fitsAnEntry(const QString &value)
+{
+    return std::none_of(value.cbegin(), value.cend(), [](QChar c) {
+        return (c.unicode() < 0x20 || c.unicode() == 0x7f) && c != QLatin1Char('\n') &&
+               c != QLatin1Char('\t') && c != QLatin1Char('\r');
+    });
 }
 
 } // namespace
@@ -154,7 +181,7 @@ void BackgroundMode::setStartAtLogin(bool start)
 bool BackgroundMode::writeAutostartEntry() const
 {
     const QString file = autostartFile();
-    if (!QDir().mkpath(QFileInfo(file).absolutePath())) {
+    if (!fitsAnEntry(_program) || !QDir().mkpath(QFileInfo(file).absolutePath())) {
         return false;
     }
     QSaveFile out(file);

@@ -3,7 +3,10 @@
 #include "app_context.h"
 #include "control_characters.h"
 #include "desktop_notifications.h"
+#include "received_file.h"
+#include "shown_text.h"
 #include "transfer_service.h"
+#include "window_front.h"
 
 #include <QFileInfo>
 
@@ -26,9 +29,15 @@ RequestNotifier::RequestNotifier(AppContext &context, DesktopNotifications &noti
 {
     connect(&context.engine(), &TransferService::transferEvents, this,
             &RequestNotifier::onTransferEvent);
-    // The same answer as the dialog's: the page that shows the dialog closes it and answers.
-    connect(&notifications, &DesktopNotifications::requestAnswered, &context,
-            &AppContext::requestAnsweredOutside);
+    connect(&notifications, &DesktopNotifications::requestAnswered, this,
+            &RequestNotifier::answeredHere);
+    // Answered in the window: the question is no longer open.
+    connect(&context, &AppContext::requestAnswered, this, [this](RequestId request) {
+        if (request == _notified) {
+            _notified = {};
+            _notifications.closeRequest();
+        }
+    });
     connect(&notifications, &DesktopNotifications::openFolderRequested, this,
             [this](const QString &folder) { _context.fileOpener().open(folder); });
 }
@@ -38,45 +47,66 @@ bool RequestNotifier::windowIsActive() const
     return _window && _window->isVisible() && _window->isActive();
 }
 
+void RequestNotifier::answeredHere(bool accept)
+{
+    const RequestId request = std::exchange(_notified, {});
+    // Nothing can be stored yet: the dialog offers another folder.
+    if (accept && !ReceivedFile::creationProblem(_context.engine().saveDirectory()).isEmpty()) {
+        if (_window) {
+            bringToFront(_window);
+        }
+        return;
+    }
+    // The same answer as the dialog's: the screen that asks closes it and answers.
+    Q_EMIT _context.requestAnsweredOutside(request, accept);
+}
+
 void RequestNotifier::onTransferEvent(const TransferEvent &event)
 {
     if (event.direction != TransferDirection::receive) {
         return;
     }
-    if (event.status == TransferStatus::connecting &&
-        event.message == QLatin1String("CONNECT_REQUEST")) {
-        if (windowIsActive()) {
-            return;
-        }
-        QString body = _context.tr(QStringLiteral("notification_request_body"),
-                                   {{"sender", notificationText(event.fileName)}});
-        QString details = notificationText(event.senderAddress);
-        if (event.batchCount > 1) {
-            details +=
-                QStringLiteral(" · ") + _context.tr(QStringLiteral("request_file_count"),
-                                                    {{"count", QString::number(event.batchCount)}});
-        }
-        if (!details.isEmpty()) {
-            body += QLatin1Char('\n') + details;
-        }
-        _notifications.showRequest(_context.tr(QStringLiteral("receive_request_title")), body,
-                                   _context.tr(QStringLiteral("accept")),
-                                   _context.tr(QStringLiteral("reject")));
-        if (_window) {
-            _window->alert(0);
-        }
-        return;
-    }
     if (event.status == TransferStatus::connecting) {
-        // The sender gave up or the wait ran out: nothing is left to answer.
-        if (event.message == QLatin1String("CONNECT_REQUEST_ENDED")) {
+        if (event.message == QLatin1String("CONNECT_REQUEST")) {
+            if (windowIsActive()) {
+                return;
+            }
+            QString body = _context.tr(QStringLiteral("notification_request_body"),
+                                       {{"sender", ShownText::boundedName(event.fileName)}})
+                               .toHtmlEscaped() +
+                           QLatin1Char('\n') +
+                           notificationText(ShownText::requestDetails(
+                               _context.currentLanguage(), event.senderAddress,
+                               event.batchCount));
+            if (const QString problem =
+                    ReceivedFile::creationProblem(_context.engine().saveDirectory());
+                !problem.isEmpty()) {
+                body += QLatin1Char('\n') +
+                        notificationText(_context.tr(QStringLiteral("request_folder_unusable"),
+                                                     {{"message", problem}}));
+            }
+            _notified = event.request;
+            _notifications.showRequest(_context.tr(QStringLiteral("receive_request_title")), body,
+                                       _context.tr(QStringLiteral("accept")),
+                                       _context.tr(QStringLiteral("reject")));
+            if (_window) {
+                _window->alert(0);
+            }
+        } else if (event.message == QLatin1String("CONNECT_REQUEST_ENDED") &&
+                   event.request == _notified) {
+            // The sender gave up or the wait ran out: nothing is left to answer.
+            _notified = {};
             _notifications.closeRequest();
+        } else if (event.message == QLatin1String("CONNECT_REQUEST_BUSY") && !windowIsActive()) {
+            _notifications.showNote(_context.tr(QStringLiteral("receive_request_title")),
+                                    notificationText(_context.tr(
+                                        QStringLiteral("busy_request_notice"),
+                                        {{"sender", ShownText::boundedName(event.fileName)},
+                                         {"address", event.senderAddress}})));
         }
         return;
     }
-    // Answered (the transfer or its refusal follows): the question is no longer open.
-    _notifications.closeRequest();
-    if (event.status == TransferStatus::completed && !windowIsActive() &&
+    if (event.status == TransferStatus::completed && event.accepted && !windowIsActive() &&
         event.currentIndex >= event.batchCount) {
         const QString summary = event.batchCount > 1
                                     ? _context.tr(QStringLiteral("files_received_count"),

@@ -9,8 +9,9 @@
 class AppContext;
 class DesktopNotifications;
 
-// While the window is not the active one, requests and finished receives are told through the
-// desktop's notifications, and a request marks the window as wanting attention.
+// While the window is not the active one, requests, busy answers and finished receives are told
+// through the desktop's notifications, and a request marks the window as wanting attention. A
+// request's notification answers that request only, and goes only when that request does.
 class RequestNotifier : public QObject {
     Q_OBJECT
 
@@ -22,7 +23,11 @@ private:
     void onTransferEvent(const TransferEvent &event);
     bool windowIsActive() const;
 
+    void answeredHere(bool accept);
+
     AppContext &_context;
     DesktopNotifications &_notifications;
     QPointer<QWindow> _window;
+    // The request the notification shown asks about.
+    RequestId _notified;
 };

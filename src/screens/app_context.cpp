@@ -1,6 +1,11 @@
 #include "app_context.h"
 
 #include "localization.h"
+#include "preferences.h"
+#include "received_file.h"
+#include "transfer_service.h"
+
+#include <QDir>
 
 #include <QJSEngine>
 #include <QPointer>
@@ -46,13 +51,9 @@ QVariantList AppContext::languages()
     return rows;
 }
 
-void AppContext::handOverFiles(const QStringList &paths)
+void AppContext::handOverFiles(const QList<QUrl> &files)
 {
-    QList<QUrl> urls;
-    for (const QString &path : paths) {
-        urls.append(QUrl::fromLocalFile(path));
-    }
-    Q_EMIT filesHandedOver(urls);
+    Q_EMIT filesHandedOver(files);
 }
 
 void AppContext::showInFolder(const QStringList &paths, QObject *context,
@@ -72,4 +73,33 @@ void AppContext::showInFolder(const QStringList &paths, QObject *context,
 QString AppContext::tr(const QString &key, const TranslationParams &params) const
 {
     return AppTranslations::tr(_language.currentLanguage(), key, params);
+}
+
+QString AppContext::chooseReceivedFolder(const QString &path)
+{
+    if (const QString problem = ReceivedFile::creationProblem(path); !problem.isEmpty()) {
+        return problem;
+    }
+    const auto store = Preferences::open(_settingsFile);
+    store->setValue(Preferences::receivedFilesFolder, path);
+    store->sync();
+    // The server and its presence broadcast run on; only the folder of the next file moves.
+    _engine.setSaveDirectory(path);
+    Q_EMIT receivedFolderChanged(path);
+    return {};
+}
+
+QString AppContext::useDefaultReceivedFolder()
+{
+    const QString folder = TransferService::defaultSaveDirectory();
+    QDir().mkpath(folder);
+    if (const QString problem = ReceivedFile::creationProblem(folder); !problem.isEmpty()) {
+        return problem;
+    }
+    const auto store = Preferences::open(_settingsFile);
+    store->remove(Preferences::receivedFilesFolder);
+    store->sync();
+    _engine.setSaveDirectory(folder);
+    Q_EMIT receivedFolderChanged(folder);
+    return {};
 }

@@ -6,6 +6,7 @@
 #include "file_opener.h"
 #include "language_service.h"
 #include "localization.h"
+#include "request_id.h"
 
 #include <QObject>
 #include <QPointer>
@@ -61,14 +62,25 @@ public:
 
     QString tr(const QString &key, const TranslationParams &params = {}) const;
 
-    // Files given to the program (a second start, the launcher): the window offers to send them.
-    void handOverFiles(const QStringList &paths);
+    // Files given to the program (a second start, the launcher): the window offers to send them
+    // and names those it refuses.
+    void handOverFiles(const QList<QUrl> &files);
+
+    // The received-files folder the user picked: stored, and the running server stores the
+    // next file there. Answers why it cannot take files instead, and then changes nothing.
+    QString chooseReceivedFolder(const QString &path);
+    // Forgets the chosen folder: files go to the default one again, made when missing. Answers
+    // why that cannot take files either, or nothing.
+    QString useDefaultReceivedFolder();
 
 Q_SIGNALS:
     void rightToLeftChanged();
     void filesHandedOver(const QList<QUrl> &urls);
-    // A request answered from a notification: the page showing the dialog answers with it.
-    void requestAnsweredOutside(bool accept);
+    // A request answered from a notification: the screen that asks about it answers with it.
+    void requestAnsweredOutside(RequestId request, bool accept);
+    // A request answered in the window: its notification goes.
+    void requestAnswered(RequestId request);
+    void receivedFolderChanged(const QString &folder);
 
 private:
     TransferService &_engine;

@@ -72,8 +72,14 @@ bool DeviceListModel::heard(const QString &ip, const QString &name, bool autoSel
         touch(row, {NameRole, Qt::DisplayRole});
         changed = true;
     }
-    if (autoSelect && _selected.isEmpty()) {
+    if (_devices.size() > 1 && std::exchange(_autoSelected, false)) {
+        for (const QString &chosen : std::exchange(_selected, {})) {
+            touch(rowOf(chosen), {SelectedRole});
+        }
+        changed = true;
+    } else if (autoSelect && _selected.isEmpty() && _devices.size() == 1) {
         _selected.append(ip);
+        _autoSelected = true;
         touch(row, {SelectedRole});
         changed = true;
     }
@@ -82,21 +88,22 @@ bool DeviceListModel::heard(const QString &ip, const QString &name, bool autoSel
 
 bool DeviceListModel::lost(const QString &ip, const QString &name)
 {
-    bool changed = _selected.removeAll(ip) > 0;
-    // From the end, so that the rows still to look at keep their numbers.
-    for (qsizetype row = _devices.size() - 1; row >= 0; --row) {
-        if (_devices[row].ip == ip || _devices[row].name == name) {
-            beginRemoveRows({}, static_cast<int>(row), static_cast<int>(row));
-            _devices.removeAt(row);
-            endRemoveRows();
-            changed = true;
-        }
+    // A name lost at an address that announces another since is not this row's loss; nor is a
+    // lookalike name at another address.
+    const qsizetype row = rowOf(ip);
+    if (row < 0 || _devices[row].name != name) {
+        return false;
     }
-    return changed;
+    _selected.removeAll(ip);
+    beginRemoveRows({}, static_cast<int>(row), static_cast<int>(row));
+    _devices.removeAt(row);
+    endRemoveRows();
+    return true;
 }
 
 void DeviceListModel::toggle(const QString &ip)
 {
+    _autoSelected = false;
     if (_selected.removeAll(ip) == 0) {
         _selected.append(ip);
     }
@@ -105,6 +112,7 @@ void DeviceListModel::toggle(const QString &ip)
 
 void DeviceListModel::toggleAll()
 {
+    _autoSelected = false;
     const bool clear = allSelected();
     _selected.clear();
     if (!clear) {

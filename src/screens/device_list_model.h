@@ -39,9 +39,11 @@ public:
     QString nameFor(const QString &ip) const;
 
     // An announcement: a known address keeps its place and takes the new name. With autoSelect,
-    // an empty selection takes this address. Answers whether anything changed.
+    // a lone device is chosen by itself while nothing is chosen; once more than one is listed,
+    // none is (a forged device must never be chosen for the user), and a choice made that way
+    // is withdrawn. Answers whether anything changed.
     bool heard(const QString &ip, const QString &name, bool autoSelect);
-    // Drops every entry with that name or that address; only that address leaves the selection.
+    // Drops that device's own row (its address, under that name) and its choice.
     bool lost(const QString &ip, const QString &name);
     void toggle(const QString &ip);
     // Clears a full selection; otherwise selects exactly the listed addresses.
@@ -60,4 +62,6 @@ private:
     QList<Device> _devices;
     QStringList _selected;
     QSet<QString> _unconfirmed;
+    // The selection was made by heard(), not by the user.
+    bool _autoSelected = false;
 };

@@ -5,15 +5,14 @@
 #include "file_names.h"
 #include "preferences.h"
 #include "receive_screen_flag.h"
-#include "received_file.h"
 #include "transfer_service.h"
+#include "transfer_store.h"
 
 #include <QCoroTimer>
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 
 #include <chrono>
 #include <exception>
@@ -22,12 +21,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString connectRequest = QStringLiteral("CONNECT_REQUEST");
 const QString autoAccepted = QStringLiteral("AUTO_ACCEPTED");
-const QString connectRequestEnded = QStringLiteral("CONNECT_REQUEST_ENDED");
-// Folder entries read between two turns of the event loop, so that a folder of thousands of
-// files never holds up a frame.
-constexpr int entriesPerTurn = 256;
+// Records read between two turns of the event loop, so that a long record of files since gone
+// never holds up a frame.
+constexpr int recordsPerTurn = 128;
 
 QString contextTr(const AppContext &context, const char *key, const QString &name = {})
 {
@@ -46,7 +43,23 @@ HomeScreenState::HomeScreenState(AppContext &context, QObject *parent)
     : QObject(parent)
     , _context(context)
     , _receivedFiles(this)
+    , _question(context)
 {
+    // The Receive screen is on its way before the engine hears the answer.
+    connect(&_question, &RequestQuestion::accepted, this,
+            &HomeScreenState::navigateToReceiveScreen);
+    connect(&_question, &RequestQuestion::note, this, &HomeScreenState::snackBarRequested);
+    connect(&_question, &RequestQuestion::closed, this, &HomeScreenState::connectionRequestEnded);
+    // A folder that cannot take files may be gone with the files listed from it.
+    connect(&_question, &RequestQuestion::askedNew, this, [this] {
+        if (!_question.folderProblem().isEmpty()) {
+            loadReceivedFiles();
+        }
+    });
+    connect(&context, &AppContext::receivedFolderChanged, this, [this](const QString &folder) {
+        setReceivedFolder(folder);
+        loadReceivedFiles();
+    });
 }
 
 void HomeScreenState::start()
@@ -56,6 +69,13 @@ void HomeScreenState::start()
                         .toBool();
     Q_EMIT alwaysAcceptChanged();
     initGlobalServer();
+    // The record is made on first use: whatever went wrong with it is told once, here.
+    TransferStore &store = _context.engine().store();
+    connect(&store, &TransferStore::problemOccurred, this, &HomeScreenState::showStoreProblem,
+            Qt::UniqueConnection);
+    for (const StoreProblem &problem : store.problems()) {
+        showStoreProblem(problem);
+    }
     loadReceivedFiles();
 }
 
@@ -111,28 +131,19 @@ void HomeScreenState::setReceivedFolder(const QString &folder)
 void HomeScreenState::chooseReceivedFolder(const QUrl &folder)
 {
     const QString path = folder.isLocalFile() ? QDir::cleanPath(folder.toLocalFile()) : QString();
-    const QString problem = path.isEmpty() || !QFileInfo(path).isDir()
-                                ? QStringLiteral("Cannot create files in folder %1")
-                                      .arg(folder.toDisplayString(QUrl::PreferLocalFile))
-                                : ReceivedFile::creationProblem(path);
+    const QString problem =
+        path.isEmpty() ? QStringLiteral("Cannot create files in folder %1")
+                             .arg(folder.toDisplayString(QUrl::PreferLocalFile))
+                       : _context.chooseReceivedFolder(path);
     if (!problem.isEmpty()) {
         Q_EMIT snackBarRequested(_context.tr(QStringLiteral("folder_not_usable"),
                                              {{"message", ControlCharacters::escaped(problem)}}),
                                  true);
         return;
     }
-    const auto store = Preferences::open(_context.settingsFile());
-    store->setValue(Preferences::receivedFilesFolder, path);
-    store->sync();
-    TransferService &engine = _context.engine();
-    if (engine.isServerRunning()) {
-        // The server and its presence broadcast run on; only the folder of the next file moves.
-        engine.setSaveDirectory(path);
-    } else {
+    if (!_context.engine().isServerRunning()) {
         initGlobalServer();
     }
-    setReceivedFolder(path);
-    loadReceivedFiles();
 }
 
 void HomeScreenState::onTransferEvent(const TransferEvent &event)
@@ -143,17 +154,19 @@ void HomeScreenState::onTransferEvent(const TransferEvent &event)
     switch (event.status) {
     case TransferStatus::connecting:
         if (ReceiveScreen::isOpen()) {
+            // A request asked here before a Receive screen opened still closes its dialog here.
+            if (_question.isAsking() && event.message == QLatin1String("CONNECT_REQUEST_ENDED")) {
+                _question.take(event);
+            }
             return;
         }
-        if (event.message == connectRequest) {
-            _awaitingAnswer = true;
-            Q_EMIT connectionRequested(event.fileName, event.senderAddress, event.batchCount);
-        } else if (event.message == connectRequestEnded) {
-            if (std::exchange(_awaitingAnswer, false)) {
-                Q_EMIT connectionRequestEnded();
-                Q_EMIT snackBarRequested(contextTr(_context, "connection_request_expired"), false);
+        if (_question.take(event)) {
+            if (_question.isAsking() && _question.asked() == event.request) {
+                Q_EMIT connectionRequested(event.fileName, event.senderAddress, event.batchCount);
             }
-        } else if (event.message == autoAccepted) {
+            return;
+        }
+        if (event.message == autoAccepted && event.accepted) {
             navigateToReceiveScreen();
         }
         return;
@@ -170,19 +183,8 @@ void HomeScreenState::onTransferEvent(const TransferEvent &event)
 
 void HomeScreenState::answerRequest(bool accept)
 {
-    // Too late: the request ended, and an accepted nothing would open an idle Receive screen.
-    if (!std::exchange(_awaitingAnswer, false)) {
-        return;
-    }
-    if (accept) {
-        // The Receive screen is on its way before the engine hears the answer.
-        navigateToReceiveScreen();
-    }
-    // From the event loop, not from inside the click that answered: the engine goes on with the
-    // transfer right away.
-    TransferService *const engine = &_context.engine();
-    QMetaObject::invokeMethod(
-        engine, [engine, accept] { engine->respondToHandshake(accept); }, Qt::QueuedConnection);
+    // Too late when the request ended: an accepted nothing would open an idle Receive screen.
+    _question.answer(accept);
 }
 
 void HomeScreenState::navigateToReceiveScreen()
@@ -211,40 +213,40 @@ void HomeScreenState::setLoading(bool loading)
 void HomeScreenState::loadReceivedFiles()
 {
     setLoading(true);
-    readReceivedFolder(++_loadGeneration);
+    readReceivedList(++_loadGeneration);
 }
 
-QCoro::Task<> HomeScreenState::readReceivedFolder(quint64 generation)
+QCoro::Task<> HomeScreenState::readReceivedList(quint64 generation)
 {
     const QPointer<HomeScreenState> self(this);
+    TransferStore &store = _context.engine().store();
+    co_await store.untilImported();
+    if (!self || generation != _loadGeneration) {
+        co_return;
+    }
+    const QStringList hiddenList = Preferences::open(_context.settingsFile())
+                                       ->value(Preferences::hiddenReceivedFilePaths)
+                                       .toStringList();
+    const QSet<QString> hidden(hiddenList.begin(), hiddenList.end());
     QList<ReceivedFileEntry> files;
-    try {
-        const QString folder = _context.engine().getSaveDirectory();
-        if (QFileInfo(folder).isDir()) {
-            QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System);
-            for (int read = 1; entries.hasNext(); ++read) {
-                const QFileInfo info = entries.nextFileInfo();
-                // Data still arriving: not a received file (yet).
-                if (!FileNames::isTemporaryName(info.fileName())) {
-                    files.append({info.absoluteFilePath(), info.size(), info.lastModified()});
-                }
-                if (read % entriesPerTurn == 0) {
-                    co_await QCoro::sleepFor(0ms);
-                    if (!self || generation != _loadGeneration) {
-                        co_return;
-                    }
-                }
+    for (int offset = 0;; offset += recordsPerTurn) {
+        const QList<StoredFile> records = store.newestReceived(recordsPerTurn, offset);
+        for (const StoredFile &record : records) {
+            // Gone, or no longer the file that arrived: not a received file any more.
+            if (!hidden.contains(record.path) &&
+                FileIdentity::of(record.path) == record.identity) {
+                files.append({record.path, record.identity.size, record.time});
             }
         }
-    } catch (const std::exception &error) {
-        qInfo().noquote() << QLatin1String("Failed to load received files: ") +
-                                 QString::fromUtf8(error.what());
-        files.clear();
+        if (records.size() < recordsPerTurn || files.size() >= receivedListLimit) {
+            break;
+        }
+        co_await QCoro::sleepFor(0ms);
+        if (!self || generation != _loadGeneration) {
+            co_return;
+        }
     }
-    const QStringList hidden = Preferences::open(_context.settingsFile())
-                                   ->value(Preferences::hiddenReceivedFilePaths)
-                                   .toStringList();
-    _receivedFiles.setEntries(newestVisibleFiles(std::move(files), {hidden.begin(), hidden.end()}));
+    _receivedFiles.setEntries(newestVisibleFiles(std::move(files), hidden));
     setLoading(false);
 }
 
@@ -259,15 +261,45 @@ void HomeScreenState::showInFolder(const QString &path)
     _context.showInFolder({path}, this, [this, folder] { _context.fileOpener().open(folder); });
 }
 
+RemovalOutcome HomeScreenState::removeReceived(const QString &path)
+{
+    // Only a file this program stored, and only while it is still the file that arrived.
+    const std::optional<StoredFile> record = _context.engine().store().newestReceivedAt(path);
+    if (!record) {
+        return RemovalOutcome::changed;
+    }
+    QString error;
+    const RemovalOutcome outcome = removeIfUnchanged(path, record->identity, &error);
+    if (outcome == RemovalOutcome::failed) {
+        qInfo().noquote() << QLatin1String("Failed to delete received file: ") + error;
+    } else if (outcome == RemovalOutcome::changed) {
+        qInfo().noquote() << QLatin1String("Kept a changed received file: ") +
+                                 ControlCharacters::escaped(path);
+    }
+    return outcome;
+}
+
 void HomeScreenState::deleteReceivedFile(const QString &path)
 {
-    QFile file(path);
-    if (file.exists() && !file.remove()) {
-        qInfo().noquote() << QLatin1String("Failed to delete received file: ") + file.errorString();
+    const QString name = fileNameOfPath(path);
+    switch (removeReceived(path)) {
+    case RemovalOutcome::removed:
+    case RemovalOutcome::gone:
+        _receivedFiles.removePath(path);
+        Q_EMIT snackBarRequested(contextTr(_context, "file_deleted_from_device", name), true);
+        return;
+    case RemovalOutcome::changed:
+        // Not the received file any more: it leaves the list, and stays on disk.
+        _receivedFiles.removePath(path);
+        Q_EMIT snackBarRequested(contextTr(_context, "file_kept_changed", name), true);
+        return;
+    case RemovalOutcome::failed:
+        Q_EMIT snackBarRequested(_context.tr(QStringLiteral("some_files_not_deleted"),
+                                             {{"count", QStringLiteral("1")},
+                                              {"total", QStringLiteral("1")}}),
+                                 true);
+        return;
     }
-    _receivedFiles.removePath(path);
-    Q_EMIT snackBarRequested(contextTr(_context, "file_deleted_from_device", fileNameOfPath(path)),
-                             true);
 }
 
 void HomeScreenState::hidePaths(const QStringList &paths)
@@ -311,28 +343,52 @@ void HomeScreenState::deleteAllReceivedFiles()
         return;
     }
     const QList<ReceivedFileEntry> listed = _receivedFiles.entries();
-    // What could not be deleted stays listed and is counted: the message must not say "all".
+    // What could not be deleted is counted: the message must not say "all". A file that could
+    // not be deleted stays listed; one that changed since it arrived is kept and leaves the list.
     QList<ReceivedFileEntry> remaining;
+    qsizetype kept = 0;
     for (const ReceivedFileEntry &entry : listed) {
-        const QFileInfo info(entry.path);
-        if (!info.exists() && !info.isSymLink()) {
-            continue;
-        }
-        QFile file(entry.path);
-        // Only files are deleted: a pipe or a socket is some program's, not a received file.
-        if (!info.isFile() || !file.remove()) {
-            qInfo().noquote() << QLatin1String("Failed to delete received file: ") +
-                                     (info.isFile() ? file.errorString()
-                                                    : QStringLiteral("not a regular file: ") +
-                                                          ControlCharacters::escaped(entry.path));
+        switch (removeReceived(entry.path)) {
+        case RemovalOutcome::removed:
+        case RemovalOutcome::gone:
+            break;
+        case RemovalOutcome::changed:
+            ++kept;
+            break;
+        case RemovalOutcome::failed:
+            ++kept;
             remaining.append(entry);
+            break;
         }
     }
     _receivedFiles.setEntries(remaining);
-    Q_EMIT snackBarRequested(remaining.isEmpty()
-                                 ? contextTr(_context, "all_files_deleted_from_device")
-                                 : _context.tr(QStringLiteral("some_files_not_deleted"),
-                                               {{"count", QString::number(remaining.size())},
-                                                {"total", QString::number(listed.size())}}),
+    Q_EMIT snackBarRequested(kept == 0 ? contextTr(_context, "all_files_deleted_from_device")
+                                       : _context.tr(QStringLiteral("some_files_not_deleted"),
+                                                     {{"count", QString::number(kept)},
+                                                      {"total", QString::number(listed.size())}}),
                              true);
+}
+
+void HomeScreenState::showStoreProblem(const StoreProblem &problem)
+{
+    const QString detail = ControlCharacters::escaped(problem.detail);
+    switch (problem.kind) {
+    case StoreProblem::Kind::startedAnew:
+        Q_EMIT snackBarRequested(_context.tr(QStringLiteral("received_record_started_anew"),
+                                             {{"path", detail}}),
+                                 true);
+        return;
+    case StoreProblem::Kind::inMemory:
+        Q_EMIT snackBarRequested(_context.tr(QStringLiteral("received_record_in_memory"),
+                                             {{"message", detail}}),
+                                 true);
+        return;
+    case StoreProblem::Kind::notRecorded:
+        Q_EMIT snackBarRequested(
+            _context.tr(QStringLiteral("received_file_not_recorded"),
+                        {{"name", ControlCharacters::escaped(problem.fileName)},
+                         {"message", detail}}),
+            true);
+        return;
+    }
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "file_identity.h"
 #include "received_files.h"
 #include "received_files_model.h"
+#include "request_question.h"
 #include "transfer_event.h"
 
 #include <QCoroTask>
@@ -12,6 +14,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class AppContext;
+struct StoreProblem;
 
 // The Home screen's state: the always-accept switch, the received-files list, and the receiving
 // side of the application, which it starts and then answers for as long as it lives.
@@ -24,6 +27,8 @@ class HomeScreenState : public QObject {
     // Where received files go, as the menu shows it; empty when it cannot be determined.
     Q_PROPERTY(QString receivedFolder READ receivedFolderText NOTIFY receivedFolderChanged)
     Q_PROPERTY(QUrl receivedFolderUrl READ receivedFolderUrl NOTIFY receivedFolderChanged)
+    // The request put to the user while no Receive screen is open.
+    Q_PROPERTY(RequestQuestion *request READ request CONSTANT)
 
 public:
     explicit HomeScreenState(QObject *parent = nullptr);
@@ -38,10 +43,11 @@ public:
     const QString &receivedFolder() const { return _receivedFolder; }
     QString receivedFolderText() const;
     QUrl receivedFolderUrl() const;
+    RequestQuestion *request() { return &_question; }
 
     // Reads the switch, starts the receiving server and its listener, reads the list.
     Q_INVOKABLE void start();
-    // The user's answer in the request dialog.
+    // The user's answer in the request dialog: answers the request asked about, no other.
     Q_INVOKABLE void answerRequest(bool accept);
     // The permission guide asks this each time; the desktop has nothing to grant.
     Q_INVOKABLE bool requestIgnoreBatteryOptimizations() const;
@@ -63,10 +69,10 @@ Q_SIGNALS:
     void alwaysAcceptChanged();
     void isLoadingFilesChanged();
     void receivedFolderChanged();
-    // A sender waits for the user's answer (answerRequest).
+    // A sender waits for the user's answer (request()); the page shows a new dialog.
     void connectionRequested(const QString &senderName, const QString &senderAddress,
                              int fileCount);
-    // That request ended before the user answered: its dialog goes, answering it does nothing.
+    // That request was answered (here or in a notification) or ended: its dialog goes.
     void connectionRequestEnded();
     // The view pushes a Receive screen; ReceiveScreen::isOpen() is already true.
     void receiveScreenRequested();
@@ -78,7 +84,9 @@ private:
     void navigateToReceiveScreen();
     void initGlobalServer();
     void onTransferEvent(const TransferEvent &event);
-    QCoro::Task<> readReceivedFolder(quint64 generation);
+    QCoro::Task<> readReceivedList(quint64 generation);
+    RemovalOutcome removeReceived(const QString &path);
+    void showStoreProblem(const StoreProblem &problem);
     void setLoading(bool loading);
     void setReceivedFolder(const QString &folder);
     void hidePaths(const QStringList &paths);
@@ -88,8 +96,7 @@ private:
     ReceivedFilesModel _receivedFiles;
     bool _isLoadingFiles = true;
     QString _receivedFolder;
-    // A request's dialog is up: only then does an answer go to the engine.
-    bool _awaitingAnswer = false;
+    RequestQuestion _question;
     // The newest load wins, whichever finishes first.
     quint64 _loadGeneration = 0;
 };

@@ -4,6 +4,7 @@
 #include "control_characters.h"
 #include "formatters.h"
 #include "receive_screen_flag.h"
+#include "received_file.h"
 #include "transfer_service.h"
 
 #include <QDir>
@@ -22,7 +23,11 @@ ReceiveScreenState::ReceiveScreenState(AppContext &context, QObject *parent)
     , _context(context)
     , _progress(context, this)
     , _batchFiles(this)
+    , _question(context)
 {
+    connect(&_question, &RequestQuestion::note, this, &ReceiveScreenState::snackBarRequested);
+    connect(&_question, &RequestQuestion::closed, this,
+            &ReceiveScreenState::connectionRequestEnded);
     ReceiveScreen::setOpen(true);
     connect(&_context.engine(), &TransferService::transferEvents, this,
             &ReceiveScreenState::onTransferEvent);
@@ -35,6 +40,10 @@ ReceiveScreenState::ReceiveScreenState(AppContext &context, QObject *parent)
 
 ReceiveScreenState::~ReceiveScreenState()
 {
+    // Nobody is left to answer its question: the sender hears so now, not after the wait.
+    if (_question.isAsking()) {
+        _question.answer(false);
+    }
     ReceiveScreen::setOpen(false);
 }
 
@@ -45,21 +54,26 @@ void ReceiveScreenState::setupServer()
     _selectedIp = _ipAddresses.value(0);
     _deviceName = engine.getDeviceName();
     Q_EMIT addressesChanged();
+    QString folderProblem;
     try {
         _savePath = engine.getSaveDirectory();
         if (_savePath.isEmpty()) {
             return;
         }
-        if (!QDir().mkpath(_savePath)) {
-            showError(QStringLiteral("Exception: Cannot create folder ") + _savePath);
-            return;
-        }
+        // A chosen folder that went is never made again behind the user's back: the server
+        // runs all the same, and each request says why nothing can be stored.
+        folderProblem = ReceivedFile::creationProblem(_savePath);
         if (!engine.startServer(_savePath)) {
             showError(_context.tr(QStringLiteral("server_start_failed")));
             return;
         }
     } catch (const std::exception &error) {
         showError(QString::fromUtf8(error.what()));
+        return;
+    }
+    if (!folderProblem.isEmpty()) {
+        _isServerRunning = true;
+        showError(folderProblem);
         return;
     }
     _isServerRunning = true;
@@ -80,19 +94,14 @@ void ReceiveScreenState::showError(const QString &message)
 void ReceiveScreenState::onTransferEvent(const TransferEvent &event)
 {
     const ReceiveView before = _view;
+    if (_question.take(event)) {
+        if (_question.isAsking() && _question.asked() == event.request) {
+            Q_EMIT connectionRequested(event.fileName, event.senderAddress, event.batchCount);
+        }
+        return;
+    }
     switch (applyReceiveEvent(_view, event)) {
     case ReceiveEventEffect::ignored:
-        return;
-    case ReceiveEventEffect::connectionRequest:
-        _awaitingAnswer = true;
-        Q_EMIT connectionRequested(event.fileName, event.senderAddress, event.batchCount);
-        return;
-    case ReceiveEventEffect::connectionRequestEnded:
-        if (std::exchange(_awaitingAnswer, false)) {
-            Q_EMIT connectionRequestEnded();
-            Q_EMIT snackBarRequested(_context.tr(QStringLiteral("connection_request_expired")),
-                                     false);
-        }
         return;
     case ReceiveEventEffect::cancelled:
         publish(true);
@@ -158,14 +167,7 @@ QString ReceiveScreenState::resultHeading() const
 
 void ReceiveScreenState::respondToHandshake(bool accept)
 {
-    if (!std::exchange(_awaitingAnswer, false)) {
-        return;
-    }
-    // From the event loop, not from inside the click that answered: the engine goes on with the
-    // transfer right away.
-    TransferService *const engine = &_context.engine();
-    QMetaObject::invokeMethod(
-        engine, [engine, accept] { engine->respondToHandshake(accept); }, Qt::QueuedConnection);
+    _question.answer(accept);
 }
 
 void ReceiveScreenState::cancelReceive()

@@ -3,6 +3,7 @@
 #include "receive_batch_model.h"
 #include "receive_progress.h"
 #include "receive_view.h"
+#include "request_question.h"
 #include "transfer_event.h"
 #include "transfer_vocabulary.h"
 
@@ -38,6 +39,8 @@ class ReceiveScreenState : public QObject {
     Q_PROPERTY(ReceiveBatchModel *batchFiles READ batchFiles CONSTANT)
     // The folder the received files went to, as the result card shows it.
     Q_PROPERTY(QString receivedFolder READ receivedFolderText NOTIFY viewChanged)
+    // The request put to the user while this screen is open.
+    Q_PROPERTY(RequestQuestion *request READ request CONSTANT)
 
 public:
     explicit ReceiveScreenState(QObject *parent = nullptr);
@@ -62,11 +65,12 @@ public:
     bool isPackage() const;
     QString resultHeading() const;
     ReceiveBatchModel *batchFiles() { return &_batchFiles; }
+    RequestQuestion *request() { return &_question; }
     // Where the last file was stored; before any, the folder the server was given.
     QString receivedFolder() const;
     QString receivedFolderText() const;
 
-    // The user's answer in the request dialog.
+    // The user's answer in the request dialog: answers the request asked about, no other.
     Q_INVOKABLE void respondToHandshake(bool accept);
     // "Cancel" while a file arrives: the connection closes, the unfinished file goes.
     Q_INVOKABLE void cancelReceive();
@@ -83,12 +87,12 @@ public:
 Q_SIGNALS:
     void addressesChanged();
     void viewChanged();
-    // A sender waits for the user's answer (respondToHandshake).
+    // A sender waits for the user's answer (request()); the page shows a new dialog.
     void connectionRequested(const QString &senderName, const QString &senderAddress,
                              int fileCount);
-    // That request ended before the user answered: its dialog goes, answering it does nothing.
+    // That request was answered (here or in a notification) or ended: its dialog goes.
     void connectionRequestEnded();
-    // A red snack bar: opening a file failed.
+    // A snack bar: opening a file failed (red), a request expired or was answered busy.
     void snackBarRequested(const QString &text, bool error);
 
 private:
@@ -105,9 +109,8 @@ private:
     QString _deviceName;
     bool _isServerRunning = false;
     QString _savePath;
-    // A request's dialog is up: only then does an answer go to the engine.
-    bool _awaitingAnswer = false;
     ReceiveView _view;
     ReceiveProgress _progress;
     ReceiveBatchModel _batchFiles;
+    RequestQuestion _question;
 };

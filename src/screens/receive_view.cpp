@@ -6,9 +6,6 @@
 
 namespace {
 
-const QString connectRequest = QStringLiteral("CONNECT_REQUEST");
-const QString connectRequestEnded = QStringLiteral("CONNECT_REQUEST_ENDED");
-
 bool matchesRecord(const ReceivedRecord &record, const TransferEvent &event)
 {
     if (!event.message.isEmpty() && !record.path.isEmpty()) {
@@ -21,14 +18,9 @@ bool matchesRecord(const ReceivedRecord &record, const TransferEvent &event)
 
 ReceiveEventEffect applyReceiveEvent(ReceiveView &view, const TransferEvent &event)
 {
-    if (event.direction != TransferDirection::receive) {
+    // A stranger's request, refused or not yet answered, is no part of what the screen shows.
+    if (event.direction != TransferDirection::receive || !event.accepted) {
         return ReceiveEventEffect::ignored;
-    }
-    if (event.status == TransferStatus::connecting && event.message == connectRequest) {
-        return ReceiveEventEffect::connectionRequest;
-    }
-    if (event.status == TransferStatus::connecting && event.message == connectRequestEnded) {
-        return ReceiveEventEffect::connectionRequestEnded;
     }
     if (event.status == TransferStatus::error && event.message == receiveCancelledMessage) {
         endCancelledTransfer(view);
@@ -36,12 +28,14 @@ ReceiveEventEffect applyReceiveEvent(ReceiveView &view, const TransferEvent &eve
     }
     if (event.status == TransferStatus::error &&
         (view.status == TransferStatus::completed ||
-         (view.status == TransferStatus::transferring && event.batch() != view.flowingBatch))) {
+         (view.status == TransferStatus::transferring && event.request != view.flowingRequest))) {
         return ReceiveEventEffect::ignored;
     }
     if (event.status == TransferStatus::transferring) {
-        view.flowingBatch = event.batch();
+        view.flowingRequest = event.request;
     }
+    view.waiting = event.status == TransferStatus::transferring &&
+                   event.message == transferStalledMessage;
     if (!event.batchId.isEmpty()) {
         if (event.batchId != view.currentBatchId) {
             view.currentBatchId = event.batchId;
@@ -113,6 +107,9 @@ QString receiveStatusText(AppLanguage language, const ReceiveView &view, const Q
     case TransferStatus::connecting:
         return tr("sender_connected");
     case TransferStatus::transferring:
+        if (view.waiting) {
+            return tr("waiting_for_sender");
+        }
         return view.batchCount > 1
                    ? tr("receiving_file") +
                          QStringLiteral(" (%1/%2)").arg(view.currentIndex).arg(view.batchCount)

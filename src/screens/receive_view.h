@@ -25,34 +25,31 @@ struct ReceiveView {
     qint64 fileSize = 0;
     // The error text while status is error, the stored file's path after completed.
     QString message;
+    // No data has come for a while: the sender is waited for.
+    bool waiting = false;
     QString currentBatchId;
     int batchCount = 1;
     int currentIndex = 1;
     // Files completed in the current batch (or in unbatched transfers since the last reset).
     QList<ReceivedRecord> batchFiles;
-    // The batch fields of the transfer whose data flows: an error of any other connection is
-    // not its failure.
-    BatchInfo flowingBatch;
+    // The connection whose data flows: an error of any other connection is not its failure.
+    RequestId flowingRequest;
 
     bool operator==(const ReceiveView &) const = default;
 };
 
 enum class ReceiveEventEffect {
     ignored,
-    // A sender waits for the user's answer; the view is unchanged.
-    connectionRequest,
-    // That request ended unanswered; the view is unchanged.
-    connectionRequestEnded,
     // The user cancelled the file that was arriving; the view shows what was stored before it,
     // or waits again when nothing was.
     cancelled,
     applied,
 };
 
-// Applies one engine event to the view, in the screen's order of rules: receive events only,
-// requests go to the user, errors do not replace a result nor a flowing transfer of another
-// batch, batch bookkeeping, one record per
-// stored file, and a finished file that is not the batch's last keeps the ring at 100 %.
+// Applies one engine event to the view, in the screen's order of rules: events of accepted
+// receives only (requests, refusals and busy answers never touch the view), errors do not
+// replace a result nor the flowing transfer of another connection, batch bookkeeping, one record
+// per stored file, and a finished file that is not the batch's last keeps the ring at 100 %.
 ReceiveEventEffect applyReceiveEvent(ReceiveView &view, const TransferEvent &event);
 
 // Whether after differs from before only in the progress and speed of the same file: the page

@@ -44,7 +44,7 @@ QList<ReceivedFileEntry> newestVisibleFiles(QList<ReceivedFileEntry> files,
     files.removeIf([&](const ReceivedFileEntry &file) { return hiddenPaths.contains(file.path); });
     std::stable_sort(files.begin(), files.end(),
                      [](const ReceivedFileEntry &a, const ReceivedFileEntry &b) {
-                         return a.modified > b.modified;
+                         return a.received > b.received;
                      });
     if (files.size() > limit) {
         files.resize(limit);

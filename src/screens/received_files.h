@@ -5,11 +5,12 @@
 #include <QSet>
 #include <QString>
 
-// One file of the received-files folder.
+// One received file as the Home list shows it.
 struct ReceivedFileEntry {
     QString path;
     qint64 size = 0;
-    QDateTime modified;
+    // When it was stored.
+    QDateTime received;
 
     bool operator==(const ReceivedFileEntry &) const = default;
 };
@@ -26,6 +27,9 @@ struct FileIcon {
 };
 FileIcon fileIconFor(const QString &path);
 
+constexpr int receivedListLimit = 50;
+
 // The files to list: those not hidden, newest first, at most limit of them.
 QList<ReceivedFileEntry> newestVisibleFiles(QList<ReceivedFileEntry> files,
-                                            const QSet<QString> &hiddenPaths, int limit = 50);
+                                            const QSet<QString> &hiddenPaths,
+                                            int limit = receivedListLimit);

@@ -80,6 +80,16 @@ void SendProgress::update(TransferStatus status, double speed, qint64 sentBytes,
     Q_EMIT changed();
 }
 
+void SendProgress::setWaiting(qint64 device, const QString &deviceName)
+{
+    if (device == _figures.waitingDeviceIndex && deviceName == _figures.waitingDeviceName) {
+        return;
+    }
+    _figures.waitingDeviceIndex = device;
+    _figures.waitingDeviceName = deviceName;
+    Q_EMIT changed();
+}
+
 void SendProgress::fail(const QString &message)
 {
     _figures.status = TransferStatus::error;

@@ -45,6 +45,8 @@ public:
     // The receiver's task reached this file (indexes 0-based).
     void moveTo(qint64 device, const QString &deviceName, qint64 file, TransferStatus status);
     void update(TransferStatus status, double speed, qint64 sentBytes, double progress);
+    // A receiver that has taken no data for a while, or none (device -1).
+    void setWaiting(qint64 device, const QString &deviceName);
     void fail(const QString &message);
     // The run is over: completed with a full bar, or the failure it had.
     void finish(bool allSent, const QString &lastFailure);

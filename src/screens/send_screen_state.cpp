@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "control_characters.h"
+#include "file_admission.h"
 #include "device_table.h"
 #include "file_picker.h"
 #include "formatters.h"
@@ -10,6 +11,8 @@
 
 #include <QDebug>
 #include <QFileInfo>
+
+#include <algorithm>
 
 using Transfer::FileMark;
 
@@ -199,11 +202,11 @@ void SendScreenState::onChosen(const QStringList &paths)
     if (!_isReadingFiles) {
         return;
     }
-    QList<SendFile> chosen;
+    QList<QUrl> urls;
     for (const QString &path : paths) {
-        chosen.append(SendFile::at(path));
+        urls.append(QUrl::fromLocalFile(path));
     }
-    takeInChosen(chosen);
+    takeInChosen(admit(urls));
     setReadingFiles(false);
 }
 
@@ -223,26 +226,20 @@ void SendScreenState::addDroppedUrls(const QList<QUrl> &urls)
     if (_isTransferring) {
         return;
     }
-    QList<SendFile> chosen;
-    QStringList folders;
-    for (const QUrl &url : urls) {
-        const QFileInfo info(url.toLocalFile());
-        if (info.isDir()) {
-            folders.append(info.fileName());
-        } else if (url.isLocalFile()) {
-            chosen.append(SendFile::at(info.absoluteFilePath()));
-        }
-    }
-    if (!folders.isEmpty()) {
-        Q_EMIT snackBarRequested(
-            tr(QStringLiteral("folders_not_sent"),
-               {{QStringLiteral("names"), folders.join(QStringLiteral(", "))}}),
-            true);
-    }
+    const QList<SendFile> chosen = admit(urls);
     if (!chosen.isEmpty()) {
         resetRunFigures();
         takeInChosen(chosen);
     }
+}
+
+QList<SendFile> SendScreenState::admit(const QList<QUrl> &urls)
+{
+    const FileAdmission admission = admitFiles(urls, _context.currentLanguage());
+    if (!admission.refusals.isEmpty()) {
+        Q_EMIT snackBarRequested(admission.refusals.join(QLatin1Char('\n')), true);
+    }
+    return admission.files;
 }
 
 void SendScreenState::takeInChosen(const QList<SendFile> &chosen)
@@ -255,6 +252,7 @@ void SendScreenState::takeInChosen(const QList<SendFile> &chosen)
     // Marks of an earlier run go: the next run is a new start, to every receiver.
     _files.setAllMarks(FileMark::Pending);
     _deliveries.clear();
+    _identityAtSend.clear();
     Q_EMIT batchChanged();
     Q_EMIT canStartChanged();
 }
@@ -303,6 +301,7 @@ void SendScreenState::clearAll()
     SendBatchModel::Removal removal = _files.clear();
     const SendDeliveries deliveries = _deliveries;
     _deliveries.clear();
+    _identityAtSend.clear();
     resetRunFigures();
     Q_EMIT batchChanged();
     Q_EMIT canStartChanged();
@@ -388,6 +387,7 @@ void SendScreenState::runTransfer(const QStringList &targets)
     _bytesByTransfer.emplace(sizes, names, plans);
     _failed.clear();
     _lastFailure.clear();
+    _waitingReceivers.clear();
     // What some receiver still lacks starts again; what all have keeps its mark.
     for (const quint64 id : std::as_const(_runFiles)) {
         if (!_deliveries.everyoneHas(targets, id)) {
@@ -432,6 +432,14 @@ void SendScreenState::setMark(quint64 id, FileMark mark)
 
 void SendScreenState::onFileStarting(int receiver, int file)
 {
+    // The file as its send begins; deleted after the run only if every send found it so.
+    const quint64 id = _runFiles.at(file);
+    const std::optional<FileIdentity> now = FileIdentity::of(_run->files().at(file).path);
+    if (const auto known = _identityAtSend.constFind(id); known == _identityAtSend.cend()) {
+        _identityAtSend.insert(id, now);
+    } else if (*known != now) {
+        _identityAtSend[id] = std::nullopt;
+    }
     _bytesByTransfer->startFile(receiver, file);
     setMark(_runFiles.at(file), FileMark::Sending);
     _progress.moveTo(receiver, _devices.nameFor(_run->addresses().at(receiver)), file,
@@ -454,6 +462,18 @@ void SendScreenState::onFileEvent(int receiver, int file, const TransferEvent &e
         // After a cancel the files still in flight only get their marks: the line keeps saying
         // that the person cancelled, rather than how the connections ended.
         return;
+    }
+    // The first receiver that stopped taking data is named until it takes some again.
+    if (event.status == TransferStatus::transferring && event.message == transferStalledMessage) {
+        _waitingReceivers.insert(receiver);
+    } else {
+        _waitingReceivers.remove(receiver);
+    }
+    if (_waitingReceivers.isEmpty()) {
+        _progress.setWaiting(-1, {});
+    } else {
+        const int waiting = *std::min_element(_waitingReceivers.cbegin(), _waitingReceivers.cend());
+        _progress.setWaiting(waiting, _devices.nameFor(_run->addresses().at(waiting)));
     }
     _bytesByTransfer->apply(receiver, file, event);
     _progress.moveTo(receiver, _devices.nameFor(address), file, event.status);
@@ -492,13 +512,34 @@ void SendScreenState::onRunFinished(bool allSent)
         }
     }
     if (_deleteAfterSend && allSent) {
-        for (const SendFile &file : files) {
-            _context.engine().deleteFile(file.path);
-        }
+        deleteSentFiles(files);
     }
     if (!cancelled) {
         endRun();
         _progress.finish(allSent, _lastFailure);
+    }
+}
+
+void SendScreenState::deleteSentFiles(const QList<SendFile> &files)
+{
+    // Only what was sent: a file written to or replaced since its send began stays.
+    QStringList kept;
+    for (qsizetype index = 0; index < files.size(); ++index) {
+        const std::optional<FileIdentity> sent = _identityAtSend.value(_runFiles.at(index));
+        QString error;
+        const RemovalOutcome outcome =
+            sent ? removeIfUnchanged(files[index].path, *sent, &error) : RemovalOutcome::changed;
+        if (outcome == RemovalOutcome::changed) {
+            kept.append(files[index].name);
+        } else if (outcome == RemovalOutcome::failed) {
+            qInfo().noquote() << QLatin1String("Failed to delete file: ") + error;
+        }
+    }
+    if (!kept.isEmpty()) {
+        Q_EMIT snackBarRequested(
+            tr(QStringLiteral("files_kept_after_send"),
+               {{QStringLiteral("names"), kept.join(QStringLiteral(", "))}}),
+            true);
     }
 }
 
@@ -516,6 +557,8 @@ void SendScreenState::cancelTransfer()
 
 void SendScreenState::endRun()
 {
+    _waitingReceivers.clear();
+    _progress.setWaiting(-1, {});
     setTransferring(false);
     // Listening again: who went away during the run leaves the list, the others stay chosen.
     _devices.startConfirming();

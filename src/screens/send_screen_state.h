@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device_list_model.h"
+#include "file_identity.h"
 #include "file_picker.h"
 #include "localization.h"
 #include "send_batch.h"
@@ -10,6 +11,7 @@
 #include "send_run_progress.h"
 #include "transfer_event.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -125,6 +127,8 @@ private:
     void onDiscoveryEvent(const TransferEvent &event);
     void onChosen(const QStringList &paths);
     void onPickerFailed(const QString &error);
+    // The files of urls that can be sent; the others are named in a snack bar.
+    QList<SendFile> admit(const QList<QUrl> &urls);
     void takeInChosen(const QList<SendFile> &chosen);
     void setReadingFiles(bool reading);
     void setTransferring(bool transferring);
@@ -139,6 +143,7 @@ private:
     void onFileEvent(int receiver, int file, const TransferEvent &event);
     void onFileFinished(int receiver, int file, bool sent);
     void onRunFinished(bool allSent);
+    void deleteSentFiles(const QList<SendFile> &files);
     void endRun();
 
     AppContext &_context;
@@ -163,8 +168,12 @@ private:
     std::optional<SendRunProgress> _bytesByTransfer;
     SendDeliveries _deliveries;
     QSet<quint64> _failed;
+    // Receivers (by index) that have taken no data for a while.
+    QSet<int> _waitingReceivers;
     // The newest failure of the run, shown at its end whatever reported after it.
     QString _lastFailure;
+    // Each batch file as its first send began, or nothing once a later send found it changed.
+    QHash<quint64, std::optional<FileIdentity>> _identityAtSend;
 
     // What the last removal took: the rows and, for Clear All, who had stored which file.
     struct PendingUndo {

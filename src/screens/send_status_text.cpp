@@ -11,6 +11,19 @@ QString sendStatusText(AppLanguage language, const SendStatusFigures &figures)
     const TranslationParams position{
         {QStringLiteral("current"), number(figures.currentFileIndex + 1)},
         {QStringLiteral("total"), number(figures.fileCount)}};
+    // Names a receiver when there are several.
+    const auto forDevice = [&](qint64 index, const QString &name, const QString &line) {
+        return figures.targetCount > 1
+                   ? QStringLiteral("[%1/%2] %3: ").arg(number(index + 1),
+                                                       number(figures.targetCount), name) +
+                         line
+                   : line;
+    };
+    if (figures.running && figures.waitingDeviceIndex >= 0 &&
+        figures.status != TransferStatus::error) {
+        return forDevice(figures.waitingDeviceIndex, figures.waitingDeviceName,
+                         AppTranslations::tr(language, QStringLiteral("waiting_for_receiver")));
+    }
     QString text;
     switch (figures.status) {
     case TransferStatus::connecting:
@@ -33,12 +46,6 @@ QString sendStatusText(AppLanguage language, const SendStatusFigures &figures)
     default:
         return AppTranslations::tr(language, QStringLiteral("ready_to_send"));
     }
-    if (figures.targetCount > 1) {
-        // Names the receiver that reported last.
-        text = QStringLiteral("[%1/%2] %3: ")
-                   .arg(number(figures.currentDeviceIndex + 1), number(figures.targetCount),
-                        figures.currentDeviceName) +
-               text;
-    }
-    return text;
+    // Names the receiver that reported last.
+    return forDevice(figures.currentDeviceIndex, figures.currentDeviceName, text);
 }

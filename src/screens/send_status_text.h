@@ -16,6 +16,9 @@ struct SendStatusFigures {
     QString errorMessage;
     // A run is still going: a completed status then only means one file is done.
     bool running = false;
+    // A receiver that has taken no data for a while (-1: none), which the line then names.
+    qint64 waitingDeviceIndex = -1;
+    QString waitingDeviceName{};
 };
 
 // "[2/3] studio: Sending File 1/4...", "All 4 Files Sent Successfully!", "Error: ...",

@@ -21,7 +21,11 @@ bool BatchAcceptance::covers(const Request &request, Clock::time_point now) cons
 
 void BatchAcceptance::accepted(const Request &request)
 {
-    if (request.batch.batchId.isEmpty() || request.batch.batchCount < 2) {
+    // A position outside 1 to count is no file of the batch the user saw: accepting it answers
+    // that request only, or one "yes" would let in one file more than the count.
+    const BatchInfo &batch = request.batch;
+    if (batch.batchId.isEmpty() || batch.batchCount < 2 || batch.currentIndex < 1 ||
+        batch.currentIndex > batch.batchCount) {
         _batch.reset();
         return;
     }

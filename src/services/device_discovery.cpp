@@ -125,9 +125,17 @@ void TransferService::readDiscoveryDatagrams()
         if (!announcement) {
             continue;
         }
-        if (!_discoveredDevices.record(*announcement, QDateTime::currentDateTime(),
-                                       DeviceTable::Clock::now())) {
-            if (!std::exchange(_deviceTableFull, true)) {
+        const DeviceTable::Change change = _discoveredDevices.record(
+            *announcement, QDateTime::currentDateTime(), DeviceTable::Clock::now());
+        for (const DiscoveredDevice &dropped : change.dropped) {
+            emitEvent({.status = TransferStatus::deviceLost,
+                       .direction = TransferDirection::send,
+                       .fileName = dropped.name,
+                       .message = dropped.ip});
+        }
+        if (!change.listed) {
+            if (_discoveredDevices.size() >= DeviceTable::maxDevices &&
+                !std::exchange(_deviceTableFull, true)) {
                 qInfo().noquote() << QStringLiteral("Discovery: %1 devices known; newer ones are "
                                                     "ignored until some are lost")
                                          .arg(DeviceTable::maxDevices);
@@ -136,8 +144,8 @@ void TransferService::readDiscoveryDatagrams()
         }
         emitEvent({.status = TransferStatus::deviceDiscovered,
                    .direction = TransferDirection::send,
-                   .fileName = announcement->displayName,
-                   .message = announcement->address});
+                   .fileName = change.listed->name,
+                   .message = change.listed->ip});
     }
 }
 

@@ -1,5 +1,7 @@
 #include "engine_environment.h"
 
+#include "transfer_store.h"
+
 #include <QtGlobal>
 
 namespace {
@@ -18,6 +20,7 @@ template<typename T> void overrideFromEnvironment(const char *name, T &value)
 TransferServiceConfig engineConfigFromEnvironment()
 {
     TransferServiceConfig config;
+    config.storeFile = TransferStore::defaultFile();
     overrideFromEnvironment("SKIMLANE_TRANSFER_PORT", config.transferPort);
     overrideFromEnvironment("SKIMLANE_DISCOVERY_PORT", config.discoveryPort);
     overrideFromEnvironment("SKIMLANE_DECISION_TIMEOUT_MS", config.decisionTimeout);

@@ -1,6 +1,7 @@
 // The sending side of the transfer protocol: one file over one connection.
 #include "chunk_consumer.h"
 #include "io_wait.h"
+#include "progress_pacer.h"
 #include "socket_error_text.h"
 #include "socket_flush.h"
 #include "transfer_errors.h"
@@ -13,7 +14,6 @@
 #endif
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTcpSocket>
@@ -27,7 +27,6 @@ using namespace SendBuffering;
 
 namespace {
 
-constexpr qint64 progressIntervalMs = 100;
 constexpr QLatin1String sendCancelledText{"Send cancelled before the connection was made"};
 constexpr std::chrono::milliseconds noTimeLimit{-1};
 
@@ -115,6 +114,16 @@ TransferError answerError(char answer)
         return TransferError::engine(QStringLiteral("Unknown handshake response: %1")
                                          .arg(static_cast<int>(static_cast<quint8>(answer))));
     }
+}
+
+// What the receiver said in place of the save confirmation.
+TransferError confirmationError(char reply)
+{
+    if (reply == noRoom) {
+        return TransferError::engine(
+            QStringLiteral("The receiver does not have enough free space for this file."));
+    }
+    return TransferError(QStringLiteral("SocketException: Receiver did not confirm file save."));
 }
 
 } // namespace
@@ -220,45 +229,49 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
         co_await flush(socket, 0, _config.stallTimeout, target);
         emitEvent(event(TransferStatus::transferring, size));
 
-        QElapsedTimer clock;
-        clock.start();
-        qint64 lastProgressMs = 0;
-        // Counts what the kernel took: at most one event per interval, and always the last.
-        const auto reportProgress = [&](qint64 sent) {
-            const qint64 nowMs = clock.elapsed();
-            if (nowMs - lastProgressMs > progressIntervalMs || sent == size) {
-                const double elapsed = static_cast<double>(nowMs) / 1000.0;
-                const double speed = elapsed > 0 ? static_cast<double>(sent) / elapsed : 0.0;
-                emitEvent(event(TransferStatus::transferring, size,
-                                static_cast<double>(sent) / static_cast<double>(size), speed));
-                lastProgressMs = nowMs;
-            }
-        };
+        // Counts what the kernel took. Still running while the confirmation is awaited: a
+        // receiver that holds the data unread is waited for as visibly as one that takes none.
+        ProgressPacer pacer(size, _config.stallNotice, socket,
+                            [&](qint64 done, double speed, bool stalled) {
+                                emitEvent(event(TransferStatus::transferring, size,
+                                                size > 0 ? static_cast<double>(done) /
+                                                               static_cast<double>(size)
+                                                         : 0.0,
+                                                speed,
+                                                stalled ? QString(transferStalledMessage)
+                                                        : QString()));
+                            });
+        const auto reportProgress = [&pacer](qint64 sent) { pacer.moved(sent); };
 #if defined(Q_OS_LINUX)
-        // The announced length is a promise to the receiver: a file that shrank fails.
-        if (co_await streamFile(socket, file, size, _config.stallTimeout, reportProgress) < size) {
-            throw fileError(file, file.error() != QFileDevice::NoError
-                                      ? QStringLiteral("Cannot read file")
-                                      : QStringLiteral("File ended before its length"));
-        }
+        const qint64 sent =
+            co_await streamFile(socket, file, size, _config.stallTimeout, reportProgress);
 #else
         qint64 sent = 0;
-        while (sent < size) {
+        while (sent < size && !replyWaiting(socket)) {
             // Room for one more chunk; a receiver that stops taking data fails the send after
             // the stall limit instead of letting the file pile up here.
             co_await flush(socket, maxQueuedBytes - fileChunkSize, _config.stallTimeout, target);
             const QByteArray chunk = file.read(std::min(fileChunkSize, size - sent));
             if (chunk.isEmpty()) {
-                // The announced length is a promise to the receiver: a file that shrank fails.
-                throw fileError(file, file.error() != QFileDevice::NoError
-                                          ? QStringLiteral("Cannot read file")
-                                          : QStringLiteral("File ended before its length"));
+                break;
             }
             queue(*socket, chunk, target);
             sent += chunk.size();
             reportProgress(sent);
         }
 #endif
+        if (sent < size) {
+            // The receiver answered before the end: it wants no more of the data.
+            if (replyWaiting(socket)) {
+                // Apart from the throw: GCC 12 frees the error of a throw that awaits.
+                const QByteArray reply = co_await replies.readExactBytes(1);
+                throw confirmationError(reply.at(0));
+            }
+            // The announced length is a promise to the receiver: a file that shrank fails.
+            throw fileError(file, file.error() != QFileDevice::NoError
+                                      ? QStringLiteral("Cannot read file")
+                                      : QStringLiteral("File ended before its length"));
+        }
         file.close();
 
         co_await flush(socket, 0, _config.stallTimeout, target);
@@ -267,10 +280,11 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
                 QStringLiteral("TimeoutException: save confirmation timeout after %1 seconds")
                     .arg(std::chrono::duration<double>(_config.confirmTimeout).count()));
         }
-        if ((co_await replies.readExactBytes(1)).at(0) != saveConfirmation) {
-            throw TransferError(
-                QStringLiteral("SocketException: Receiver did not confirm file save."));
+        if (const char reply = (co_await replies.readExactBytes(1)).at(0);
+            reply != saveConfirmation) {
+            throw confirmationError(reply);
         }
+        pacer.stop();
         co_await closeGracefully(socket, _config.stallTimeout);
         emitEvent(event(TransferStatus::completed, size, 1.0));
     } catch (const TransferError &error) {

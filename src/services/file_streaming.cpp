@@ -2,6 +2,7 @@
 
 #include "send_buffering.h"
 #include "socket_error_text.h"
+#include "socket_flush.h"
 #include "transfer_errors.h"
 
 #include <QDeadlineTimer>
@@ -48,6 +49,8 @@ public:
         _connections = {
             QObject::connect(_room, &QSocketNotifier::activated, _socket, wake),
             QObject::connect(_socket, &QAbstractSocket::stateChanged, _socket, wake),
+            // A reply during the data: the peer wants no more of it.
+            QObject::connect(_socket, &QIODevice::readyRead, _socket, wake),
         };
         _room->setEnabled(true);
         if (_timeout.count() >= 0) {
@@ -110,7 +113,7 @@ QCoro::Task<qint64> streamFile(QTcpSocket *socket, QFile &file, qint64 size,
     qint64 pendingEnd = 0;
     qint64 sent = 0;
     QDeadlineTimer stall(stallTimeout);
-    while (sent < size) {
+    while (sent < size && !replyWaiting(socket)) {
         if (pendingBegin == pendingEnd) {
             pendingBegin = 0;
             pendingEnd = file.read(chunk.data(),
@@ -137,8 +140,11 @@ QCoro::Task<qint64> streamFile(QTcpSocket *socket, QFile &file, qint64 size,
             // wait that ends without it fails even if a few bytes would now fit: they left at
             // some unknown time during the wait, and counting them as moving now would let a
             // receiver that takes nothing hold the send for twice the limit.
-            if (stall.hasExpired() ||
-                co_await Writable(socket, room, std::chrono::milliseconds(stall.remainingTime()))) {
+            const bool timedOut =
+                stall.hasExpired() ||
+                co_await Writable(socket, room, std::chrono::milliseconds(stall.remainingTime()));
+            // A reply that came meanwhile ends the data instead.
+            if (timedOut && !replyWaiting(socket)) {
                 throw TransferError::engine(
                     QStringLiteral("Write timed out: the peer took no data"));
             }

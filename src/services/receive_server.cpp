@@ -1,16 +1,20 @@
 // The receiving side of the transfer protocol: listening, deciding, storing.
 #include "chunk_consumer.h"
 #include "control_characters.h"
+#include "free_space.h"
 #include "handshake_decision.h"
 #include "io_wait.h"
+#include "progress_pacer.h"
 #include "received_file.h"
 #include "request_reading.h"
 #include "socket_flush.h"
 #include "transfer_errors.h"
 #include "transfer_service.h"
+#include "transfer_store.h"
 #include "utils/file_names.h"
 #include "wire_protocol.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -20,6 +24,7 @@
 
 #if defined(Q_OS_UNIX)
 #include <sys/resource.h>
+#include <sys/socket.h>
 #endif
 
 using namespace WireProtocol;
@@ -33,13 +38,15 @@ constexpr qint64 dataReadSize = 65536;
 // way to the file (a megabyte made whole transfers markedly slower); much less makes every
 // read wait for the network.
 constexpr qint64 socketReadBuffer = 256 * 1024;
-constexpr qint64 progressIntervalMs = 100;
 // Reads that find data waiting complete without suspending, so a fast sender could keep the
 // event loop to this connection for the whole file: the window would not draw meanwhile. After
 // this long without a wait, the loop gets a turn (well within a 16 ms frame).
 constexpr qint64 maxBusyMs = 4;
 // After accepting failed for lack of descriptors, trying again at once would only fail again.
 constexpr std::chrono::milliseconds acceptPause{200};
+// How long a refused sender's data is still read (and dropped) after the refusal, so that the
+// close does not reset the connection before the sender has read why.
+constexpr std::chrono::milliseconds refusalLinger{2000};
 
 QString seconds(std::chrono::milliseconds duration)
 {
@@ -66,6 +73,26 @@ qint64 raiseDescriptorLimit()
 #else
     return -1;
 #endif
+}
+
+// Tells the sender why its data is not wanted (one reply byte, then the end of our side), and
+// reads and drops what it still sends until it closes or linger has passed. Never throws.
+QCoro::Task<> refuseData(QTcpSocket *connection, char reply, std::chrono::milliseconds linger)
+{
+    const QDeadlineTimer deadline(linger);
+    try {
+        connection->write(&reply, 1);
+        co_await drainSocket(connection, 0, linger);
+    } catch (const TransferError &) {
+        co_return;
+    }
+#if defined(Q_OS_UNIX)
+    ::shutdown(static_cast<int>(connection->socketDescriptor()), SHUT_WR);
+#endif
+    while (connection->state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        connection->skip(connection->bytesAvailable());
+        co_await IoActivity(connection, std::chrono::milliseconds(deadline.remainingTime()));
+    }
 }
 
 } // namespace
@@ -126,16 +153,30 @@ void TransferService::acceptConnections()
             }
         }
         _undecidedConnections.insert(id, connection);
-        // The folder of the moment: a newly chosen one takes the next file on.
-        _handleDesktopIncomingConnection(connection, _saveDirectory, id);
+        _handleDesktopIncomingConnection(connection, id);
     }
 }
 
 void TransferService::respondToHandshake(bool accept)
 {
-    if (_pendingHandshake) {
+    respondToHandshake(_pendingRequest, accept);
+}
+
+void TransferService::respondToHandshake(RequestId request, bool accept)
+{
+    if (_pendingHandshake && request.isValid() && request == _pendingRequest) {
         _pendingHandshake->complete(accept ? Answer::accepted : Answer::rejected);
     }
+}
+
+int TransferService::answerBusy(const TransferEvent &request)
+{
+    if (_busyNotices.tell(QHostAddress(request.senderAddress).toIPv4Address())) {
+        TransferEvent notice = request;
+        notice.message = QStringLiteral("CONNECT_REQUEST_BUSY");
+        emitEvent(std::move(notice));
+    }
+    return Answer::busy;
 }
 
 bool TransferService::cancelReceive()
@@ -156,10 +197,11 @@ bool TransferService::cancelReceive()
 }
 
 QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *connection,
-                                                                QString saveDirectory,
                                                                 quint64 connectionId)
 {
     const quint32 peer = connection->peerAddress().toIPv4Address();
+    const RequestId requestId(connectionId);
+    // Accepted: this connection's events are a receive the screens follow.
     bool holdsBusy = false;
     _openConnections.append(connection);
     const auto release = qScopeGuard([&] {
@@ -174,10 +216,7 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
     });
     // Refused by this side (busy, rejected, unanswered): no transfer failed, so no error event.
     bool refused = false;
-    // The answer is known; once the sender has heard it the connection is no longer pending.
     const auto decided = [&](int answer) {
-        _pendingConnections.release(connectionId);
-        _undecidedConnections.remove(connectionId);
         if (answer != Answer::accepted) {
             throw TransferError::engine(
                 QStringLiteral("Connection request handshake status: %1").arg(answer));
@@ -199,66 +238,94 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                                  .arg(seconds(_config.dataFloorWindow)));
     };
     ReceivedFile file;
+    QString saveDirectory;
     bool completed = false;
     BatchInfo batch;
+    QString senderName;
     try {
         const FirstFlight request = co_await readFirstFlight(consumer);
-        // Refused before anybody is asked: the data could never be stored.
-        const QString folderProblem = ReceivedFile::creationProblem(saveDirectory);
+        // A whole request: no longer one of the silent connections a flood may push out. The
+        // request that waits for the user is never dropped to make room.
+        _pendingConnections.release(connectionId);
+        _undecidedConnections.remove(connectionId);
         QString receivedName;
+        int answer = Answer::rejected;
         if (!request.legacy) {
             batch = request.header.batch;
+            senderName = request.header.senderName;
             emitEvent({.status = TransferStatus::connecting,
                        .direction = TransferDirection::receive,
                        .batchId = batch.batchId,
                        .batchCount = batch.batchCount,
-                       .currentIndex = batch.currentIndex});
-            const int answer =
-                folderProblem.isEmpty()
-                    ? co_await decideRequest(peer, request.header.senderName, batch, connection)
-                    : int(Answer::rejected);
-            holdsBusy = answer == Answer::accepted;
-            refused = folderProblem.isEmpty() && answer != Answer::accepted;
-            connection->write(QByteArray(1, static_cast<char>(answer)));
-            co_await drainSocket(connection, 0, _config.stallTimeout);
-            if (!folderProblem.isEmpty()) {
-                throw TransferError::engine(folderProblem);
-            }
-            decided(answer);
-            restartDataFloor();
-            receivedName = co_await readName(consumer);
+                       .currentIndex = batch.currentIndex,
+                       .request = requestId});
+            answer = co_await decideRequest(peer, request.header.senderName, batch, connection,
+                                            requestId);
         } else {
             receivedName = request.legacyName;
-            if (!folderProblem.isEmpty()) {
-                throw TransferError::engine(folderProblem);
-            }
             const QString address = QHostAddress(peer).toString();
-            const int answer =
-                co_await _performDesktopHandshake(address, 1, QString(), 1, connection, address);
-            holdsBusy = answer == Answer::accepted;
-            refused = answer != Answer::accepted;
-            decided(answer);
-            restartDataFloor();
+            senderName = address;
+            answer = co_await _performDesktopHandshake(address, 1, QString(), 1, connection,
+                                                       address, requestId);
+        }
+        holdsBusy = answer == Answer::accepted;
+        refused = !holdsBusy;
+        // The folder of the moment of the answer: one chosen while the user was asked counts.
+        saveDirectory = _saveDirectory;
+        if (holdsBusy) {
+            if (const QString problem = ReceivedFile::creationProblem(saveDirectory);
+                !problem.isEmpty()) {
+                // Accepted, but nothing can be stored: refused on the wire, told on screen.
+                if (!request.legacy) {
+                    connection->write(QByteArray(1, static_cast<char>(Answer::rejected)));
+                    co_await drainSocket(connection, 0, _config.stallTimeout);
+                }
+                throw TransferError::engine(problem);
+            }
+        }
+        if (!request.legacy) {
+            connection->write(QByteArray(1, static_cast<char>(answer)));
+            co_await drainSocket(connection, 0, _config.stallTimeout);
+        }
+        decided(answer);
+        restartDataFloor();
+        if (!request.legacy) {
+            receivedName = co_await readName(consumer);
         }
 
         const qint64 size = co_await readSize(consumer);
+        // Refused before a byte is written, rather than filling the disk for everyone.
+        if (const QString shortfall = FreeSpace::shortfall(saveDirectory, size);
+            !shortfall.isEmpty()) {
+            co_await refuseData(connection, noRoom, refusalLinger);
+            throw TransferError::engine(shortfall);
+        }
         file.open(saveDirectory, FileNames::cleanReceivedName(receivedName));
-        const auto progressEvent = [&](double progress, double speed) {
+        const auto progressEvent = [&](double progress, double speed, QString message = {}) {
             return TransferEvent{.status = TransferStatus::transferring,
                                  .direction = TransferDirection::receive,
                                  .progress = progress,
                                  .speed = speed,
                                  .fileName = file.storedName(),
                                  .fileSize = size,
+                                 .message = std::move(message),
                                  .batchId = batch.batchId,
                                  .batchCount = batch.batchCount,
-                                 .currentIndex = batch.currentIndex};
+                                 .currentIndex = batch.currentIndex,
+                                 .request = requestId,
+                                 .accepted = true};
         };
         emitEvent(progressEvent(0.0, 0.0));
+        ProgressPacer pacer(size, _config.stallNotice, connection,
+                            [&](qint64 done, double speed, bool stalled) {
+                                emitEvent(progressEvent(
+                                    size > 0 ? static_cast<double>(done) /
+                                                   static_cast<double>(size)
+                                             : 0.0,
+                                    speed,
+                                    stalled ? QString(transferStalledMessage) : QString()));
+                            });
 
-        QElapsedTimer clock;
-        clock.start();
-        qint64 lastProgressMs = 0;
         qint64 received = 0;
         qint64 floorMark = 0;
 #if defined(Q_OS_LINUX)
@@ -292,18 +359,20 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                 floorMark = received;
                 restartDataFloor();
             }
-            const qint64 nowMs = clock.elapsed();
-            if (nowMs - lastProgressMs > progressIntervalMs || received == size) {
-                const double elapsed = static_cast<double>(nowMs) / 1000.0;
-                const double speed = elapsed > 0 ? static_cast<double>(received) / elapsed : 0.0;
-                emitEvent(progressEvent(static_cast<double>(received) / static_cast<double>(size),
-                                        speed));
-                lastProgressMs = nowMs;
-            }
+            pacer.moved(received);
         }
+        pacer.stop();
 
         // Whole and on disk before the sender hears so: it may delete its copy on this byte.
         const QString storedPath = file.commit();
+        // Recorded before the sender hears of it: ours from now on, to list and to delete.
+        store().recordReceived({.time = QDateTime::currentDateTimeUtc(),
+                                .peerName = senderName,
+                                .peerAddress = QHostAddress(peer).toString(),
+                                .batchId = batch.batchId,
+                                .fileName = file.storedName(),
+                                .path = storedPath,
+                                .identity = file.identity()});
         // Stored whole: too late to cancel, the sender is owed its confirmation.
         _acceptedReceives.remove(connectionId);
         connection->write(QByteArray(1, saveConfirmation));
@@ -318,7 +387,9 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                    .message = storedPath,
                    .batchId = batch.batchId,
                    .batchCount = batch.batchCount,
-                   .currentIndex = batch.currentIndex});
+                   .currentIndex = batch.currentIndex,
+                   .request = requestId,
+                   .accepted = true});
     } catch (const TransferError &error) {
         qInfo().noquote() << QLatin1String("Desktop receive error: ") +
                                  ControlCharacters::escaped(error.text());
@@ -336,7 +407,9 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                                               : error.text(),
                        .batchId = batch.batchId,
                        .batchCount = batch.batchCount,
-                       .currentIndex = batch.currentIndex});
+                       .currentIndex = batch.currentIndex,
+                       .request = requestId,
+                       .accepted = holdsBusy});
         }
     }
     connection->close();
@@ -346,9 +419,9 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
 QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, int batchCount,
                                                            QString batchId, int currentIndex,
                                                            QTcpSocket *connection,
-                                                           QString senderAddress)
+                                                           QString senderAddress, RequestId request)
 {
-    const auto connectingEvent = [&](const QString &message) {
+    const auto connectingEvent = [&](const QString &message, bool accepted = false) {
         return TransferEvent{.status = TransferStatus::connecting,
                              .direction = TransferDirection::receive,
                              .fileName = senderName,
@@ -356,28 +429,30 @@ QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, i
                              .batchId = batchId,
                              .batchCount = batchCount,
                              .currentIndex = currentIndex,
-                             .senderAddress = senderAddress};
+                             .senderAddress = senderAddress,
+                             .request = request,
+                             .accepted = accepted};
     };
-    if (_busyTransfers > 0) {
-        co_return Answer::busy;
+    // First come, first served: neither a transfer nor a question is ever taken over.
+    if (_busyTransfers > 0 || _pendingHandshake) {
+        co_return answerBusy(connectingEvent(QString()));
     }
     // Counted busy here, where the answer is given: the request after it must hear so at once.
-    if (alwaysAcceptTransfers()) {
+    // A folder that cannot take files never refuses by itself: the user is asked, told why,
+    // and may choose another.
+    if (alwaysAcceptTransfers() && folderTakesFiles()) {
         ++_busyTransfers;
-        emitEvent(connectingEvent(QStringLiteral("AUTO_ACCEPTED")));
+        _busyNotices.newHold();
+        emitEvent(connectingEvent(QStringLiteral("AUTO_ACCEPTED"), true));
         co_return Answer::accepted;
-    }
-
-    // A newer request takes the slot: the older one can no longer be answered, so it ends now
-    // (and is announced ended before the newer one is asked).
-    if (_pendingHandshake) {
-        _pendingHandshake->expire(Answer::rejected);
     }
     if (connection->state() != QAbstractSocket::ConnectedState) {
         co_return Answer::rejected;
     }
     const QPointer<HandshakeDecision> decision = new HandshakeDecision(this);
     _pendingHandshake = decision;
+    _pendingRequest = request;
+    _busyNotices.newHold();
     connect(connection, &QAbstractSocket::disconnected, decision,
             [decision] { decision->expire(Answer::rejected); });
     emitEvent(connectingEvent(QStringLiteral("CONNECT_REQUEST")));
@@ -387,13 +462,14 @@ QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, i
     const int answer = answered ? *decision->answer() : int(Answer::rejected);
     if (_pendingHandshake == decision) {
         _pendingHandshake.clear();
+        _pendingRequest = {};
     }
     decision->deleteLater();
     if (!answered) {
         // The dialog that asks for it must go: an answer now would reach nobody.
         emitEvent(connectingEvent(QStringLiteral("CONNECT_REQUEST_ENDED")));
     }
-    // Another request may have been accepted meanwhile: each accepted transfer counts.
+    // A batch's next file may have been let in meanwhile: each accepted transfer counts.
     if (answer == Answer::accepted) {
         ++_busyTransfers;
     }

@@ -105,6 +105,26 @@ void ReceivedFile::open(const QString &directory, const QString &cleanName)
 
 QString ReceivedFile::creationProblem(const QString &directory)
 {
+    const QString shown = QDir::toNativeSeparators(directory);
+    const QByteArray path = QFile::encodeName(directory);
+    struct stat entry {};
+    if (directory.isEmpty() || ::lstat(path.constData(), &entry) != 0) {
+        return QStringLiteral("Folder %1 does not exist").arg(shown);
+    }
+    // Someone else's folder, or a link someone else placed, could send the files anywhere.
+    const uid_t user = ::geteuid();
+    if (entry.st_uid != user) {
+        return QStringLiteral("Folder %1 belongs to another user").arg(shown);
+    }
+    if (S_ISLNK(entry.st_mode) && ::stat(path.constData(), &entry) != 0) {
+        return QStringLiteral("Folder %1 does not exist").arg(shown);
+    }
+    if (!S_ISDIR(entry.st_mode)) {
+        return QStringLiteral("%1 is not a folder").arg(shown);
+    }
+    if (entry.st_uid != user) {
+        return QStringLiteral("Folder %1 belongs to another user").arg(shown);
+    }
     QTemporaryFile probe(QDir(directory).filePath(QStringLiteral(".write-check-XXXXXX")));
     if (probe.open()) {
         return {};
@@ -213,6 +233,7 @@ QString ReceivedFile::commit()
         }
     }
     _committed = true;
+    _identity = FileIdentity::ofDescriptor(_part.handle()).value_or(FileIdentity{});
     _part.close();
     // The rename itself must survive a crash too.
     const int dirFd = ::open(QFile::encodeName(_directory).constData(), O_RDONLY);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "file_identity.h"
+
 #include <QByteArrayView>
 #include <QFile>
 #include <QString>
@@ -19,8 +21,8 @@ public:
     ReceivedFile(const ReceivedFile &) = delete;
     ReceivedFile &operator=(const ReceivedFile &) = delete;
 
-    // Why no file can be created in directory right now (the system's reason, naming the
-    // folder), or nothing when one can.
+    // Why no file can be created in directory right now (missing, not a folder, another user's
+    // folder or link, or the system's reason; naming the folder), or nothing when one can.
     static QString creationProblem(const QString &directory);
 
     // Creates the temporary file for the first free form of cleanName. Throws TransferError.
@@ -37,6 +39,8 @@ public:
     // Flushes, syncs and renames to the final name (the next free one if it was taken
     // meanwhile). Throws TransferError. Answers the path written.
     QString commit();
+    // The committed file as it was written.
+    const FileIdentity &identity() const { return _identity; }
 
     bool isOpen() const { return _part.isOpen(); }
     const QString &storedName() const { return _storedName; }
@@ -53,6 +57,7 @@ private:
     int _candidate = 0;
     QFile _part;
     bool _committed = false;
+    FileIdentity _identity;
     qint64 _written = 0;
     qint64 _writebackStart = 0;
     std::vector<char> _buffer;

@@ -1,4 +1,5 @@
 // One decision per batch: the user's acceptance of a batch answers the rest of it.
+#include "received_file.h"
 #include "transfer_service.h"
 #include "wire_protocol.h"
 
@@ -7,14 +8,23 @@
 using namespace WireProtocol;
 
 QCoro::Task<int> TransferService::decideRequest(quint32 sender, QString senderName, BatchInfo batch,
-                                                QTcpSocket *connection)
+                                                QTcpSocket *connection, RequestId requestId)
 {
     const BatchAcceptance::Request request{sender, batch, senderName};
     const QString address = QHostAddress(sender).toString();
-    if (_batchAcceptance.covers(request, BatchAcceptance::Clock::now())) {
+    if (_batchAcceptance.covers(request, BatchAcceptance::Clock::now()) && folderTakesFiles()) {
         if (_busyTransfers > 0) {
-            co_return Answer::busy;
+            co_return answerBusy({.status = TransferStatus::connecting,
+                                  .direction = TransferDirection::receive,
+                                  .fileName = senderName,
+                                  .batchId = batch.batchId,
+                                  .batchCount = batch.batchCount,
+                                  .currentIndex = batch.currentIndex,
+                                  .senderAddress = address,
+                                  .request = requestId});
         }
+        // Let in even while a stranger's request waits for the user: the batch the user
+        // accepted goes on, and that question stays as it is.
         ++_busyTransfers;
         // Followed like an automatic acceptance: the screens show the transfer, nobody is asked.
         emitEvent({.status = TransferStatus::connecting,
@@ -24,17 +34,25 @@ QCoro::Task<int> TransferService::decideRequest(quint32 sender, QString senderNa
                    .batchId = batch.batchId,
                    .batchCount = batch.batchCount,
                    .currentIndex = batch.currentIndex,
-                   .senderAddress = address});
+                   .senderAddress = address,
+                   .request = requestId,
+                   .accepted = true});
         co_return Answer::accepted;
     }
-    const int answer = co_await _performDesktopHandshake(
-        senderName, batch.batchCount, batch.batchId, batch.currentIndex, connection, address);
+    const int answer =
+        co_await _performDesktopHandshake(senderName, batch.batchCount, batch.batchId,
+                                          batch.currentIndex, connection, address, requestId);
     if (answer == Answer::accepted) {
         _batchAcceptance.accepted(request);
     } else if (answer == Answer::rejected) {
         _batchAcceptance.refused(request);
     }
     co_return answer;
+}
+
+bool TransferService::folderTakesFiles() const
+{
+    return ReceivedFile::creationProblem(_saveDirectory).isEmpty();
 }
 
 void TransferService::batchFileEnded(quint32 sender, const BatchInfo &batch, bool whole)

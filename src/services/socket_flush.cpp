@@ -7,6 +7,10 @@
 #include <QAbstractSocket>
 #include <QHostAddress>
 
+#if defined(Q_OS_UNIX)
+#include <sys/socket.h>
+#endif
+
 QCoro::Task<> drainSocket(QAbstractSocket *socket, qint64 maxPending,
                           std::chrono::milliseconds stallTimeout)
 {
@@ -24,4 +28,19 @@ QCoro::Task<> drainSocket(QAbstractSocket *socket, qint64 maxPending,
             throw TransferError::engine(QStringLiteral("Write timed out: the peer took no data"));
         }
     }
+}
+
+bool replyWaiting(QAbstractSocket *socket)
+{
+    if (socket->bytesAvailable() > 0) {
+        return true;
+    }
+#if defined(Q_OS_UNIX)
+    char byte = 0;
+    const qintptr descriptor = socket->socketDescriptor();
+    return descriptor >= 0 && ::recv(static_cast<int>(descriptor), &byte, 1,
+                                     MSG_PEEK | MSG_DONTWAIT) == 1;
+#else
+    return false;
+#endif
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "request_id.h"
+
 #include <QDateTime>
 #include <QMetaType>
 #include <QObject>
@@ -35,6 +37,9 @@ using TransferEnums::TransferStatus;
 
 // The message of the receive error that follows TransferService::cancelReceive().
 inline constexpr QLatin1String receiveCancelledMessage{"RECEIVE_CANCELLED"};
+// The message of a transferring event sent once no data has moved for a while; the next event
+// of that file without it says data moves again.
+inline constexpr QLatin1String transferStalledMessage{"TRANSFER_STALLED"};
 
 // Member names as they appear in logs and JSON ("completed", "receive").
 QString statusName(TransferStatus status);
@@ -77,6 +82,11 @@ public:
     int currentIndex = 1;
     // A request's sending IPv4 address, so that the user sees who asks; not in logs or JSON.
     QString senderAddress{};
+    // The incoming connection a receive event belongs to, and whether its request was accepted
+    // (by the user or by always-accept): only an accepted connection's events may change what
+    // the screens show of a receive. Not in logs or JSON.
+    RequestId request{};
+    bool accepted = false;
 
     BatchInfo batch() const { return {batchId, batchCount, currentIndex}; }
 

@@ -1,7 +1,7 @@
 #include "transfer_service.h"
 
 #include "handshake_decision.h"
-#include "received_file.h"
+#include "transfer_store.h"
 #include "utils/preferences.h"
 #include "wire_protocol.h"
 
@@ -85,16 +85,17 @@ QString TransferService::getSaveDirectory() const
     const QString chosen =
         Preferences::open(_config.settingsFile)->value(Preferences::receivedFilesFolder).toString();
     if (!chosen.isEmpty()) {
-        const QString folder = QDir::cleanPath(QDir(chosen).absolutePath());
-        if (!QDir().mkpath(folder)) {
-            throw std::runtime_error("Cannot create folder " + folder.toStdString());
-        }
-        // Said now rather than by every refused sender: the user chose this folder.
-        if (const QString problem = ReceivedFile::creationProblem(folder); !problem.isEmpty()) {
-            throw std::runtime_error(problem.toStdString());
-        }
-        return folder;
+        return QDir::cleanPath(QDir(chosen).absolutePath());
     }
+    QString folder = defaultSaveDirectory();
+    if (!QDir().mkpath(folder)) {
+        throw std::runtime_error("Cannot create folder " + folder.toStdString());
+    }
+    return folder;
+}
+
+QString TransferService::defaultSaveDirectory()
+{
     QString base;
     const QByteArray home = qgetenv("HOME");
     if (!home.isEmpty()) {
@@ -106,11 +107,17 @@ QString TransferService::getSaveDirectory() const
     } else {
         base = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     }
-    QString folder = QDir::cleanPath(base + QLatin1String("/ShareFiles"));
-    if (!QDir().mkpath(folder)) {
-        throw std::runtime_error("Cannot create folder " + folder.toStdString());
+    return QDir::cleanPath(base + QLatin1String("/ShareFiles"));
+}
+
+TransferStore &TransferService::store()
+{
+    if (!_store) {
+        _store = std::make_unique<TransferStore>(_config.storeFile);
+        // Only this program writes the default folder: what is there already was received.
+        _store->importOnce(defaultSaveDirectory());
     }
-    return folder;
+    return *_store;
 }
 
 bool TransferService::deleteFile(const QString &path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch_acceptance.h"
+#include "busy_notices.h"
 #include "device_table.h"
 #include "pending_connections.h"
 #include "transfer_event.h"
@@ -22,6 +23,7 @@ class QTcpSocket;
 class QTimer;
 class QUdpSocket;
 class HandshakeDecision;
+class TransferStore;
 
 // The transfer engine: owns every socket and timer and reports what it does through
 // transferEvents(). The application uses the one instance(); tests and the command-line tool
@@ -38,16 +40,27 @@ public:
     const TransferServiceConfig &config() const { return _config; }
 
     QString getDeviceName() const;
-    // The folder stored in "received_files_folder", or the default one. Throws
-    // std::runtime_error when the folder cannot be created, or the stored one not written.
+    // The folder stored in "received_files_folder" as it is (a folder the user chose is never
+    // made again behind their back: whether it can take files is
+    // ReceivedFile::creationProblem's to say), or else the default one, made when missing.
+    // Throws std::runtime_error when the default folder cannot be created.
     QString getSaveDirectory() const;
+    // The default one, "HOME/Downloads/ShareFiles" or its fallbacks, without creating it.
+    static QString defaultSaveDirectory();
     bool deleteFile(const QString &path);
+    // The record of every file this engine stored, made on first use; the files already in the
+    // default folder are taken in once in its life.
+    TransferStore &store();
     bool requestIgnoreBatteryOptimizations() const { return true; }
     bool installApk() const { return false; }
 
     // Receiving server
     bool startServer(const QString &saveDirectory);
+    // Answers whichever request waits for the user.
     void respondToHandshake(bool accept);
+    // Answers request only while it is the one that waits: an answer meant for a request that
+    // ended never reaches another.
+    void respondToHandshake(RequestId request, bool accept);
     // Drops every accepted transfer still receiving: its temporary file goes as after any
     // failure, the sender's send fails, and the error event carries receiveCancelledMessage.
     // The rest of an accepted batch is asked again. Answers whether a transfer was dropped.
@@ -80,17 +93,22 @@ private:
     void emitEvent(TransferEvent event);
     bool alwaysAcceptTransfers() const;
 
-    QCoro::Task<> _handleDesktopIncomingConnection(QTcpSocket *connection, QString saveDirectory,
-                                                   quint64 connectionId);
-    // Answers 1, 2 or 3; on 1 the caller's transfer counts in _busyTransfers until it ends. A
-    // request that ends unanswered (time-out, sender gone, a newer request) is announced as
-    // "CONNECT_REQUEST_ENDED".
+    QCoro::Task<> _handleDesktopIncomingConnection(QTcpSocket *connection, quint64 connectionId);
+    // Answers 1, 2 or 3; on 1 the caller's transfer counts in _busyTransfers until it ends. First
+    // come, first served: while one request waits for the user every other is answered busy,
+    // and the waiting one is never replaced. A request that ends unanswered (time-out, sender
+    // gone) is announced as "CONNECT_REQUEST_ENDED".
     QCoro::Task<int> _performDesktopHandshake(QString senderName, int batchCount, QString batchId,
                                               int currentIndex, QTcpSocket *connection,
-                                              QString senderAddress = {});
+                                              QString senderAddress, RequestId request);
     // The rest of a batch the user accepted goes through unasked; anything else is asked.
     QCoro::Task<int> decideRequest(quint32 sender, QString senderName, BatchInfo batch,
-                                   QTcpSocket *connection);
+                                   QTcpSocket *connection, RequestId request);
+    // Whether the folder in use can take a file now; requests are accepted unasked only then.
+    bool folderTakesFiles() const;
+    // The busy answer to a request, told to the user once per address while the receiver is
+    // held (a "CONNECT_REQUEST_BUSY" event).
+    int answerBusy(const TransferEvent &request);
     void batchFileEnded(quint32 sender, const BatchInfo &batch, bool whole);
     void acceptConnections();
     // Ends every handler and send still running, while the engine is whole.
@@ -135,5 +153,8 @@ private:
     // Sends cancelled while still connecting.
     QSet<const QTcpSocket *> _cancelledConnects;
     QPointer<HandshakeDecision> _pendingHandshake;
+    RequestId _pendingRequest;
     BatchAcceptance _batchAcceptance;
+    BusyNotices _busyNotices;
+    std::unique_ptr<TransferStore> _store;
 };

@@ -14,9 +14,14 @@ struct TransferServiceConfig {
     QString listenAddress;
     // INI file of the preferences store; empty means the application's own store.
     QString settingsFile;
+    // SQLite file of the record of stored files (TransferStore::defaultFile() for the
+    // application and the CLI); empty keeps the record in memory.
+    QString storeFile;
     // Replaces the stored "always_accept_transfers" for this engine (the CLI's --yes).
     bool acceptAllOverride = false;
     std::chrono::milliseconds decisionTimeout{30'000};
+    // After this long without data both sides say that they wait for the other.
+    std::chrono::milliseconds stallNotice{5'000};
     std::chrono::milliseconds stallTimeout{60'000};
     std::chrono::milliseconds confirmTimeout{60'000};
     // The whole request up to the decision (marker and header, or the legacy name): a request

@@ -20,6 +20,10 @@ constexpr qint32 maxNameLength = 4096;
 
 enum Answer : quint8 { accepted = 1, rejected = 2, busy = 3 };
 constexpr char saveConfirmation = 1;
+// In place of the save confirmation, sent as soon as the size is known: the file does not fit
+// in the receiver's free space. Any other value than saveConfirmation reads as unconfirmed to
+// a sender that does not know it.
+constexpr char noRoom = 4;
 
 QByteArray encodeInt32(qint32 value);
 QByteArray encodeInt64(qint64 value);

@@ -7,8 +7,11 @@
 
 namespace {
 
-// Order matters: a refused connection also carries "os error", a timed-out one too.
-constexpr std::array<std::pair<const char *, const char *>, 16> rows{{
+// Order matters: a refused connection also carries "os error", a timed-out one too, and a
+// receiver that stopped taking data or confirming times out without being out of reach; a
+// file's own failure names its path, which may hold any of the others.
+constexpr std::array<std::pair<const char *, const char *>, 20> rows{{
+    {"filesystemexception", "error_file_unreadable"},
     {"send cancelled", "transfer_canceled"},
     {"connection reset by peer", "error_connection_reset"},
     {"broken pipe", "error_connection_reset"},
@@ -16,6 +19,9 @@ constexpr std::array<std::pair<const char *, const char *>, 16> rows{{
     {"network is unreachable", "error_network_unreachable"},
     {"host is down", "error_network_unreachable"},
     {"network_unreachable", "error_network_unreachable"},
+    {"took no data", "error_receiver_took_no_data"},
+    {"save confirmation timeout", "error_receiver_no_confirmation"},
+    {"not have enough free space", "error_receiver_no_space"},
     {"timeout", "error_timeout_local_network"},
     {"timed out", "error_timeout_local_network"},
     {"os error", "error_os_network"},
@@ -28,8 +34,9 @@ constexpr std::array<std::pair<const char *, const char *>, 16> rows{{
 }};
 
 // Order matters: a stalled sender's text names the connection too.
-constexpr std::array<std::pair<const char *, const char *>, 13> receiveRows{{
+constexpr std::array<std::pair<const char *, const char *>, 14> receiveRows{{
     {"no space left", "error_receive_disk_full"},
+    {"not enough free space", "error_receive_disk_full"},
     {"timed out", "error_receive_sender_stalled"},
     {"timeout", "error_receive_sender_stalled"},
     {"connection reset by peer", "error_receive_connection_lost"},

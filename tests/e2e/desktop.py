@@ -20,14 +20,45 @@ def free_port(kind):
         return probe.getsockname()[1]
 
 
+class EarlyExit(AssertionError):
+    """A program the test still needed has ended."""
+
+
+# The programs a test started and still needs: a wait fails at once when one of them ends,
+# rather than running out its time.
+_running = []
+
+
+def check_running():
+    for app in _running:
+        app.check_running()
+
+
 def wait_for(what, predicate, timeout=20.0, interval=0.2):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
+        check_running()
         value = predicate()
         if value:
             return value
         time.sleep(interval)
+    check_running()
     raise AssertionError(f"timed out waiting for {what}")
+
+
+def _accepts_clients(display):
+    return subprocess.run(["xdpyinfo", "-display", display], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, check=False).returncode == 0
+
+
+def _accessibility_bus_up():
+    # Asked of the bus itself: a call to org.a11y.Bus before the launcher owns the name would
+    # have D-Bus start a second launcher.
+    answer = subprocess.run(
+        ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+         "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
+        capture_output=True, text=True, check=False).stdout
+    return "boolean true" in answer
 
 
 class Desktop:
@@ -52,10 +83,14 @@ class Desktop:
             raise RuntimeError("Xvfb did not start")
         self.display = f":{number}"
         os.environ["DISPLAY"] = self.display
+        # The number comes when the server listens; a program is started only once a client
+        # of its own got through.
+        wait_for(f"display {self.display} to accept a client",
+                 lambda: _accepts_clients(self.display), timeout=30, interval=0.05)
         self._bus = subprocess.Popen(
             ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(1.0)
+        wait_for("the accessibility bus", _accessibility_bus_up, timeout=30, interval=0.05)
         return self
 
     def __exit__(self, *exc):
@@ -241,6 +276,8 @@ class App:
         self.on_host = on_host or (lambda argv: argv)
         self.opener = opener
         self.process = None
+        # Hidden, so that no file dialog or folder listing of the test sees it.
+        self.log_path = os.path.join(home, ".skimlane-e2e.log")
 
     def environment(self):
         env = dict(os.environ)
@@ -260,14 +297,37 @@ class App:
         return env
 
     def start(self, *arguments):
-        self.process = subprocess.Popen(self.on_host([self.binary, *arguments]),
-                                        env=self.environment())
+        # The program's own words go to a log, shown when a step fails.
+        with open(self.log_path, "ab") as log:
+            self.process = subprocess.Popen(self.on_host([self.binary, *arguments]),
+                                            env=self.environment(), stdout=log,
+                                            stderr=subprocess.STDOUT)
+        _running.append(self)
         if "--hidden" in arguments:
             return None
         # A sanitized build on a busy machine can take long over its first frame.
         return wait_for("the skimlane window", self.window, timeout=90)
 
+    def log(self):
+        try:
+            with open(self.log_path, encoding="utf-8", errors="replace") as log:
+                return log.read()
+        except OSError:
+            return ""
+
+    def check_running(self):
+        code = self.process.poll() if self.process is not None else None
+        if code is not None:
+            self.expect_exit()
+            raise EarlyExit(f"skimlane ended early with {code}; its log:\n{self.log()[-20000:]}")
+
+    def expect_exit(self):
+        """From now on the program may end (Quit was chosen): waits no longer watch it."""
+        if self in _running:
+            _running.remove(self)
+
     def stop(self):
+        self.expect_exit()
         if self.process is not None and self.process.poll() is None:
             self.process.terminate()
             self.process.wait(timeout=10)
@@ -282,6 +342,8 @@ class App:
         if kind is not None and failure_shot:
             subprocess.run(["import", "-window", "root", failure_shot], check=False)
         self.stop()
+        if kind is not None and kind is not EarlyExit and self.process is not None:
+            print(f"skimlane's log:\n{self.log()[-20000:]}", flush=True)
 
     def application(self):
         pyatspi.clearCache()
@@ -357,6 +419,14 @@ class App:
         x, y, width, height = wait_for(f"'{name}' to stand still", settled, timeout)
         desktop.click_at(int((x + width / 2) * self.bus_scale),
                          int((y + height / 2) * self.bus_scale))
+
+    def accept_request(self, desktop):
+        """Clicks Accept in the request dialog once it takes clicks: a new dialog's Accept ignores
+        its first half second."""
+        self.wait_for_control("Connection Request", roles=("dialog",))
+        time.sleep(0.6)
+        self.click(desktop, "Accept", roles=("push button",),
+                   within=("Connection Request", ("dialog",)))
 
     @staticmethod
     def is_checked(accessible):

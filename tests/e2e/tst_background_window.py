@@ -238,6 +238,7 @@ def tray_shows_and_quits(app_binary):
 
         # Nothing runs: Quit ends the program at once, and its server with it.
         tray.click("icon", button=3)
+        app.expect_exit()
         tray.click("menu item", "Quit")
         assert app.process.wait(timeout=20) == 0, "Quit did not end the program cleanly"
         assert not listening(app_ports[0]), "the server still listens"

@@ -23,9 +23,7 @@ def main(app_binary, cli_binary):
         sender = subprocess.Popen([cli_binary, "send", "--to", "127.0.0.1", source],
                                   env=sender_env, stdout=subprocess.DEVNULL)
 
-        app.wait_for_control("Connection Request", roles=("dialog",))
-        app.click(desktop, "Accept", roles=("push button",),
-                      within=("Connection Request", ("dialog",)))
+        app.accept_request(desktop)
         assert sender.wait(timeout=30) == 0, "the sender did not finish"
         stored = os.path.join(home, "Downloads", "ShareFiles", "holiday photo.jpg")
         assert filecmp.cmp(source, stored, shallow=False), "the stored file differs"

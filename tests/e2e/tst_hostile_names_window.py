@@ -69,12 +69,13 @@ def main(app_binary, cli_binary):
                 reader = threading.Thread(target=lambda: said.extend(peer.stdout), daemon=True)
                 reader.start()
                 app.wait_for_control("Connection Request", roles=("dialog",))
-                message = f"{shown_sender} wants to send files to you. Do you want to accept?"
+                # Names past 64 characters end in an ellipsis in the dialog.
+                bounded = shown_sender if len(shown_sender) <= 64 else shown_sender[:63] + "\u2026"
+                message = f"{bounded} wants to send files to you. Do you want to accept?"
                 wait_for(f"the request of {shown_sender!r}",
                          lambda: app.find(app.find(app.application(), "Connection Request",
                                                    ("dialog",)), message, ("label",)))
-                app.click(desktop, "Accept", roles=("push button",),
-                          within=("Connection Request", ("dialog",)))
+                app.accept_request(desktop)
                 assert peer.wait(timeout=30) == 0, f"the sender failed: {said}"
                 reader.join(timeout=10)
                 assert "".join(said).split() == ["answer", "01", "confirmed", "01"], said

@@ -165,6 +165,8 @@ def answer_by_keys(app, keys, desktop=None):
     check_places(app, "request dialog")
     if desktop is not None:
         desktop.keep_in_gallery("receive-e2e-request-on-reject", app)
+    # A new dialog's Accept takes nothing in its first half second.
+    time.sleep(0.6)
     key(*keys)
     app.wait_until_gone("Connection Request", roles=("dialog",))
 

@@ -50,9 +50,7 @@ def main(app_binary, cli_binary):
         for position, name in enumerate(names):
             wait_for(f"the request for {name}", sender_said(f"connecting {name} "))
             if position == 0:
-                app.wait_for_control("Connection Request", roles=("dialog",))
-                app.click(desktop, "Accept", roles=("push button",),
-                          within=("Connection Request", ("dialog",)))
+                app.accept_request(desktop)
             wait_for(f"the sender to finish {name}", sender_said(f"completed {name} "),
                      timeout=30)
             if position > 0:

@@ -61,16 +61,18 @@ def run(app_binary, home, hosts, desktop, names):
         app.wait_for_control("Add File", roles=("push button",))
         check_places(app, "with files")
 
-        # The first device heard was chosen by itself; Space chooses the other, lets it go and
-        # chooses it again, and the focus stays on its row all along.
-        other = next(device for device in RECEIVERS.values()
-                     if not app.is_checked(app.wait_for_control(device, roles=("push button",))))
-        tab_to(app, other)
-        for wanted in (True, False, True):
-            key("space")
-            wait_for(f"'{other}' to be chosen: {wanted}", lambda: app.is_checked(
-                app.wait_for_control(other, roles=("push button",))) == wanted)
-            assert focused(app) == (other, "push button"), f"focus went to {focused(app)}"
+        # With two devices listed neither is chosen by itself. Space chooses one, lets it go and
+        # chooses it again, and the focus stays on its row all along; then it chooses the other.
+        for device in RECEIVERS.values():
+            assert not app.is_checked(app.wait_for_control(device, roles=("push button",))), \
+                f"{device} was chosen by itself"
+        for device, toggles in zip(RECEIVERS.values(), ((True, False, True), (True,))):
+            tab_to(app, device)
+            for wanted in toggles:
+                key("space")
+                wait_for(f"'{device}' to be chosen: {wanted}", lambda: app.is_checked(
+                    app.wait_for_control(device, roles=("push button",))) == wanted)
+                assert focused(app) == (device, "push button"), f"focus went to {focused(app)}"
 
         start = f"Start Share ({len(names)} files)"
         tab_to(app, start)

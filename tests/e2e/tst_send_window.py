@@ -47,7 +47,7 @@ def run(app_binary, home, hosts, desktop, names):
         app.start()
         app.click(desktop, "Send Files", roles=("push button",))
 
-        # Both receivers are heard; the first is chosen by itself, the other by a click.
+        # Both receivers are heard; with two listed neither is chosen by itself: clicks choose.
         for device in RECEIVERS.values():
             app.wait_for_control(device, roles=("push button",))
         for device in RECEIVERS.values():

@@ -75,6 +75,8 @@ QtObject {
     readonly property int sheetHeaderHeight: 64
     // A list row of two lines.
     readonly property int rowHeight: 60
+    // A list inside a card shows about six rows and scrolls for the rest.
+    readonly property int listMaxHeight: 6 * (rowHeight + spacingS)
     readonly property int chipHeight: 34
     readonly property int actionCardHeight: 180
     // An empty list's note, or its spinner while it loads.

@@ -20,13 +20,6 @@ Page {
     HomeScreenState {
         id: home
         objectName: "homeState"
-        onConnectionRequested: (sender, address, count) => {
-            requestDialog.sender = sender
-            requestDialog.address = address
-            requestDialog.fileCount = count
-            requestDialog.open()
-        }
-        onConnectionRequestEnded: requestDialog.close()
         onReceiveScreenRequested: page.pushPage(Qt.resolvedUrl("ReceiveScreen.qml"))
         onSnackBarRequested: (text, error) => snackBar.show(text, error)
     }
@@ -311,19 +304,9 @@ Page {
         target: BackgroundMode
         function onStartAtLoginFailed() { snackBar.show(I18n.tr("start_at_login_failed"), true) }
     }
-    Connections {
-        target: AppContext
-        function onRequestAnsweredOutside(accept) {
-            if (!requestDialog.visible)
-                return
-            requestDialog.close()
-            home.answerRequest(accept)
-        }
-    }
-    RequestDialog {
-        id: requestDialog
-        objectName: "requestDialog"
-        onAnswered: accept => home.answerRequest(accept)
+    RequestAsker {
+        question: home.request
+        dialogName: "requestDialog"
     }
     ConfirmDialog {
         id: confirmDialog

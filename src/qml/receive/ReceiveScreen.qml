@@ -29,19 +29,12 @@ Page {
     // Escape and Alt+Left go back, unless the request dialog has the keys.
     Shortcut {
         sequences: [StandardKey.Back, "Escape"]
-        enabled: page.StackView.status === StackView.Active && !requestDialog.opened
+        enabled: page.StackView.status === StackView.Active && !requestAsker.opened
         onActivated: page.StackView.view.pop()
     }
 
     ReceiveScreenState {
         id: screenState
-        onConnectionRequested: (sender, address, count) => {
-            requestDialog.sender = sender
-            requestDialog.address = address
-            requestDialog.fileCount = count
-            requestDialog.open()
-        }
-        onConnectionRequestEnded: requestDialog.close()
         onSnackBarRequested: (text, error) => snackBar.show(text, error)
     }
 
@@ -110,19 +103,10 @@ Page {
         }
     }
 
-    Connections {
-        target: AppContext
-        function onRequestAnsweredOutside(accept) {
-            if (!requestDialog.visible)
-                return
-            requestDialog.close()
-            screenState.respondToHandshake(accept)
-        }
-    }
-    RequestDialog {
-        id: requestDialog
-        objectName: "receiveRequestDialog"
-        onAnswered: accept => screenState.respondToHandshake(accept)
+    RequestAsker {
+        id: requestAsker
+        question: screenState.request
+        dialogName: "receiveRequestDialog"
     }
     SnackBar {
         id: snackBar

@@ -74,15 +74,33 @@ Card {
                 }
             }
         }
-        Repeater {
+        // Rows are made only for what is in view (and a few beside it): hundreds of devices,
+        // forged or not, cost the page and the accessibility tree no more than a handful.
+        ListView {
             id: deviceRows
+            objectName: "deviceList"
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(contentHeight, Theme.listMaxHeight)
+            visible: count > 0
+            spacing: Theme.spacingS
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
             model: card.send.devices
+            Accessible.role: Accessible.List
+            Accessible.name: I18n.tr("scan_devices")
+            readonly property bool scrolls: contentHeight > height
+            ScrollBar.vertical: ScrollBar {
+                policy: deviceRows.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
             delegate: DeviceRow {
                 id: deviceRow
+                required property int index
                 objectName: "device " + deviceRow.ip
-                Layout.fillWidth: true
+                width: deviceRows.width - (deviceRows.scrolls ? Theme.spacingM : 0)
                 enabled: !card.send.isTransferring
                 onClicked: card.send.toggleDevice(deviceRow.ip)
+                // Tab walks on through the rows out of sight: the list follows the keys.
+                onActiveFocusChanged: if (activeFocus) deviceRows.positionViewAtIndex(index, ListView.Contain)
             }
         }
     }

@@ -414,7 +414,7 @@ AppDialog {
         }
         TextButton {
             objectName: "openButton"
-            text: I18n.tr(dialog.selectFolders ? "choose_folder" : "open_files")
+            text: I18n.tr(dialog.selectFolders ? "choose_this_folder" : "open_files")
             textColor: Theme.cyan
             enabled: dialog.selectFolders || dialog.chosenFiles.length > 0
             onClicked: dialog.accept()

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "localization.h"
+#include "send_run.h"
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+
+// What joins the Send screen's batch from a drop, the file dialog or the command line: the
+// files that can be sent, and one sentence per kind of refusal naming the others.
+struct FileAdmission {
+    QList<SendFile> files;
+    QStringList refusals;
+};
+
+FileAdmission admitFiles(const QList<QUrl> &urls, AppLanguage language);

@@ -1,0 +1,452 @@
+#include "transfer_store.h"
+
+#include "utils/file_names.h"
+
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QVariant>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// SQLite's primary result codes that say the file itself is unusable, rather than busy or full.
+constexpr int sqliteError = 1;
+constexpr int sqlitePerm = 3;
+constexpr int sqliteReadOnly = 8;
+constexpr int sqliteIoErr = 10;
+constexpr int sqliteCorrupt = 11;
+constexpr int sqliteCantOpen = 14;
+constexpr int sqliteNotADatabase = 26;
+
+constexpr QLatin1String defaultFolderImported{"default_folder_imported"};
+// Folder entries read between two turns of the event loop during the import.
+constexpr int entriesPerTurn = 256;
+
+// Each step takes the schema from the version of its index to the next.
+const std::array<std::array<const char *, 4>, TransferStore::schemaVersion> migrations{{
+    {
+        "CREATE TABLE transfers ("
+        " id INTEGER PRIMARY KEY,"
+        " time INTEGER NOT NULL," // milliseconds since the epoch
+        " direction TEXT NOT NULL CHECK (direction IN ('received')),"
+        " peer_name TEXT, peer_address TEXT, batch_id TEXT,"
+        " file_name TEXT NOT NULL, path TEXT NOT NULL,"
+        " size INTEGER NOT NULL, modified_ns INTEGER NOT NULL,"
+        " inode INTEGER NOT NULL, device INTEGER NOT NULL)",
+        "CREATE INDEX transfers_by_time ON transfers (direction, time DESC, id DESC)",
+        "CREATE INDEX transfers_by_path ON transfers (path, id)",
+        // What happened once in the store's life.
+        "CREATE TABLE facts (name TEXT PRIMARY KEY, value TEXT)",
+    },
+}};
+
+int primaryCode(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xff) : 0;
+}
+
+bool fileIsUnusable(int code)
+{
+    switch (code) {
+    case sqliteError:
+    case sqlitePerm:
+    case sqliteReadOnly:
+    case sqliteIoErr:
+    case sqliteCorrupt:
+    case sqliteCantOpen:
+    case sqliteNotADatabase:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString errorText(const QSqlError &error)
+{
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return text.isEmpty() ? QStringLiteral("unknown error") : text;
+}
+
+// "path.unreadable-20240101-120000", then "-2", "-3"... when taken.
+QString asideName(const QString &file)
+{
+    const QString stem =
+        file + QStringLiteral(".unreadable-") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString candidate = stem;
+    for (int n = 2; QFileInfo(candidate).exists() || QFileInfo(candidate).isSymLink(); ++n) {
+        candidate = stem + QLatin1Char('-') + QString::number(n);
+    }
+    return candidate;
+}
+
+// Also a folder in the file's place. Answers the system's reason when it fails.
+std::optional<QString> renamePath(const QString &from, const QString &to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
+        return std::nullopt;
+    }
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+StoredFile storedFileOf(const QSqlQuery &query)
+{
+    return {.time = QDateTime::fromMSecsSinceEpoch(query.value(0).toLongLong()),
+            .peerName = query.value(1).toString(),
+            .peerAddress = query.value(2).toString(),
+            .batchId = query.value(3).toString(),
+            .fileName = query.value(4).toString(),
+            .path = query.value(5).toString(),
+            .identity = {.size = query.value(6).toLongLong(),
+                         .modifiedNs = query.value(7).toLongLong(),
+                         .inode = static_cast<quint64>(query.value(8).toLongLong()),
+                         .device = static_cast<quint64>(query.value(9).toLongLong())}};
+}
+
+constexpr QLatin1String selectColumns{
+    "SELECT time, peer_name, peer_address, batch_id, file_name, path, size, modified_ns, inode,"
+    " device FROM transfers AS t "};
+// Only the newest record of a path stands for the file there now.
+constexpr QLatin1String newestOfItsPath{
+    " t.id = (SELECT MAX(n.id) FROM transfers AS n WHERE n.path = t.path AND n.direction = "
+    "'received')"};
+
+constexpr QLatin1String insertReceivedSql{
+    "INSERT INTO transfers (time, direction, peer_name, peer_address, batch_id, file_name, path,"
+    " size, modified_ns, inode, device) SELECT ?, 'received', ?, ?, ?, ?, ?, ?, ?, ?, ?"};
+
+void bindReceived(QSqlQuery &query, const StoredFile &file)
+{
+    query.addBindValue(file.time.toMSecsSinceEpoch());
+    query.addBindValue(file.peerName);
+    query.addBindValue(file.peerAddress);
+    query.addBindValue(file.batchId);
+    query.addBindValue(file.fileName);
+    query.addBindValue(file.path);
+    query.addBindValue(file.identity.size);
+    query.addBindValue(file.identity.modifiedNs);
+    query.addBindValue(static_cast<qint64>(file.identity.inode));
+    query.addBindValue(static_cast<qint64>(file.identity.device));
+}
+
+} // namespace
+
+TransferStore::TransferStore(QString file, QObject *parent)
+    : QObject(parent)
+{
+    if (file.isEmpty()) {
+        openInMemory();
+        return;
+    }
+    if (!QDir().mkpath(QFileInfo(file).absolutePath())) {
+        openInMemory();
+        report({.kind = StoreProblem::Kind::inMemory,
+                .detail = QStringLiteral("cannot create folder %1")
+                              .arg(QFileInfo(file).absolutePath())});
+        return;
+    }
+    if (const std::optional<Failure> failure = openFile(file)) {
+        startAnew(*failure);
+    }
+}
+
+TransferStore::~TransferStore()
+{
+    close();
+}
+
+QString TransferStore::defaultFile()
+{
+    // The window's own data folder (AppDataLocation, named for "Skimlane"), whichever program
+    // asks: the command-line tool runs under another name.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Skimlane/transfers.sqlite");
+}
+
+void TransferStore::close()
+{
+    if (_connectionName.isEmpty()) {
+        return;
+    }
+    _db.close();
+    _db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(_connectionName);
+    _connectionName.clear();
+}
+
+std::optional<TransferStore::Failure> TransferStore::openFile(const QString &file)
+{
+    static int connections = 0;
+    close();
+    _connectionName = QStringLiteral("skimlane-store-%1").arg(++connections);
+    _db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _connectionName);
+    if (!_db.isValid()) {
+        return Failure{.text = QStringLiteral("the SQLite driver of Qt SQL is missing")};
+    }
+    _db.setDatabaseName(file);
+    // Another copy of the program may be writing: wait for it a little.
+    _db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    if (!_db.open()) {
+        return Failure{.code = primaryCode(_db.lastError()), .text = errorText(_db.lastError())};
+    }
+    _file = file;
+    if (std::optional<Failure> failure = migrate()) {
+        return failure;
+    }
+    // Cheap commits; a failure here only costs speed. Set only on a file of our own schema.
+    QSqlQuery pragmas(_db);
+    pragmas.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    pragmas.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    return std::nullopt;
+}
+
+void TransferStore::openInMemory()
+{
+    static int connections = 0;
+    close();
+    _file.clear();
+    _connectionName = QStringLiteral("skimlane-memory-store-%1").arg(++connections);
+    _db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _connectionName);
+    _db.setDatabaseName(QStringLiteral(":memory:"));
+    if (_db.open()) {
+        migrate();
+    }
+}
+
+std::optional<TransferStore::Failure> TransferStore::migrate()
+{
+    QSqlQuery query(_db);
+    const auto failed = [&] {
+        const Failure failure{.code = primaryCode(query.lastError()),
+                              .text = errorText(query.lastError())};
+        query.exec(QStringLiteral("ROLLBACK"));
+        return failure;
+    };
+    // Taking the write lock first also finds a file that can be read but not written.
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        return failed();
+    }
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+        return failed();
+    }
+    const int version = query.value(0).toInt();
+    if (version > schemaVersion) {
+        query.exec(QStringLiteral("ROLLBACK"));
+        return Failure{.text = QStringLiteral("it was made by a newer version (schema %1)")
+                                   .arg(version),
+                       .newer = true};
+    }
+    for (int step = version; step < schemaVersion; ++step) {
+        for (const char *statement : migrations[static_cast<std::size_t>(step)]) {
+            if (statement && !query.exec(QLatin1String(statement))) {
+                return failed();
+            }
+        }
+    }
+    // A number of our own, never outside text: PRAGMA takes no bound values.
+    if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion)) ||
+        !query.exec(QStringLiteral("COMMIT"))) {
+        return failed();
+    }
+    return std::nullopt;
+}
+
+void TransferStore::startAnew(const Failure &failure)
+{
+    const QString file = _file.isEmpty() ? _db.databaseName() : _file;
+    close();
+    qInfo().noquote() << QStringLiteral("Transfer record %1 unusable: %2").arg(file, failure.text);
+    if (failure.newer || !fileIsUnusable(failure.code)) {
+        openInMemory();
+        report({.kind = StoreProblem::Kind::inMemory, .detail = failure.text});
+        return;
+    }
+    const QString aside = asideName(file);
+    if (const std::optional<QString> refused = renamePath(file, aside)) {
+        openInMemory();
+        report({.kind = StoreProblem::Kind::inMemory,
+                .detail = QStringLiteral("%1; it could not be moved aside (%2)")
+                              .arg(failure.text, *refused)});
+        return;
+    }
+    // The journals belong to the old file; a new file must not take them over.
+    for (const QLatin1String suffix : {QLatin1String("-wal"), QLatin1String("-shm")}) {
+        if (QFileInfo::exists(file + suffix) && renamePath(file + suffix, aside + suffix)) {
+            QFile::remove(file + suffix);
+        }
+    }
+    if (const std::optional<Failure> again = openFile(file)) {
+        openInMemory();
+        report({.kind = StoreProblem::Kind::inMemory, .detail = again->text});
+        return;
+    }
+    report({.kind = StoreProblem::Kind::startedAnew, .detail = aside});
+}
+
+void TransferStore::report(StoreProblem problem)
+{
+    qInfo().noquote() << QStringLiteral("Transfer record: %1").arg(problem.detail);
+    _problems.append(problem);
+    Q_EMIT problemOccurred(_problems.constLast());
+}
+
+std::optional<TransferStore::Failure> TransferStore::insertReceived(const StoredFile &file)
+{
+    QSqlQuery query(_db);
+    query.prepare(insertReceivedSql);
+    bindReceived(query, file);
+    if (!query.exec()) {
+        return Failure{.code = primaryCode(query.lastError()),
+                       .text = errorText(query.lastError())};
+    }
+    return std::nullopt;
+}
+
+bool TransferStore::recordReceived(const StoredFile &file)
+{
+    std::optional<Failure> failure = insertReceived(file);
+    // Found broken only now: moved aside, and this file goes into the new one.
+    if (failure && !_file.isEmpty() && fileIsUnusable(failure->code)) {
+        startAnew(*failure);
+        failure = insertReceived(file);
+    }
+    if (failure) {
+        report({.kind = StoreProblem::Kind::notRecorded,
+                .detail = failure->text,
+                .fileName = file.fileName});
+        return false;
+    }
+    return true;
+}
+
+QList<StoredFile> TransferStore::newestReceived(int count, int offset)
+{
+    QSqlQuery query(_db);
+    query.setForwardOnly(true);
+    query.prepare(selectColumns + QLatin1String("WHERE t.direction = 'received' AND") +
+                  newestOfItsPath + QLatin1String(" ORDER BY t.time DESC, t.id DESC LIMIT ? OFFSET ?"));
+    query.addBindValue(count);
+    query.addBindValue(offset);
+    QList<StoredFile> files;
+    if (!query.exec()) {
+        qInfo().noquote() << QLatin1String("Failed to read the transfer record: ") +
+                                 errorText(query.lastError());
+        return files;
+    }
+    while (query.next()) {
+        files.append(storedFileOf(query));
+    }
+    return files;
+}
+
+std::optional<StoredFile> TransferStore::newestReceivedAt(const QString &path)
+{
+    QSqlQuery query(_db);
+    query.setForwardOnly(true);
+    query.prepare(selectColumns +
+                  QLatin1String("WHERE t.direction = 'received' AND t.path = ? ORDER BY t.id DESC"
+                                " LIMIT 1"));
+    query.addBindValue(path);
+    if (!query.exec() || !query.next()) {
+        return std::nullopt;
+    }
+    return storedFileOf(query);
+}
+
+bool TransferStore::hasFact(const QString &name)
+{
+    QSqlQuery query(_db);
+    query.prepare(QStringLiteral("SELECT 1 FROM facts WHERE name = ?"));
+    query.addBindValue(name);
+    return query.exec() && query.next();
+}
+
+QCoro::Task<> TransferStore::importOnce(QString folder)
+{
+    if (_importing || hasFact(defaultFolderImported)) {
+        co_return;
+    }
+    _importing = true;
+    const QPointer<TransferStore> self(this);
+    QList<StoredFile> found;
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System);
+        for (int read = 1; entries.hasNext(); ++read) {
+            const QFileInfo info = entries.nextFileInfo();
+            // Data still arriving is not a received file; links and pipes are not ours either.
+            if (!FileNames::isTemporaryName(info.fileName())) {
+                if (const std::optional<FileIdentity> identity =
+                        FileIdentity::of(info.absoluteFilePath())) {
+                    found.append({.time = QDateTime::fromMSecsSinceEpoch(identity->modifiedNs /
+                                                                         1'000'000),
+                                  .fileName = info.fileName(),
+                                  .path = info.absoluteFilePath(),
+                                  .identity = *identity});
+                }
+            }
+            if (read % entriesPerTurn == 0) {
+                co_await QCoro::sleepFor(0ms);
+                if (!self) {
+                    co_return;
+                }
+            }
+        }
+    }
+    QSqlQuery query(_db);
+    bool ok = query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    // Another copy of the program may have imported meanwhile; a file received since is
+    // recorded already.
+    const bool already = ok && hasFact(defaultFolderImported);
+    if (ok && !already) {
+        query.prepare(insertReceivedSql +
+                      QLatin1String(" WHERE NOT EXISTS (SELECT 1 FROM transfers WHERE path = ?)"));
+        for (const StoredFile &file : std::as_const(found)) {
+            bindReceived(query, file);
+            query.addBindValue(file.path);
+            if (!(ok = query.exec())) {
+                break;
+            }
+        }
+        if (ok) {
+            query.prepare(QStringLiteral("INSERT INTO facts (name, value) VALUES (?, ?)"));
+            query.addBindValue(QString(defaultFolderImported));
+            query.addBindValue(folder);
+            ok = query.exec();
+        }
+    }
+    if (ok) {
+        ok = query.exec(QStringLiteral("COMMIT"));
+    }
+    if (!ok) {
+        // Tried again at the next start.
+        qInfo().noquote() << QLatin1String("Failed to record the files already received: ") +
+                                 errorText(query.lastError());
+        query.exec(QStringLiteral("ROLLBACK"));
+    }
+    _importing = false;
+    Q_EMIT importFinished();
+}
+
+QCoro::Task<> TransferStore::untilImported()
+{
+    if (_importing) {
+        co_await qCoro(this, &TransferStore::importFinished);
+    }
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "file_identity.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+// One file the engine stored, as the store keeps it.
+struct StoredFile {
+    // When it was stored; for a file found in the folder, its modification time.
+    QDateTime time{};
+    // Empty for a file found in the folder: who sent it is not known.
+    QString peerName{};
+    QString peerAddress{};
+    QString batchId{};
+    QString fileName{};
+    QString path{};
+    // The file as it was written: only while it is still this file is it ours to delete.
+    FileIdentity identity{};
+
+    bool operator==(const StoredFile &) const = default;
+};
+
+// Something the user must hear about the store, once.
+struct StoreProblem {
+    enum class Kind {
+        // The file could not be used: it was moved aside (detail: its new path) and a new one
+        // started.
+        startedAnew,
+        // No file could be used (detail: why): the record lives only until the program ends.
+        inMemory,
+        // One stored file could not be recorded (detail: why), so it is not listed.
+        notRecorded,
+    };
+    Kind kind = Kind::inMemory;
+    QString detail{};
+    // The file that was not recorded.
+    QString fileName{};
+};
+
+// The record of what the engine stored: one SQLite file with a schema version, written on the
+// event loop, each change in a transaction. A file that cannot be read or written is moved
+// aside and a new one started; when no file can be used the record lives in memory. Never
+// throws.
+class TransferStore : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int schemaVersion = 1;
+
+    // file empty: in memory, for the life of this object.
+    explicit TransferStore(QString file, QObject *parent = nullptr);
+    ~TransferStore() override;
+
+    // The application's store, shared by the window and the command-line tool: in the user's
+    // data folder, under the application's name.
+    static QString defaultFile();
+    // The file written now; empty while the record lives in memory.
+    const QString &file() const { return _file; }
+    // Every problem since the store was made, oldest first.
+    const QList<StoreProblem> &problems() const { return _problems; }
+
+    // Answers false, after telling why (problemOccurred), when it could not be recorded.
+    bool recordReceived(const StoredFile &file);
+    // The newest record of each path, newest first: count of them from the offset-th on.
+    QList<StoredFile> newestReceived(int count, int offset = 0);
+    std::optional<StoredFile> newestReceivedAt(const QString &path);
+
+    // Once in the store's life: records the regular files already in folder, which only this
+    // program writes, so that the files received before there was a store are not forgotten.
+    // Reads the folder a part at a time, between turns of the event loop.
+    QCoro::Task<> importOnce(QString folder);
+    // Completes once no import runs.
+    QCoro::Task<> untilImported();
+
+Q_SIGNALS:
+    void problemOccurred(const StoreProblem &problem);
+    void importFinished();
+
+private:
+    struct Failure {
+        int code = 0;
+        QString text;
+        // Made by a newer version of this program: left as it is.
+        bool newer = false;
+    };
+    std::optional<Failure> openFile(const QString &file);
+    void openInMemory();
+    void close();
+    std::optional<Failure> migrate();
+    // Moves the unusable file (and its journal) aside and starts anew, else in memory.
+    void startAnew(const Failure &failure);
+    std::optional<Failure> insertReceived(const StoredFile &file);
+    bool hasFact(const QString &name);
+    void report(StoreProblem problem);
+
+    QString _file;
+    QString _connectionName;
+    QSqlDatabase _db;
+    QList<StoreProblem> _problems;
+    bool _importing = false;
+};
