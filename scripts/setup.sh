@@ -22,6 +22,10 @@ packages=(
     dunst libnotify-bin desktop-file-utils
     # A real tray (StatusNotifierItem watcher and host) for the tray icon's test
     haskell-gtk-sni-tray-utils
+    # A window manager with a work area, and X's own tools to read frames and states
+    openbox x11-utils
+    # The desktop's file chooser over the session bus
+    xdg-desktop-portal xdg-desktop-portal-gtk
 )
 # The sanitizer pass (gcc's runtimes come with build-essential) and the fuzzers (clang's).
 linux_packages=(clang libclang-rt-14-dev)

@@ -11,6 +11,11 @@ ToolBar {
     property string title
     signal backClicked()
 
+    // Where the keys go when the page shows and has no control of its own to take them.
+    function focusBack() {
+        backButton.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
     background: Rectangle { color: Theme.background }
     implicitHeight: Theme.titleBarHeight
 
@@ -18,6 +23,7 @@ ToolBar {
         anchors { fill: parent; leftMargin: Theme.spacingS; rightMargin: Theme.spacingL }
         spacing: Theme.spacingXs
         IconButton {
+            id: backButton
             objectName: "backButton"
             iconName: AppContext.rightToLeft ? "arrow_forward" : "arrow_back"
             accessibleName: I18n.tr("back")
