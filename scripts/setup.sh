@@ -24,6 +24,10 @@ packages=(
     haskell-gtk-sni-tray-utils
     # A screen reader following the window (its speech logged, not played)
     orca speech-dispatcher
+    # A window manager with a work area, and X's own tools to read frames and states
+    openbox x11-utils
+    # The desktop's file chooser over the session bus
+    xdg-desktop-portal xdg-desktop-portal-gtk
 )
 # The sanitizer pass (gcc's runtimes come with build-essential) and the fuzzers (clang's).
 linux_packages=(clang libclang-rt-14-dev)

@@ -14,7 +14,12 @@
 #include "window_front.h"
 #if defined(Q_OS_LINUX)
 #include "desktop_notifications.h"
+#include "file_manager_items.h"
+#include "launcher_progress.h"
+#include "portal_file_chooser.h"
 #include "request_notifier.h"
+
+#include <QDBusConnection>
 #endif
 
 #include <QDir>
@@ -101,6 +106,15 @@ int main(int argc, char *argv[])
     language.load();
     TransferService engine(engineConfigFromEnvironment());
     AppContext context(engine, language);
+#if defined(Q_OS_LINUX)
+    // The desktop's own services on the session bus: the file manager that selects a received
+    // file, the portal's file chooser, the taskbar entry that shows a transfer's progress.
+    FileManagerItems fileManager(QDBusConnection::sessionBus());
+    context.setFileHighlighter(&fileManager);
+    PortalFileChooser fileChooser(QDBusConnection::sessionBus());
+    context.setDesktopFileChooser(&fileChooser);
+    const LauncherProgress launcherProgress(engine, QDBusConnection::sessionBus());
+#endif
 
     QQmlApplicationEngine qml;
     // The module is compiled in, under qrc:/Skimlane.

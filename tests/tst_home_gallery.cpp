@@ -3,7 +3,9 @@
 #include "wire_protocol.h"
 
 #include <QFile>
+#include <QQmlProperty>
 #include <QQuickItem>
+#include <QtQml/qqml.h>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -47,6 +49,31 @@ private:
                                 .arg(box.y())
                                 .arg(box.width())
                                 .arg(box.height())));
+    }
+    // Texts that show only part of what they hold with nothing that gives the rest: elided
+    // without the whole text as their accessible name, or clipped by their box.
+    static QStringList cutTexts(QQuickItem *root)
+    {
+        QStringList cut;
+        for (QQuickItem *child : root->childItems()) {
+            if (!child->isVisible() || child->opacity() == 0.0)
+                continue;
+            if (child->inherits("QQuickText") && !child->property("text").toString().isEmpty()) {
+                const QString text = child->property("text").toString();
+                const QString name =
+                    QQmlProperty(child, QStringLiteral("Accessible.name"), qmlContext(child))
+                        .read()
+                        .toString();
+                // Without elision or wrapping a long text runs past its box into what is beside.
+                const bool overflows = child->property("elide").toInt() == 0 &&
+                                       child->property("wrapMode").toInt() == 0 &&
+                                       child->implicitWidth() > child->width() + 1.0;
+                if ((child->property("truncated").toBool() && name != text) || overflows)
+                    cut.append(text);
+            }
+            cut.append(cutTexts(child));
+        }
+        return cut;
     }
     // List delegates have no QObject parent: they are found through the item tree.
     static QQuickItem *firstShowing(QQuickItem *root, const QString &objectName)
@@ -353,6 +380,55 @@ private Q_SLOTS:
             QVERIFY(QMetaObject::invokeMethod(shown, "close"));
             QTRY_VERIFY(!shown->property("visible").toBool());
         }
+        _app->language->setLanguage(AppLanguage::enUS);
+        _app->window->resize(480, 860);
+    }
+
+    // The window's smallest size in every language: every label wraps or, where it ends with an
+    // ellipsis, carries its whole text for screen readers (and a tooltip). German and Arabic,
+    // the longest and the right-to-left one, are kept as pictures.
+    void smallestWindowInEveryLanguage()
+    {
+        _app->window->resize(360, 560);
+        QTRY_COMPARE(_app->window->size(), QSize(360, 560));
+        for (const AppLanguage language : AppLanguages::all()) {
+            _app->language->setLanguage(language);
+            QTest::qWait(50);
+            _app->window->grabWindow();
+            const QStringList cut = cutTexts(_app->window->contentItem());
+            QVERIFY2(cut.isEmpty(), qPrintable(AppLanguages::code(language) + QLatin1String(": ") +
+                                               cut.join(QLatin1String(" | "))));
+            if (language == AppLanguage::de || language == AppLanguage::ar) {
+                shot(QStringLiteral("home-360x560-") + AppLanguages::code(language));
+            }
+        }
+        _app->language->setLanguage(AppLanguage::enUS);
+        _app->window->resize(480, 860);
+    }
+
+    // The received-files folder picker: the application's dialog frame, opaque and inside the
+    // window, listing folders.
+    void folderPicker_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<AppLanguage>("language");
+        QTest::newRow("480x860-en") << QSize(480, 860) << AppLanguage::enUS;
+        QTest::newRow("360x560-ar") << QSize(360, 560) << AppLanguage::ar;
+    }
+    void folderPicker()
+    {
+        QFETCH(QSize, size);
+        QFETCH(AppLanguage, language);
+        _app->language->setLanguage(language);
+        _app->window->resize(size);
+        QTRY_COMPARE(_app->window->size(), size);
+        open("folderDialog");
+        QObject *const dialog = _app->find(QStringLiteral("folderDialog"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        verifyInsideWindow(dialog);
+        shot(QStringLiteral("folder-picker-") + QLatin1String(QTest::currentDataTag()));
+        close("folderDialog");
+        QTRY_VERIFY(!dialog->property("visible").toBool());
         _app->language->setLanguage(AppLanguage::enUS);
         _app->window->resize(480, 860);
     }

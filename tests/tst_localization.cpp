@@ -69,12 +69,13 @@ private Q_SLOTS:
         const auto &english = AppTranslations::table(AppLanguage::enUS);
         const auto &translated = AppTranslations::table(language);
         // The interface texts, the accessible names of icon-only controls, the refusals of what
-        // cannot be sent, a second start's failures and the request dialog's notes and folder
-        // choices; the command-line tool's own texts (cli_...) come on top.
+        // cannot be sent, a second start's failures, the request dialog's notes and folder
+        // choices, Undo's messages and the file dialog's places and location; the command-line
+        // tool's own texts (cli_...) come on top.
         const auto keys = english.keys();
         QCOMPARE(std::count_if(keys.begin(), keys.end(),
                                [](const QString &key) { return !key.startsWith(u"cli_"); }),
-                 195);
+                 206);
         QCOMPARE(QSet<QString>(translated.keyBegin(), translated.keyEnd()),
                  QSet<QString>(english.keyBegin(), english.keyEnd()));
         for (auto it = english.constBegin(); it != english.constEnd(); ++it) {

@@ -224,6 +224,63 @@ private Q_SLOTS:
         QCOMPARE(status(), TransferStatus::idle);
     }
 
+    // Removing a file or clearing the batch can be taken back: the rows come back at their
+    // places with their marks, and after Clear All the receivers' stored files too, so that a
+    // finished batch does not offer to send everything again.
+    void removalsAreTakenBackWithTheirMarks()
+    {
+        Receiver receiver(QStringLiteral("127.0.0.1"), _port, true);
+        QVERIFY(receiver.listening);
+        const QStringList paths = writeFiles({10, 20, 30});
+        QVERIFY(choose(paths));
+        _state->setManualIp(true);
+        _state->setIpText(QStringLiteral("127.0.0.1"));
+        _state->startTransfer();
+        QVERIFY(waitForEnd());
+        QCOMPARE(marks(), QList<FileMark>(3, FileMark::Sent));
+        QVERIFY(!_state->canUndo());
+
+        QSignalSpy offers(_state.get(), &SendScreenState::undoOffered);
+        _state->removeFile(1);
+        QCOMPARE(offers.count(), 1);
+        QCOMPARE(offers.last().first().toString(), QStringLiteral("\"f2.bin\" removed"));
+        QVERIFY(_state->canUndo());
+        _state->undoRemoval();
+        QVERIFY(!_state->canUndo());
+        QCOMPARE(_state->batch().files().at(1).path, paths[1]);
+        QCOMPARE(marks(), QList<FileMark>(3, FileMark::Sent));
+
+        _state->clearAll();
+        QCOMPARE(_state->fileCount(), 0);
+        QCOMPARE(offers.last().first().toString(), QStringLiteral("Selection cleared"));
+        _state->undoRemoval();
+        QCOMPARE(_state->batch().files().size(), 3);
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(_state->batch().files().at(row).path, paths[row]);
+        }
+        QCOMPARE(marks(), QList<FileMark>(3, FileMark::Sent));
+        QCOMPARE(_state->unsentFilesCount(), 0);
+        QVERIFY(!_state->canStart());
+        // A second Undo has nothing left to put back.
+        _state->undoRemoval();
+        QCOMPARE(_state->fileCount(), 3);
+
+        // Choosing files after a removal is a new batch: the removal stays.
+        _state->removeFile(0);
+        const QStringList more = {path(QStringLiteral("extra.bin"))};
+        writeRandomFile(more.first(), 5, 9);
+        QVERIFY(choose(more));
+        QVERIFY(!_state->canUndo());
+        _state->undoRemoval();
+        QCOMPARE(_state->fileCount(), 3);
+        QCOMPARE(_state->batch().files().last().path, more.first());
+        // Clearing an empty batch offers nothing.
+        _state->clearAll();
+        offers.clear();
+        _state->clearAll();
+        QCOMPARE(offers.count(), 0);
+    }
+
     void dismissingOrFailingLeavesTheBatch()
     {
         const QStringList paths = writeFiles({10});

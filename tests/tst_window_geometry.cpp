@@ -25,8 +25,15 @@ private Q_SLOTS:
             << laptop << QRect() << QRect(400, 0, 480, 800);
         QTest::newRow("first start, panels: inside the free area")
             << panels << QRect() << QRect(432, 32, 480, 736);
-        QTest::newRow("first start, screen under the minimum: the minimum")
-            << QRect(0, 0, 320, 480) << QRect() << QRect(0, 0, 360, 560);
+        QTest::newRow("first start, screen under the minimum: the whole area")
+            << QRect(0, 0, 320, 480) << QRect() << QRect(0, 0, 320, 480);
+        // 1920x1080 at twice the scale, a 32-unit panel on top and a 26 + 4 unit frame.
+        QTest::newRow("first start, 2x full HD: as tall as the area, the frame inside")
+            << QRect(4, 58, 952, 478) << QRect() << QRect(240, 58, 480, 478);
+        QTest::newRow("first start, 1280x720 at 2x: the area, shorter than the minimum")
+            << QRect(0, 32, 640, 328) << QRect() << QRect(80, 32, 480, 328);
+        QTest::newRow("stored from 1x on a 2x screen: shrunk into the area")
+            << QRect(0, 32, 640, 328) << QRect(100, 100, 480, 800) << QRect(100, 32, 480, 328);
         QTest::newRow("stored fits: kept as it was")
             << large << QRect(100, 200, 900, 1000) << QRect(100, 200, 900, 1000);
         QTest::newRow("stored from a larger screen: shrunk and moved in")
@@ -49,6 +56,22 @@ private Q_SLOTS:
         QFETCH(QRect, stored);
         QFETCH(QRect, expected);
         QCOMPARE(fit(available, stored), expected);
+    }
+
+    void theMinimumShrinksOnlyWhereTheAreaIsSmaller_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("large") << QRect(0, 0, 2560, 1400) << QSize(360, 560);
+        QTest::newRow("2x full HD with a panel") << QRect(0, 16, 960, 524) << QSize(360, 524);
+        QTest::newRow("narrow and short") << QRect(0, 0, 300, 400) << QSize(300, 400);
+        QTest::newRow("no screen yet") << QRect() << QSize(360, 560);
+    }
+    void theMinimumShrinksOnlyWhereTheAreaIsSmaller()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QSize, expected);
+        QCOMPARE(WindowGeometry::minimumFor(available), expected);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "app_fixture.h"
 #include "preferences.h"
+#include "window_geometry.h"
 #include "window_placement.h"
 
 #include <QGuiApplication>
@@ -72,8 +73,48 @@ private Q_SLOTS:
         WindowPlacement placement;
         placement.setWindow(&window);
         QVERIFY(window.windowStates().testFlag(Qt::WindowMaximized));
-        window.showNormal();
+        // As Qt Quick shows its window: the normal state first, then visible. It stays
+        // maximised.
+        window.setWindowStates(Qt::WindowNoState);
+        window.setVisible(true);
+        QTRY_VERIFY(window.windowStates().testFlag(Qt::WindowMaximized));
+        window.setWindowStates(Qt::WindowNoState);
         QTRY_COMPARE(window.geometry(), normal);
+        QTRY_COMPARE(stored(Preferences::windowMaximized).toBool(), false);
+    }
+
+    // Hidden (to the tray) and shown again, a maximised or full-screen window comes back so;
+    // full screen is kept in the store too.
+    void statesComeBackWhenTheWindowShowsAgain()
+    {
+        QQuickWindow window;
+        WindowPlacement placement;
+        placement.setWindow(&window);
+        window.show();
+        window.showMaximized();
+        QTRY_COMPARE(stored(Preferences::windowMaximized).toBool(), true);
+        window.hide();
+        window.showNormal();
+        QTRY_VERIFY(window.windowStates().testFlag(Qt::WindowMaximized));
+
+        window.showFullScreen();
+        QTRY_COMPARE(stored(Preferences::windowFullScreen).toBool(), true);
+        window.hide();
+        QTest::qWait(500);
+        // Hidden, the store still says how it comes back.
+        QCOMPARE(stored(Preferences::windowFullScreen).toBool(), true);
+        window.show();
+        QTRY_VERIFY(window.windowStates().testFlag(Qt::WindowFullScreen));
+    }
+
+    // On a screen smaller than the minimum (a small screen at twice the scale) the minimum
+    // shrinks to the free area.
+    void theMinimumFollowsTheFreeArea()
+    {
+        QQuickWindow window;
+        WindowPlacement placement;
+        placement.setWindow(&window);
+        QCOMPARE(window.minimumSize(), WindowGeometry::minimumFor(available()));
     }
 
     // A window closed before its changes settled still leaves them in the store.

@@ -56,6 +56,20 @@ void AppContext::handOverFiles(const QList<QUrl> &files)
     Q_EMIT filesHandedOver(files);
 }
 
+void AppContext::showInFolder(const QStringList &paths, QObject *context,
+                              std::function<void()> otherwise)
+{
+    if (!_highlighter || paths.isEmpty()) {
+        otherwise();
+        return;
+    }
+    _highlighter->highlight(paths, context, [otherwise = std::move(otherwise)](bool shown) {
+        if (!shown) {
+            otherwise();
+        }
+    });
+}
+
 QString AppContext::tr(const QString &key, const TranslationParams &params) const
 {
     return AppTranslations::tr(_language.currentLanguage(), key, params);

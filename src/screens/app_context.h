@@ -1,15 +1,20 @@
 #pragma once
 
 #include "background_mode.h"
+#include "desktop_file_chooser.h"
+#include "file_highlighter.h"
 #include "file_opener.h"
 #include "language_service.h"
 #include "localization.h"
 #include "request_id.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
+
+#include <functional>
 #include <QtQml/qqmlregistration.h>
 
 class QJSEngine;
@@ -43,6 +48,14 @@ public:
     AppLanguage currentLanguage() const { return _language.currentLanguage(); }
     const QString &settingsFile() const { return _settingsFile; }
     FileOpener &fileOpener() { return _fileOpener; }
+    // The file manager that shows files selected, where the desktop has one (main passes it in).
+    void setFileHighlighter(FileHighlighter *highlighter) { _highlighter = highlighter; }
+    // The desktop's own file chooser, where it may have one (main passes it in).
+    void setDesktopFileChooser(DesktopFileChooser *chooser) { _fileChooser = chooser; }
+    DesktopFileChooser *desktopFileChooser() const { return _fileChooser; }
+    // Shows the files selected in their folder; where that cannot be done, otherwise runs
+    // (opening the folder), unless context is gone by then.
+    void showInFolder(const QStringList &paths, QObject *context, std::function<void()> otherwise);
     BackgroundMode &background() { return _background; }
     bool rightToLeft() const { return AppLanguages::isRightToLeft(_language.currentLanguage()); }
     static QVariantList languages();
@@ -74,5 +87,7 @@ private:
     LanguageController &_language;
     const QString _settingsFile;
     FileOpener _fileOpener;
+    QPointer<FileHighlighter> _highlighter;
+    QPointer<DesktopFileChooser> _fileChooser;
     BackgroundMode _background{_settingsFile};
 };

@@ -1,5 +1,7 @@
 #include "file_picker.h"
 
+#include "app_context.h"
+
 #include <QDir>
 #include <QGuiApplication>
 
@@ -22,6 +24,40 @@ bool DialogFilePicker::platformDialog()
     }
     return qEnvironmentVariableIsSet("FLATPAK_ID") || qEnvironmentVariableIsSet("SNAP") ||
            qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("KDE"));
+}
+
+void DialogFilePicker::pick()
+{
+    const AppContext *context = AppContext::current();
+    DesktopFileChooser *const chooser = context ? context->desktopFileChooser() : nullptr;
+    if (!chooser || !chooser->mayBeAvailable()) {
+        Q_EMIT dialogRequested();
+        return;
+    }
+    stopAsking();
+    _asking = {connect(chooser, &DesktopFileChooser::chosen, this,
+                       [this](const QList<QUrl> &urls) {
+                           stopAsking();
+                           accept(urls);
+                       }),
+               connect(chooser, &DesktopFileChooser::failed, this,
+                       [this](const QString &error) {
+                           stopAsking();
+                           Q_EMIT failed(error);
+                       }),
+               connect(chooser, &DesktopFileChooser::unavailable, this, [this] {
+                   stopAsking();
+                   Q_EMIT dialogRequested();
+               })};
+    chooser->open(_window, _title, startFolder(), false);
+}
+
+void DialogFilePicker::stopAsking()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(_asking)) {
+        disconnect(connection);
+    }
+    _asking.clear();
 }
 
 void DialogFilePicker::accept(const QList<QUrl> &files)

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QWindow>
 #include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -22,11 +24,15 @@ Q_SIGNALS:
     void failed(const QString &error);
 };
 
-// The platform's own file dialog, which lives in the page: pick() asks the page to open it and
-// the page hands back what the dialog answered.
+// The desktop's own file chooser over the session bus where it has one (the XDG portal);
+// otherwise a dialog that lives in the page: pick() asks the page to open it and the page hands
+// back what the dialog answered.
 class DialogFilePicker : public FilePicker {
     Q_OBJECT
     QML_ELEMENT
+    // The window a desktop's chooser belongs to, and its title.
+    Q_PROPERTY(QWindow *window MEMBER _window NOTIFY windowChanged)
+    Q_PROPERTY(QString title MEMBER _title NOTIFY titleChanged)
     // Where the dialog opens: the home folder, not wherever the application was started from.
     Q_PROPERTY(QUrl startFolder READ startFolder CONSTANT)
     // Whether the desktop offers a dialog of its own (macOS, Windows, the XDG portal, GTK, KDE);
@@ -37,11 +43,20 @@ public:
     using FilePicker::FilePicker;
     static QUrl startFolder();
     static bool platformDialog();
-    void pick() override { Q_EMIT dialogRequested(); }
+    void pick() override;
 
     Q_INVOKABLE void accept(const QList<QUrl> &files);
     Q_INVOKABLE void dismiss() { Q_EMIT chosen({}); }
 
 Q_SIGNALS:
     void dialogRequested();
+    void windowChanged();
+    void titleChanged();
+
+private:
+    void stopAsking();
+
+    QPointer<QWindow> _window;
+    QString _title;
+    QList<QMetaObject::Connection> _asking;
 };

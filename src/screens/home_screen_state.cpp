@@ -255,9 +255,10 @@ void HomeScreenState::openFile(const QString &path)
     _context.fileOpener().open(path);
 }
 
-void HomeScreenState::openFolder(const QString &folder)
+void HomeScreenState::showInFolder(const QString &path)
 {
-    _context.fileOpener().open(folder);
+    const QString folder = QFileInfo(path).absolutePath();
+    _context.showInFolder({path}, this, [this, folder] { _context.fileOpener().open(folder); });
 }
 
 RemovalOutcome HomeScreenState::removeReceived(const QString &path)

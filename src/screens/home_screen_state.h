@@ -57,7 +57,8 @@ public:
     // that cannot take files is refused with a red snack bar and nothing changes.
     Q_INVOKABLE void chooseReceivedFolder(const QUrl &folder);
     Q_INVOKABLE void openFile(const QString &path);
-    Q_INVOKABLE void openFolder(const QString &folder);
+    // The received file selected in its folder (or the folder opened).
+    Q_INVOKABLE void showInFolder(const QString &path);
     // Each runs after the user confirmed where confirming is asked.
     Q_INVOKABLE void deleteReceivedFile(const QString &path);
     Q_INVOKABLE void hideReceivedFile(const QString &path);

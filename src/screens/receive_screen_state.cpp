@@ -242,7 +242,14 @@ QString ReceiveScreenState::receivedFolderText() const
 
 void ReceiveScreenState::openReceivedFolder()
 {
-    openFile(receivedFolder());
+    // The batch's files selected in the file manager, where it can do that.
+    QStringList stored;
+    for (const ReceivedRecord &record : std::as_const(_view.batchFiles)) {
+        if (!record.path.isEmpty()) {
+            stored.append(record.path);
+        }
+    }
+    _context.showInFolder(stored, this, [this] { openFile(receivedFolder()); });
 }
 
 void ReceiveScreenState::openReceivedFile()

@@ -108,24 +108,47 @@ qsizetype SendBatchModel::add(const QList<SendFile> &chosen)
     return joining.size();
 }
 
-void SendBatchModel::removeAt(qsizetype row)
+SendBatchModel::Removal SendBatchModel::removeAt(qsizetype row)
 {
     if (row < 0 || row >= _rows.size()) {
-        return;
+        return {};
     }
     beginRemoveRows({}, static_cast<int>(row), static_cast<int>(row));
-    _rows.removeAt(row);
+    Removal removal{{{row, _rows.takeAt(row)}}};
     endRemoveRows();
+    return removal;
 }
 
-void SendBatchModel::clear()
+SendBatchModel::Removal SendBatchModel::clear()
 {
     if (_rows.isEmpty()) {
-        return;
+        return {};
+    }
+    Removal removal;
+    for (qsizetype row = 0; row < _rows.size(); ++row) {
+        removal.rows.append({row, _rows.at(row)});
     }
     beginRemoveRows({}, 0, static_cast<int>(_rows.size()) - 1);
     _rows.clear();
     endRemoveRows();
+    return removal;
+}
+
+void SendBatchModel::restore(const Removal &removal)
+{
+    // In ascending places, so that each row finds the ones before it already back.
+    for (const auto &[place, row] : removal.rows) {
+        const bool present = std::any_of(_rows.cbegin(), _rows.cend(), [&row](const Row &each) {
+            return each.file.path == row.file.path;
+        });
+        if (present) {
+            continue;
+        }
+        const auto at = static_cast<int>(std::min(place, _rows.size()));
+        beginInsertRows({}, at, at);
+        _rows.insert(at, row);
+        endInsertRows();
+    }
 }
 
 void SendBatchModel::setMark(quint64 id, FileMark mark)

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
+#include <utility>
+
 // The files chosen for sending, each with its mark. A file keeps its id whatever happens to the
 // rows around it, so that a run's late events find the file they were sent for, or nothing.
 class SendBatchModel : public QAbstractListModel {
@@ -22,6 +24,11 @@ public:
         quint64 id = 0;
         SendFile file;
         Transfer::FileMark mark = Transfer::FileMark::Pending;
+    };
+
+    // Rows taken out, each with the place it had, so that they can be put back as they were.
+    struct Removal {
+        QList<std::pair<qsizetype, Row>> rows;
     };
 
     using QAbstractListModel::QAbstractListModel;
@@ -42,8 +49,11 @@ public:
 
     // Appends the files not in the batch yet, in the given order; answers how many joined.
     qsizetype add(const QList<SendFile> &chosen);
-    void removeAt(qsizetype row);
-    void clear();
+    Removal removeAt(qsizetype row);
+    Removal clear();
+    // Puts removed rows back at their places (or the end, when the batch has shrunk since), with
+    // their ids and marks; a path that is in the batch again meanwhile is not added twice.
+    void restore(const Removal &removal);
     // Nothing for an id that left the batch.
     void setMark(quint64 id, Transfer::FileMark mark);
     void setAllMarks(Transfer::FileMark mark);

@@ -1,6 +1,7 @@
 #include "send_screen_state.h"
 
 #include "app_context.h"
+#include "control_characters.h"
 #include "file_admission.h"
 #include "device_table.h"
 #include "file_picker.h"
@@ -246,6 +247,7 @@ void SendScreenState::takeInChosen(const QList<SendFile> &chosen)
     if (chosen.isEmpty()) {
         return;
     }
+    dropUndo();
     _files.add(chosen);
     // Marks of an earlier run go: the next run is a new start, to every receiver.
     _files.setAllMarks(FileMark::Pending);
@@ -282,22 +284,60 @@ void SendScreenState::removeFile(int index)
     if (_isTransferring || index < 0 || index >= _files.count()) {
         return;
     }
-    _files.removeAt(index);
+    const QString name = _files.rows().at(index).file.name;
+    SendBatchModel::Removal removal = _files.removeAt(index);
     Q_EMIT batchChanged();
     Q_EMIT canStartChanged();
+    offerUndo(std::move(removal),
+              tr(QStringLiteral("file_removed_from_batch"),
+                 {{QStringLiteral("name"), ControlCharacters::escaped(name)}}));
 }
 
 void SendScreenState::clearAll()
 {
-    if (_isTransferring) {
+    if (_isTransferring || _files.isEmpty()) {
         return;
     }
-    _files.clear();
+    SendBatchModel::Removal removal = _files.clear();
+    const SendDeliveries deliveries = _deliveries;
     _deliveries.clear();
     _identityAtSend.clear();
     resetRunFigures();
     Q_EMIT batchChanged();
     Q_EMIT canStartChanged();
+    offerUndo(std::move(removal), tr(QStringLiteral("batch_cleared")));
+    _undo->deliveries = deliveries;
+}
+
+void SendScreenState::undoRemoval()
+{
+    if (_isTransferring || !_undo) {
+        return;
+    }
+    const PendingUndo undo = std::move(*_undo);
+    dropUndo();
+    _files.restore(undo.removal);
+    if (undo.deliveries) {
+        _deliveries = *undo.deliveries;
+    }
+    resetRunFigures();
+    Q_EMIT batchChanged();
+    Q_EMIT canStartChanged();
+}
+
+void SendScreenState::offerUndo(SendBatchModel::Removal removal, const QString &text)
+{
+    _undo = PendingUndo{std::move(removal), {}};
+    Q_EMIT canUndoChanged();
+    Q_EMIT undoOffered(text);
+}
+
+void SendScreenState::dropUndo()
+{
+    if (_undo) {
+        _undo.reset();
+        Q_EMIT canUndoChanged();
+    }
 }
 
 QString SendScreenState::totalSize() const
@@ -355,6 +395,7 @@ void SendScreenState::runTransfer(const QStringList &targets)
         }
     }
 
+    dropUndo();
     setTransferring(true);
     _progress.begin(files.size(), _files.totalBytes(), _bytesByTransfer->runTotal(), targets.size(),
                     names.first());

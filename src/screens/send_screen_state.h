@@ -50,6 +50,8 @@ class SendScreenState : public QObject {
     Q_PROPERTY(int unsentFilesCount READ unsentFilesCount NOTIFY canStartChanged)
     Q_PROPERTY(bool isTransferring READ isTransferring NOTIFY isTransferringChanged)
     Q_PROPERTY(SendProgress *run READ run CONSTANT)
+    // Whether the last removal from the batch (one file, or Clear All) can still be taken back.
+    Q_PROPERTY(bool canUndo READ canUndo NOTIFY canUndoChanged)
 
 public:
     explicit SendScreenState(QObject *parent = nullptr);
@@ -91,6 +93,9 @@ public:
     Q_INVOKABLE void addDroppedUrls(const QList<QUrl> &urls);
     Q_INVOKABLE void removeFile(int index);
     Q_INVOKABLE void clearAll();
+    // Puts back what the last removal took, with its marks, until the batch changes otherwise.
+    Q_INVOKABLE void undoRemoval();
+    bool canUndo() const { return _undo.has_value(); }
     Q_INVOKABLE void toggleDevice(const QString &ip);
     Q_INVOKABLE void toggleSelectAll();
     Q_INVOKABLE void toggleManualIp() { setManualIp(!_isManualIp); }
@@ -111,6 +116,9 @@ Q_SIGNALS:
     void isTransferringChanged();
     // A short message at the bottom; red for problems.
     void snackBarRequested(const QString &text, bool error);
+    // Files left the batch by the user's hand: a message that offers to put them back.
+    void undoOffered(const QString &text);
+    void canUndoChanged();
 
 private:
     QString tr(const QString &key, const TranslationParams &params = {}) const;
@@ -125,6 +133,8 @@ private:
     void setReadingFiles(bool reading);
     void setTransferring(bool transferring);
     void resetRunFigures();
+    void offerUndo(SendBatchModel::Removal removal, const QString &text);
+    void dropUndo();
     QStringList chosenTargets() const;
 
     void runTransfer(const QStringList &targets);
@@ -164,4 +174,11 @@ private:
     QString _lastFailure;
     // Each batch file as its first send began, or nothing once a later send found it changed.
     QHash<quint64, std::optional<FileIdentity>> _identityAtSend;
+
+    // What the last removal took: the rows and, for Clear All, who had stored which file.
+    struct PendingUndo {
+        SendBatchModel::Removal removal;
+        std::optional<SendDeliveries> deliveries;
+    };
+    std::optional<PendingUndo> _undo;
 };

@@ -13,9 +13,11 @@ inline const QString deleteAfterSend = QStringLiteral("delete_after_send");
 inline const QString hiddenReceivedFilePaths = QStringLiteral("hidden_received_file_paths");
 // The folder the user chose for received files; absent or empty means the default one.
 inline const QString receivedFilesFolder = QStringLiteral("received_files_folder");
-// The window's last place and size when it was not maximised, and whether it was.
+// The window's last place and size when it was not maximised, and whether it was maximised or
+// full screen.
 inline const QString windowGeometry = QStringLiteral("window_geometry");
 inline const QString windowMaximized = QStringLiteral("window_maximized");
+inline const QString windowFullScreen = QStringLiteral("window_full_screen");
 // With the window closed, the program goes on receiving.
 inline const QString keepReceiving = QStringLiteral("keep_receiving_in_background");
 

@@ -8,7 +8,6 @@ namespace {
 
 int bounded(int wanted, int smallest, int largest)
 {
-    // A screen smaller than the minimum still gets the minimum: below it pages stop working.
     return std::max(smallest, std::min(wanted, largest));
 }
 
@@ -21,12 +20,22 @@ int inside(int start, int length, int areaStart, int areaLength)
 
 } // namespace
 
+QSize minimumFor(const QRect &available)
+{
+    // An area of nothing (a screen not known yet) leaves the minimum as it is.
+    if (available.isEmpty()) {
+        return minimumSize;
+    }
+    return minimumSize.boundedTo(available.size());
+}
+
 QRect fit(const QRect &available, const QRect &stored)
 {
     const bool useStored = stored.isValid() && !stored.isEmpty();
     const QSize wanted = useStored ? stored.size() : preferredSize;
-    const QSize size(bounded(wanted.width(), minimumSize.width(), available.width()),
-                     bounded(wanted.height(), minimumSize.height(), available.height()));
+    const QSize smallest = minimumFor(available);
+    const QSize size(bounded(wanted.width(), smallest.width(), available.width()),
+                     bounded(wanted.height(), smallest.height(), available.height()));
     const QPoint start = useStored
                              ? stored.topLeft()
                              : QPoint(available.x() + (available.width() - size.width()) / 2,

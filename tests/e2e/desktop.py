@@ -6,6 +6,7 @@ Run inside a private network namespace and a D-Bus session of its own
 
 import ctypes
 import os
+import random
 import socket
 import subprocess
 import tempfile
@@ -15,9 +16,16 @@ import pyatspi
 
 
 def free_port(kind):
-    with socket.socket(socket.AF_INET, kind) as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
+    """A free port below the kernel's range for outgoing connections: a port from that range can
+    be taken by another test's sender between this probe and the program's listen."""
+    while True:
+        port = random.randrange(20000, 32000)
+        with socket.socket(socket.AF_INET, kind) as probe:
+            try:
+                probe.bind(("0.0.0.0", port))
+            except OSError:
+                continue
+            return port
 
 
 class EarlyExit(AssertionError):
@@ -130,14 +138,16 @@ class _Event(ctypes.Union):
     _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
-def ask_window_to_close(window_id):
-    """What a window manager's close button does: WM_DELETE_WINDOW to the window (no window
-    manager runs here, and xdotool's windowclose destroys the window instead)."""
+def _client_message(window_id, message_type, data, to_root=False):
+    """Sends a 32-bit ClientMessage about the window, to the window itself or, as EWMH asks for
+    state changes, to the root window for the window manager."""
     x11 = ctypes.CDLL("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XInternAtom.restype = ctypes.c_ulong
     x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                ctypes.POINTER(_Event)]
     x11.XFlush.argtypes = [ctypes.c_void_p]
@@ -149,15 +159,99 @@ def ask_window_to_close(window_id):
         event = _Event()
         event.xclient.type = 33  # ClientMessage
         event.xclient.window = window_id
-        event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.xclient.message_type = x11.XInternAtom(display, message_type.encode(), 0)
         event.xclient.format = 32
-        event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-        event.xclient.data[1] = 0  # CurrentTime
-        if not x11.XSendEvent(display, window_id, 0, 0, ctypes.byref(event)):
-            raise RuntimeError("the close request was not sent")
+        for index, value in enumerate(data):
+            event.xclient.data[index] = x11.XInternAtom(display, value.encode(), 0) \
+                if isinstance(value, str) else value
+        target = x11.XDefaultRootWindow(display) if to_root else window_id
+        # SubstructureRedirect | SubstructureNotify for the window manager.
+        mask = (1 << 20) | (1 << 19) if to_root else 0
+        if not x11.XSendEvent(display, target, 0, mask, ctypes.byref(event)):
+            raise RuntimeError(f"{message_type} was not sent")
         x11.XFlush(display)
     finally:
         x11.XCloseDisplay(display)
+
+
+def ask_window_to_close(window_id):
+    """What a window manager's close button does: WM_DELETE_WINDOW to the window (no window
+    manager runs here, and xdotool's windowclose destroys the window instead)."""
+    _client_message(window_id, "WM_PROTOCOLS", ["WM_DELETE_WINDOW", 0])
+
+
+def set_window_state(window_id, add, *states):
+    """Asks the window manager to add or remove _NET_WM_STATE_* states (MAXIMIZED_VERT,
+    FULLSCREEN...), as its title bar's buttons and keys do."""
+    atoms = [f"_NET_WM_STATE_{state}" for state in states][:2]
+    _client_message(window_id, "_NET_WM_STATE", [1 if add else 0, *atoms, *([0] * (2 - len(atoms))), 1],
+                    to_root=True)
+
+
+def window_states(window_id):
+    """The window's _NET_WM_STATE, as the short names (MAXIMIZED_VERT, FULLSCREEN...)."""
+    line = subprocess.run(["xprop", "-id", str(window_id), "_NET_WM_STATE"], capture_output=True,
+                          text=True, check=False).stdout
+    return {name.strip().replace("_NET_WM_STATE_", "") for name in line.partition("=")[2].split(",")
+            if name.strip()}
+
+
+def _cardinals(arguments, name):
+    line = subprocess.run(["xprop", *arguments, name], capture_output=True, text=True,
+                          check=False).stdout
+    values = line.partition("=")[2]
+    return [int(value) for value in values.replace(",", " ").split()] if values else []
+
+
+def work_area():
+    """The desktop's free area (x, y, width, height) as the window manager gives it."""
+    return tuple(_cardinals(["-root"], "_NET_WORKAREA")[:4])
+
+
+def frame_box(window_id):
+    """Where the window's frame (its title bar and borders with it) stands on the screen."""
+    info = subprocess.run(["xwininfo", "-id", str(window_id)], capture_output=True, text=True,
+                          check=True).stdout
+    fields = {}
+    for line in info.splitlines():
+        key, _, value = line.strip().partition(":")
+        fields[key] = value.strip()
+    x, y = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
+    width, height = int(fields["Width"]), int(fields["Height"])
+    left, right, top, bottom = (_cardinals(["-id", str(window_id)], "_NET_FRAME_EXTENTS")
+                                or [0, 0, 0, 0])
+    return x - left, y - top, width + left + right, height + top + bottom
+
+
+def inside(box, area):
+    x, y, width, height = box
+    ax, ay, aw, ah = area
+    return x >= ax and y >= ay and x + width <= ax + aw and y + height <= ay + ah
+
+
+class WindowManager:
+    """Openbox on the display, with a panel's worth of the screen's top edge kept free (its
+    margins make the work area smaller, as a panel's strut does)."""
+
+    def __init__(self, top=40):
+        self.top = top
+
+    def __enter__(self):
+        self._folder = tempfile.mkdtemp(prefix="skimlane-wm-")
+        config = os.path.join(self._folder, "rc.xml")
+        with open(config, "w") as rc:
+            rc.write('<?xml version="1.0" encoding="UTF-8"?>\n'
+                     '<openbox_config xmlns="http://openbox.org/3.4/rc">'
+                     f'<margins><top>{self.top}</top><bottom>0</bottom><left>0</left>'
+                     '<right>0</right></margins></openbox_config>\n')
+        self._process = subprocess.Popen(["openbox", "--config-file", config],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for("the window manager", lambda: len(work_area()) == 4 and work_area()[1] == self.top)
+        return self
+
+    def __exit__(self, *exc):
+        self._process.terminate()
+        self._process.wait(timeout=10)
 
 
 def shown_windows(title):
@@ -176,11 +270,15 @@ def runtime_folder(home):
 class App:
     """One run of the skimlane window with its own home folder."""
 
-    def __init__(self, binary, home, ports=None, on_host=None, opener="/bin/true"):
+    def __init__(self, binary, home, ports=None, on_host=None, opener="/bin/true", extra_env=None):
         """ports: the transfer and discovery ports, else the standard ones; on_host: turns the
         command line into one that runs on a test host; opener: the program that opens files
-        and folders."""
+        and folders; extra_env: more environment (a scale factor)."""
         self.binary = binary
+        self.extra_env = dict(extra_env or {})
+        # Screen pixels per unit of the extents the accessibility bus gives (Qt 6.4's bridge
+        # gives a scaled window's in its own units).
+        self.bus_scale = 1
         self.home = home
         self.ports = ports
         self.on_host = on_host or (lambda argv: argv)
@@ -200,6 +298,7 @@ class App:
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "SKIMLANE_OPEN_COMMAND": self.opener,
         })
+        env.update(self.extra_env)
         if self.ports:
             env["SKIMLANE_TRANSFER_PORT"] = str(self.ports[0])
             env["SKIMLANE_DISCOVERY_PORT"] = str(self.ports[1])
@@ -326,7 +425,8 @@ class App:
             return extents if stable else None
 
         x, y, width, height = wait_for(f"'{name}' to stand still", settled, timeout)
-        desktop.click_at(x + width // 2, y + height // 2)
+        desktop.click_at(int((x + width / 2) * self.bus_scale),
+                         int((y + height / 2) * self.bus_scale))
 
     def accept_request(self, desktop):
         """Clicks Accept in the request dialog once it takes clicks: a new dialog's Accept ignores

@@ -96,8 +96,12 @@ def main(app_binary, cli_binary):
 
 
 def tab_order(app, names):
-    """Tab meets the named controls in reading order, each once in a round."""
+    """Tab meets the named controls in reading order, each once in a round (the window opens
+    with the keys on its first control)."""
     met = []
+    start = focused(app)
+    if start and start[0] in names:
+        met.append(start[0])
     for _ in range(3 * len(names)):
         key("Tab")
         time.sleep(0.2)

@@ -144,9 +144,9 @@ Item {
             closed("menuSheet")
         }
 
-        // The folder row shows the folder in use; Qt's own folder dialog opens on the theme's
-        // surface, within the window.
-        function test_4_folderRowOpensAFittedFolderDialog() {
+        // The folder row shows the folder in use and opens the application's own dialog frame,
+        // opaque and within the window, listing only folders; it takes the folder it shows.
+        function test_4_folderRowOpensTheFolderPicker() {
             const home = find("homeState")
             mouseClick(find("menuButton"))
             opened("menuSheet")
@@ -155,26 +155,29 @@ Item {
             compare(row.detail, receivedFolder)
             mouseClick(row)
             closed("menuSheet")
-            const overlay = stack.Overlay.overlay
-            let dialogItem = null
-            tryVerify(() => {
-                const items = overlay.children
-                for (let i = 0; i < items.length; ++i) {
-                    const item = items[i]
-                    if (item.visible && item.contentItem
-                            && item.contentItem.objectName === "folderDialogListView")
-                        dialogItem = item
-                }
-                return dialogItem !== null
-            }, 5000, "folder dialog")
-            tryVerify(() => dialogItem.width <= root.width && dialogItem.height <= root.height)
-            verify(Qt.colorEqual(dialogItem.background.color, "#1E293B"))
-            const start = dialogItem.mapToItem(null, 0, 0)
+            const dialog = find("folderDialog")
+            opened("folderDialog")
+            verify(Qt.colorEqual(dialog.background.color, "#1E293B"))
+            compare(dialog.background.opacity, 1)
+            const start = dialog.background.mapToItem(null, 0, 0)
             verify(start.x >= 0 && start.y >= 0)
-            verify(start.x + dialogItem.width <= root.width)
-            verify(start.y + dialogItem.height <= root.height)
-            find("folderDialog").reject()
-            tryVerify(() => !dialogItem.visible)
+            verify(start.x + dialog.background.width <= root.width)
+            verify(start.y + dialog.background.height <= root.height)
+            const original = home.receivedFolderUrl
+            compare(dialog.folder.toString(), original.toString())
+            // Up to the parent, which lists folders and never a file.
+            keyClick(Qt.Key_Backspace)
+            const list = dialog.contentItem
+            tryVerify(() => list.count > 0)
+            for (let index = 0; index < list.count; ++index)
+                verify(list.model.isFolder(index), list.model.get(index, "fileName"))
+            const parent = dialog.folder
+            mouseClick(findChild(dialog.footer, "openButton"))
+            closed("folderDialog")
+            tryCompare(home, "receivedFolderUrl", parent)
+            // The later tests read the files of the folder they started with.
+            home.chooseReceivedFolder(original)
+            tryCompare(home, "receivedFolderUrl", original)
         }
 
         // Rows that leave by the user's hand leave the keys on the row that takes the place, or

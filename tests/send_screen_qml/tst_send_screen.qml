@@ -153,6 +153,128 @@ Item {
             tryCompare(page.screenState, "fileCount", count)
         }
 
+        function rowNamed(chooser, name) {
+            const list = chooser.contentItem
+            for (let row = 0; row < list.count; ++row) {
+                if (list.model.get(row, "fileName") === name)
+                    return row
+            }
+            return -1
+        }
+
+        // The dialog's keys: Space after Ctrl+A changes only the row with the ring; typing a name
+        // goes to it; "/" or Ctrl+L asks for a location, which opens a folder (the path line
+        // follows) or takes a file; the places go straight to their folder.
+        function test_fileChooserLocationTypeAheadPlaces() {
+            const made = SendTest.makeFiles(3)
+            const sub = SendTest.makeFolder("a folder/inner")
+            const homeUrl = SendTest.makeFolder("").toString().replace(/\/$/, "")
+            const chooser = findChild(page, "fileChooser")
+            page.screenState.pickFiles()
+            tryCompare(chooser, "opened", true)
+            const list = chooser.contentItem
+            tryVerify(() => rowNamed(chooser, "file3.bin") >= 0)
+            const pathLine = findChild(chooser.header, "pathLine")
+            compare(pathLine.text, homeUrl.replace(/^file:\/\//, ""))
+            tryFindIn(chooser.header, "place-home")
+
+            // Typed names: "file2" goes to that file and chooses it alone.
+            keyClick(Qt.Key_F); keyClick(Qt.Key_I); keyClick(Qt.Key_L); keyClick(Qt.Key_E)
+            keyClick(Qt.Key_2)
+            compare(list.currentIndex, rowNamed(chooser, "file2.bin"))
+            compare(chooser.chosenFiles.map(String), [made[1].toString()])
+            // Once the typing pauses, Space toggles again; after Ctrl+A only the ringed row.
+            tryCompare(chooser, "typedAhead", "", 3000)
+            keyClick(Qt.Key_A, Qt.ControlModifier)
+            const all = chooser.chosenFiles.length
+            verify(all >= 3)
+            keyClick(Qt.Key_Space)
+            compare(chooser.chosenFiles.length, all - 1)
+            verify(chooser.chosenFiles.map(String).indexOf(made[1].toString()) < 0)
+            keyClick(Qt.Key_Space)
+            compare(chooser.chosenFiles.length, all)
+
+            // "/" opens the location field with it; a folder typed there is listed.
+            keyClick("/")
+            const field = tryFindIn(chooser.header, "locationField")
+            tryCompare(field, "activeFocus", true)
+            compare(field.text, "/")
+            field.text = sub.toString().replace(/^file:\/\//, "")
+            keyClick(Qt.Key_Return)
+            tryCompare(chooser, "folder", sub)
+            tryCompare(pathLine, "text", sub.toString().replace(/^file:\/\//, ""))
+            tryCompare(chooser, "typingLocation", false)
+            verify(list.activeFocus)
+
+            // Nothing there: said under the field, which stays; Escape leaves the field only.
+            keySequence("Ctrl+L")
+            const again = tryFindIn(chooser.header, "locationField")
+            compare(again.text, sub.toString().replace(/^file:\/\//, "") + "/")
+            again.text = "~/no such thing"
+            keyClick(Qt.Key_Return)
+            compare(findItem(chooser.header, "locationProblem").text, "Nothing is at ~/no such thing")
+            keyClick(Qt.Key_Escape)
+            tryCompare(chooser, "typingLocation", false)
+            verify(chooser.opened)
+
+            // The home place comes back; "~/file3.bin" typed takes that file at once.
+            mouseClick(findItem(chooser.header, "place-home"))
+            compare(chooser.folder.toString(), homeUrl)
+            keyClick("~")
+            const typed = tryFindIn(chooser.header, "locationField")
+            typed.text = "~/file3.bin"
+            keyClick(Qt.Key_Return)
+            tryCompare(chooser, "visible", false)
+            tryCompare(page.screenState, "fileCount", 1)
+            compare(page.screenState.files.data(page.screenState.files.index(0, 0), 257),
+                    made[2].toString().replace(/^file:\/\//, ""))
+        }
+        // Through the visual children, which is where a Loader's item and a list's rows are.
+        function findItem(parent, name) {
+            for (let i = 0; i < parent.children.length; ++i) {
+                const child = parent.children[i]
+                if (child.objectName === name)
+                    return child
+                const found = findItem(child, name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+        function tryFindIn(parent, name) {
+            tryVerify(() => findItem(parent, name) !== null, 5000, name)
+            return findItem(parent, name)
+        }
+
+        // Clear All and removing one file are taken back by the snack bar's Undo or Ctrl+Z,
+        // marks and all; the keys stay in the batch.
+        function test_undoRemovals() {
+            page.screenState.addDroppedUrls(SendTest.makeFiles(3))
+            waitForRendering(page)
+            const snack = findChild(page, "snackBar")
+            mouseClick(findChild(page, "clearAllButton"))
+            compare(page.screenState.fileCount, 0)
+            tryCompare(snack, "opened", true)
+            compare(snack.text, "Selection cleared")
+            const undo = tryFindIn(snack.contentItem, "snackAction")
+            compare(undo.text, "Undo")
+            // The keys land on the tile that chooses files.
+            tryVerify(() => findChild(page, "chooseFilesTile") && findChild(page, "chooseFilesTile").activeFocus)
+            mouseClick(undo)
+            tryCompare(page.screenState, "fileCount", 3)
+            tryCompare(snack, "visible", false)
+            tryVerify(() => findChild(page, "fileList") && findChild(page, "fileList").activeFocus)
+
+            page.screenState.removeFile(0)
+            compare(page.screenState.fileCount, 2)
+            tryCompare(snack, "opened", true)
+            compare(snack.text, "\"file1.bin\" removed")
+            keySequence(StandardKey.Undo)
+            tryCompare(page.screenState, "fileCount", 3)
+            tryVerify(() => findChild(page, "file file1.bin") !== null)
+            verify(!page.screenState.canUndo)
+        }
+
         // Escape and Alt+Left go back, through the guard while a run goes; Ctrl+O chooses files,
         // and Escape then closes the dialog rather than the page.
         function test_keys() {

@@ -76,6 +76,7 @@ Dialog {
         onCloseClicked: sheet.close()
     }
     contentItem: Flickable {
+        id: sheetFlick
         LayoutMirroring.enabled: AppContext.rightToLeft
         LayoutMirroring.childrenInherit: true
         implicitHeight: body.implicitHeight + Theme.spacingXl
@@ -84,6 +85,7 @@ Dialog {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
+        FocusFollower { flickable: sheetFlick }
         ColumnLayout {
             id: body
             x: Theme.cardPadding

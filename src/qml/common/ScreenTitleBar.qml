@@ -13,6 +13,12 @@ ToolBar {
 
     // Its back arrow and title belong to the page for screen readers.
     Accessible.ignored: true
+
+    // Where the keys go when the page shows and has no control of its own to take them.
+    function focusBack() {
+        backButton.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
     background: Rectangle { color: Theme.background }
     implicitHeight: Theme.titleBarHeight
 
@@ -20,6 +26,7 @@ ToolBar {
         anchors { fill: parent; leftMargin: Theme.spacingS; rightMargin: Theme.spacingL }
         spacing: Theme.spacingXs
         IconButton {
+            id: backButton
             objectName: "backButton"
             iconName: AppContext.rightToLeft ? "arrow_forward" : "arrow_back"
             accessibleName: I18n.tr("back")

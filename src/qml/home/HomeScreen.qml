@@ -2,7 +2,6 @@ import QtQuick
 import Skimlane
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Dialogs
 import QtQuick.Layouts
 
 // The first page: header, permission banner, always-accept switch, the Send and Receive cards
@@ -28,6 +27,113 @@ Page {
         onSnackBarRequested: (text, error) => snackBar.show(text, error)
     }
     Component.onCompleted: home.start()
+
+    // Back on Home, and after a new language: the page from its top, the keys where they were
+    // (on the card that opened the page that went) or on the first control.
+    StackView.onActivated: showTopTimer.restart()
+    // After the page stack has settled the keys of the page that went.
+    Timer {
+        id: showTopTimer
+        interval: 100
+        onTriggered: page.showTop()
+    }
+    Connections {
+        target: AppContext.language
+        function onCurrentLanguageChanged() { Qt.callLater(page.showTop) }
+    }
+    function showTop() {
+        // The header lays itself out again in the new language after this: the page stays at its
+        // top until then, unless the user scrolls first.
+        list.pinnedTop = true
+        unpinTimer.restart()
+        list.positionViewAtBeginning()
+        // The keys stay on a control at the top (the card that opened the page that went);
+        // otherwise (that page had them, or a row out of sight took them) they go to the first.
+        const focused = page.Window.activeFocusItem
+        let ours = false
+        for (let item = focused; item && !ours; item = item.parent)
+            ours = item === list.headerItem
+        if (page.StackView.status === StackView.Active
+                && (!ours || !focused.visible || !focused.activeFocusOnTab))
+            list.headerItem.focusFirst(Qt.OtherFocusReason)
+    }
+
+    // Tab follows the rows as they show (newest first), whatever order the list made them in:
+    // out of the header into the first row, from row to row, and from the last back to the top.
+    function isInside(item: Item, ancestor: Item): bool {
+        for (let each = item; each; each = each.parent) {
+            if (each === ancestor)
+                return true
+        }
+        return false
+    }
+    function lastControlOf(row: Item): Item {
+        let last = row
+        for (let next = row.nextItemInFocusChain(true); next && next !== row && isInside(next, row);
+             next = next.nextItemInFocusChain(true))
+            last = next
+        return last
+    }
+    function focusRow(index: int, first: bool) {
+        list.positionViewAtIndex(index, ListView.Contain)
+        const row = list.itemAtIndex(index)
+        if (row)
+            (first ? row : lastControlOf(row)).forceActiveFocus(first ? Qt.TabFocusReason
+                                                                         : Qt.BacktabFocusReason)
+    }
+    // Answers whether it moved the keys; otherwise Tab goes on as usual (inside the part).
+    function tabOut(part: Item, forward: bool, index: int): bool {
+        const next = page.Window.activeFocusItem.nextItemInFocusChain(forward)
+        if (next && isInside(next, part))
+            return false
+        const target = index + (forward ? 1 : -1)
+        if (target >= 0 && target < list.count)
+            focusRow(target, forward)
+        else if (forward || list.count === 0)
+            list.headerItem.focusFirst(Qt.TabFocusReason)
+        else if (index === -1)
+            focusRow(list.count - 1, false)
+        else
+            list.headerItem.focusLast(Qt.BacktabFocusReason)
+        if (forward && target >= list.count)
+            list.positionViewAtBeginning()
+        return true
+    }
+
+    // The focused control handles Tab itself before anything around it sees the key: the page
+    // takes Tab first (dialogs, sheets and menus over it keep theirs).
+    Shortcut {
+        sequences: ["Tab"]
+        enabled: page.StackView.status === StackView.Active
+        onActivated: page.moveFocus(true)
+    }
+    Shortcut {
+        sequences: ["Shift+Tab"]
+        enabled: page.StackView.status === StackView.Active
+        onActivated: page.moveFocus(false)
+    }
+    function moveFocus(forward: bool) {
+        const focused = page.Window.activeFocusItem
+        if (!focused)
+            return
+        let part = null
+        let index = -1
+        if (isInside(focused, list.headerItem)) {
+            part = list.headerItem
+        } else {
+            for (let item = focused; item && item.parent; item = item.parent) {
+                if (item.parent === list.contentItem && item.index !== undefined) {
+                    part = item
+                    index = item.index
+                }
+            }
+        }
+        if (part && tabOut(part, forward, index))
+            return
+        const next = focused.nextItemInFocusChain(forward)
+        if (next)
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+    }
 
     // Rows leaving the list by the user's hand: the keys go on from the row that takes the first
     // one's place, the one before it, or the list's heading when no row is left.
@@ -56,8 +162,19 @@ Page {
         }
     }
 
+    FocusFollower { flickable: list }
+    Timer {
+        id: unpinTimer
+        interval: 600
+        onTriggered: list.pinnedTop = false
+    }
     ListView {
         id: list
+
+        property bool pinnedTop: false
+        onOriginYChanged: if (pinnedTop) positionViewAtBeginning()
+        onContentHeightChanged: if (pinnedTop) positionViewAtBeginning()
+        onMovementStarted: pinnedTop = false
 
         anchors.fill: parent
         // The column keeps a readable width on a wide window.
@@ -78,9 +195,17 @@ Page {
         ScrollBar.vertical: ScrollBar {}
 
         header: Item {
+            id: headerRoot
             function focusRefresh(reason: int) {
                 homeTop.focusRefresh(reason)
             }
+            function focusFirst(reason: int) {
+                homeTop.focusFirst(reason)
+            }
+            function focusLast(reason: int) {
+                page.lastControlOf(homeTop).forceActiveFocus(reason)
+            }
+
 
             width: list.width
             height: homeTop.implicitHeight + Theme.spacingL
@@ -123,7 +248,7 @@ Page {
             x: list.columnX
             width: list.columnWidth
             onOpenClicked: home.openFile(fileRow.path)
-            onFolderClicked: home.openFolder(fileRow.folder)
+            onFolderClicked: home.showInFolder(fileRow.path)
             onRemoveClicked: {
                 page.refocusAfterRemoval(fileRow.index, fileRow.menuOpenedByKeys)
                 home.hideReceivedFile(fileRow.path)
@@ -217,33 +342,14 @@ Page {
         onFolderChosen: folderDialog.open()
         receivedFolder: home.receivedFolder
     }
-    FolderDialog {
+    // The application's own dialog frame, listing only folders; it takes the one it shows.
+    FileChooserDialog {
         id: folderDialog
         objectName: "folderDialog"
-        // The page has no window yet when the dialog is made, so it would find none itself.
-        parentWindow: page.Window.window
         title: I18n.tr("received_files_folder")
-        currentFolder: home.receivedFolderUrl
-        onAccepted: home.chooseReceivedFolder(selectedFolder)
-    }
-    // Qt's own folder dialog (where the desktop has none) comes in the style's grey and at a
-    // fixed 600 by 400: it gets the theme's surface and the window's size instead. It lives in
-    // the overlay while it shows; the desktop's own dialog never appears there.
-    Connections {
-        target: page.Overlay.overlay
-        function onChildrenChanged() {
-            const items = page.Overlay.overlay.children
-            for (let i = 0; i < items.length; ++i) {
-                const item = items[i]
-                if (item && item.contentItem && item.contentItem.objectName === "folderDialogListView")
-                    page.fitFolderDialog(item)
-            }
-        }
-    }
-    function fitFolderDialog(dialogItem: Control) {
-        dialogItem.background.color = Theme.surface
-        dialogItem.width = Qt.binding(() => page.width - 2 * Theme.spacingL)
-        dialogItem.height = Qt.binding(() => page.height - 2 * Theme.spacingL)
+        selectFolders: true
+        onAboutToShow: folder = home.receivedFolderUrl
+        onAccepted: home.chooseReceivedFolder(folder)
     }
     LanguageSheet {
         id: languageSheet

@@ -24,6 +24,10 @@ ColumnLayout {
     function focusRefresh(reason: int) {
         refreshButton.forceActiveFocus(reason)
     }
+    // The first control, where the keys go when nothing else has them.
+    function focusFirst(reason: int) {
+        menuButton.forceActiveFocus(reason)
+    }
 
     spacing: Theme.spacingL
 
@@ -43,6 +47,7 @@ ColumnLayout {
             horizontalAlignment: Text.AlignLeft
         }
         CardButton {
+            id: menuButton
             objectName: "menuButton"
             implicitWidth: Theme.badgeLarge
             implicitHeight: Theme.badgeLarge

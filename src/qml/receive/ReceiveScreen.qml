@@ -17,8 +17,16 @@ Page {
     Accessible.name: I18n.tr("receive_file")
     background: Rectangle { color: Theme.background }
     header: ScreenTitleBar {
+        id: titleBar
         title: I18n.tr("receive_file")
         onBackClicked: page.StackView.view.pop()
+    }
+    // The keys start on the way back, the page's first control; Tab goes on into the page.
+    StackView.onActivated: Qt.callLater(page.focusFirst)
+    function focusFirst() {
+        const focused = page.Window.activeFocusItem
+        if (!focused || !focused.visible || !focused.activeFocusOnTab)
+            titleBar.focusBack()
     }
 
     // Escape and Alt+Left go back, unless the request dialog has the keys.
@@ -46,6 +54,7 @@ Page {
         statusCard.focusText(Qt.OtherFocusReason)
     }
 
+    FocusFollower { flickable: flick }
     Flickable {
         id: flick
 

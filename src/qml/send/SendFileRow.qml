@@ -85,9 +85,10 @@ FocusScope {
             iconColor: Theme.textSecondary
             accessibleName: I18n.tr("remove")
             Accessible.description: row.name
-            // The list is the one Tab stop; its current row gives this button the keys.
+            // The list is the one Tab stop; its current row gives this button the keys, once it
+            // takes none by Tab (a button made while the list has the keys would take them first).
             focusPolicy: Qt.NoFocus
-            focus: true
+            Component.onCompleted: focus = true
             onClicked: row.removeClicked()
         }
     }

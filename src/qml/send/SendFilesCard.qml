@@ -15,6 +15,13 @@ Rectangle {
     // Rows the file list shows at most; it scrolls for the rest.
     readonly property int shownRows: 6
 
+    // The keys go to the tile that chooses files, or to the list when there are files.
+    function focusBatch() {
+        const target = tileLoader.item || (listLoader.item && listLoader.item.fileList)
+        if (target)
+            target.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     implicitHeight: content.implicitHeight + 2 * Theme.spacingL
     radius: Theme.cardRadius
     color: Theme.surface
@@ -46,10 +53,12 @@ Rectangle {
         }
 
         Loader {
+            id: tileLoader
             active: !card.send.isReadingFiles && card.send.fileCount === 0
             visible: active
             Layout.fillWidth: true
             sourceComponent: CardButton {
+                objectName: "chooseFilesTile"
                 implicitHeight: Theme.tileHeight
                 enabled: !card.send.isTransferring
                 color: Qt.alpha(Theme.indigo, 0.08)
@@ -87,10 +96,12 @@ Rectangle {
         }
 
         Loader {
+            id: listLoader
             active: !card.send.isReadingFiles && card.send.fileCount > 0
             visible: active
             Layout.fillWidth: true
             sourceComponent: ColumnLayout {
+                readonly property alias fileList: fileList
                 spacing: Theme.spacingS
 
                 RowLayout {
@@ -118,6 +129,7 @@ Rectangle {
                                 onClicked: card.send.pickFiles()
                             }
                             TextIconButton {
+                                objectName: "clearAllButton"
                                 iconName: "delete_sweep"
                                 text: I18n.tr("clear_all")
                                 textColor: Theme.red

@@ -56,11 +56,21 @@ Page {
         id: sendState
         filePicker: dialogPicker
         onSnackBarRequested: (text, error) => snackBar.show(text, error)
+        onUndoOffered: text => snackBar.offer(text, I18n.tr("undo"))
+        // The keys go on in the batch when the control that had them went with the files.
+        onBatchChanged: Qt.callLater(page.keepFocusInBatch)
+    }
+    function keepFocusInBatch() {
+        const focused = page.Window.activeFocusItem
+        if (!focused || !focused.visible || !focused.activeFocusOnTab)
+            filesCard.focusBatch()
     }
     Component.onCompleted: {
         sendState.start()
         addFiles(initialUrls)
     }
+    // The keys start in the batch: the tile that chooses files, or the list.
+    StackView.onActivated: Qt.callLater(page.keepFocusInBatch)
 
     // Keys work only while this page is on top and no dialog has them.
     readonly property bool takesKeys: page.StackView.status === StackView.Active
@@ -73,6 +83,15 @@ Page {
         onActivated: page.goBack()
     }
     Shortcut {
+        sequences: [StandardKey.Undo]
+        enabled: page.takesKeys && sendState.canUndo
+        onActivated: page.undoRemoval()
+    }
+    function undoRemoval() {
+        snackBar.close()
+        sendState.undoRemoval()
+    }
+    Shortcut {
         sequence: StandardKey.Open
         enabled: page.takesKeys && !sendState.isTransferring
         onActivated: sendState.pickFiles()
@@ -80,6 +99,8 @@ Page {
 
     DialogFilePicker {
         id: dialogPicker
+        window: page.Window.window
+        title: I18n.tr("files")
         onDialogRequested: platformDialog ? fileDialog.open() : fileChooser.open()
     }
     // The desktop's own dialog where it has one (the XDG portal, GTK, KDE, the macOS panel).
@@ -96,8 +117,10 @@ Page {
         objectName: "fileChooser"
         title: I18n.tr("files")
         folder: dialogPicker.startFolder
-        onAccepted: dialogPicker.accept(chosenFiles)
+        onAccepted: dialogPicker.accept(answer)
         onRejected: dialogPicker.dismiss()
+        // The keys go on where they were, or in the batch when the control that had them went.
+        onClosed: Qt.callLater(page.keepFocusInBatch)
     }
 
     DropArea {
@@ -110,6 +133,10 @@ Page {
         }
     }
 
+    FocusFollower {
+        id: follower
+        flickable: flick
+    }
     Flickable {
         id: flick
         objectName: "pageFlickable"
@@ -132,6 +159,7 @@ Page {
             LayoutMirroring.childrenInherit: true
 
             SendFilesCard {
+                id: filesCard
                 Layout.fillWidth: true
                 send: sendState
                 onDeleteAfterSendRequested: deleteConfirm.open()
@@ -182,6 +210,7 @@ Page {
                 sourceComponent: ReceiverCard { send: sendState }
             }
             Loader {
+                id: statusLoader
                 active: sendState.isTransferring || sendState.run.phase === Transfer.Completed
                         || sendState.run.phase === Transfer.Error
                 visible: active
@@ -189,6 +218,15 @@ Page {
                 sourceComponent: SendStatusPanel { send: sendState }
             }
         }
+    }
+
+    // The run's progress and its result stay in view as they come, once the page has laid out
+    // (the main button's bar comes back at the end and the page gets shorter).
+    readonly property int runPhase: sendState.run.phase
+    onRunPhaseChanged: Qt.callLater(page.revealStatus)
+    function revealStatus() {
+        if (statusLoader.item)
+            follower.revealItem(statusLoader.item)
     }
 
     // The main button stays on screen however long the page is: the page scrolls, the bar not.
@@ -242,5 +280,7 @@ Page {
     }
     SnackBar {
         id: snackBar
+        objectName: "snackBar"
+        onActionTriggered: page.undoRemoval()
     }
 }
