@@ -18,9 +18,16 @@ SCREEN = (360, 560)
 TITLE = "Skimlane : Fast Files Share"
 
 
+def takes_keys(node):
+    """A control, or a text stop: a described group (a panel) that takes the keys itself."""
+    role = node.getRoleName()
+    return role not in CONTAINERS or (
+        role == "panel" and node.getState().contains(pyatspi.STATE_FOCUSABLE))
+
+
 def focused_node(app):
     found = pyatspi.findAllDescendants(
-        app.window(), lambda node: node is not None and node.getRoleName() not in CONTAINERS
+        app.window(), lambda node: node is not None and takes_keys(node)
         and node.getState().contains(pyatspi.STATE_FOCUSED)
         and node.getState().contains(pyatspi.STATE_SHOWING))
     return found[-1] if found else None

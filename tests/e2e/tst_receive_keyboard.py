@@ -71,7 +71,7 @@ def main(app_binary, cli_binary):
 
         tab_to(app, "Receive Files")
         key("Return")
-        app.wait_for_control(hosts.address(WINDOW), roles=("label",))
+        app.wait_for_control(hosts.address(WINDOW), roles=("label", "panel"))
         check_places(app, "waiting")
 
         received = os.path.join(home, "Downloads", "ShareFiles")
@@ -194,7 +194,7 @@ def cancel_by_keys(app, desktop, hosts, cli_binary, home, outbox, received):
     check_places(app, "result after cancel")
     tab_to(app, "Show QR Code & Receive More")
     key("Return")
-    app.wait_for_control(hosts.address(WINDOW), roles=("label",))
+    app.wait_for_control(hosts.address(WINDOW), roles=("label", "panel"))
 
 
 def batch_by_keys(app, hosts, cli_binary, home, batch, received):
@@ -210,7 +210,7 @@ def batch_by_keys(app, hosts, cli_binary, home, batch, received):
     check_places(app, "result of a batch")
     tab_to(app, "Show QR Code & Receive More")
     key("space")
-    app.wait_for_control(hosts.address(WINDOW), roles=("label",))
+    app.wait_for_control(hosts.address(WINDOW), roles=("label", "panel"))
     assert not glob.glob(os.path.join(received, ".*")), "a temporary file is left"
 
 

@@ -48,7 +48,7 @@ Page {
     onPhaseChanged: Qt.callLater(page.keepKeys)
     function keepKeys() {
         const focused = page.Window.activeFocusItem
-        if (page.StackView.status !== StackView.Active || requestDialog.opened
+        if (page.StackView.status !== StackView.Active || requestAsker.opened
                 || (focused && focused.visible && focused.activeFocusOnTab))
             return
         statusCard.focusText(Qt.OtherFocusReason)

@@ -65,33 +65,37 @@ ApplicationWindow {
         initialItem: HomeScreen {}
         // Screen readers go from the window straight to the page, a pane named by its title.
         Accessible.ignored: true
-        // The page on top gives the keys to its first control unless it placed them itself:
-        // screen readers then tell where the user is.
-        onCurrentItemChanged: Qt.callLater(window.focusPage)
     }
-    // The first page's first control takes the keys once the window is active: screen readers
-    // speak the window as it activates, and then that control.
+    // Each page places the keys as it becomes the page on top. Screen readers speak the window as
+    // it first activates and then the control that takes the keys after that: the control the
+    // page chose is given them again then, or the page's first if it chose none.
     property bool keysPlaced: false
     onActiveChanged: {
         if (active && !keysPlaced) {
             keysPlaced = true
-            Qt.callLater(window.focusPage)
+            Qt.callLater(window.announceKeys)
         }
     }
-    function focusPage() {
+    function announceKeys() {
         const page = stack.currentItem
-        if (!page || !keysPlaced)
+        if (!page)
             return
-        const focused = window.activeFocusItem
-        if (focused && focused !== page && focused.activeFocusOnTab) {
-            for (let item = focused; item; item = item.parent) {
-                if (item === page)
-                    return
-            }
+        let chosen = window.activeFocusItem
+        let inPage = false
+        let inStack = false
+        for (let item = chosen; item; item = item.parent) {
+            inPage = inPage || item === page
+            inStack = inStack || item === stack
         }
-        const first = page.nextItemInFocusChain(true)
-        if (first)
-            first.forceActiveFocus(Qt.OtherFocusReason)
+        // A menu, sheet or dialog that has them keeps them.
+        if (chosen && !inStack && chosen !== window.contentItem)
+            return
+        if (!inPage || chosen === page || !chosen.activeFocusOnTab)
+            chosen = page.nextItemInFocusChain(true)
+        if (!chosen)
+            return
+        chosen.focus = false
+        chosen.forceActiveFocus(Qt.ActiveWindowFocusReason)
     }
 
     // Files given to the program join the open Send screen, or open one.
