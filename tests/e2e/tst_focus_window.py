@@ -196,7 +196,7 @@ def main(app_binary, cli_binary):
         # The rows are below the fold at this size: made, not yet shown.
         wait_for("the received rows", lambda: pyatspi.findDescendant(
             app.application(), lambda node: node is not None and node.name == "f3.txt"
-            and node.getRoleName() == "push button"))
+            and node.getRoleName() == "list item"))
         walk(app, "Home in Arabic", right_to_left=True)
     print("1 passed, 0 failed")
     return 0

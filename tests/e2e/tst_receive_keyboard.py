@@ -177,7 +177,7 @@ def cancel_by_keys(app, desktop, hosts, cli_binary, home, outbox, received):
     # Tab goes from Reject to Accept; Space accepts.
     answer_by_keys(app, ["Tab", "space"], desktop)
     wait_for("large.bin to arrive", lambda: sender.said("connecting large.bin ") and
-             app.find(app.application(), "large.bin", ("label",)), timeout=30)
+             app.find(app.application(), "large.bin", ("label", "panel")), timeout=30)
     app.wait_for_control("Cancel", roles=("push button",))
     check_places(app, "receiving")
     tab_to(app, "Cancel")
@@ -188,8 +188,9 @@ def cancel_by_keys(app, desktop, hosts, cli_binary, home, outbox, received):
     assert not sender.said("completed large.bin "), output
     # The result lists what was stored before, and nothing of the cut file is left.
     app.wait_for_control("File Received!", roles=("label",))
-    app.wait_for_control("first.txt", roles=("label",))
-    assert app.find(app.application(), "large.bin", ("label",)) is None, "large.bin is listed"
+    app.wait_for_control("Open first.txt", roles=("push button",))
+    assert app.find(app.application(), "Open large.bin", ("push button",)) is None, \
+        "large.bin is listed"
     assert sorted(os.listdir(received)) == ["first.txt"], os.listdir(received)
     check_places(app, "result after cancel")
     tab_to(app, "Show QR Code & Receive More")
@@ -205,7 +206,7 @@ def batch_by_keys(app, hosts, cli_binary, home, batch, received):
     assert code == 0, f"the sender failed: {output}"
     app.wait_for_control("3 Files Received!", roles=("label",))
     for name in batch:
-        app.wait_for_control(name, roles=("label",))
+        app.wait_for_control(f"Open {name}", roles=("push button",))
         assert os.path.exists(os.path.join(received, name)), name
     check_places(app, "result of a batch")
     tab_to(app, "Show QR Code & Receive More")

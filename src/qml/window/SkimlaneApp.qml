@@ -87,8 +87,9 @@ ApplicationWindow {
             inPage = inPage || item === page
             inStack = inStack || item === stack
         }
-        // A menu, sheet or dialog that has them keeps them.
-        if (chosen && !inStack && chosen !== window.contentItem)
+        // A menu, sheet or dialog that has them keeps them, and so does a control pressed to
+        // activate the window.
+        if (chosen && ((!inStack && chosen !== window.contentItem) || chosen.pressed))
             return
         if (!inPage || chosen === page || !chosen.activeFocusOnTab)
             chosen = page.nextItemInFocusChain(true)
