@@ -7,6 +7,7 @@ Run inside a private network namespace and a D-Bus session of its own
 import ctypes
 import os
 import random
+import shutil
 import socket
 import subprocess
 import tempfile
@@ -95,8 +96,12 @@ class Desktop:
         # of its own got through.
         wait_for(f"display {self.display} to accept a client",
                  lambda: _accepts_clients(self.display), timeout=30, interval=0.05)
+        # The bus's socket is named after the display number in the launcher's runtime folder:
+        # a shared one would let another run's bus on a reused number take this one's place.
+        self._bus_folder = tempfile.mkdtemp(prefix="skimlane-a11y-")
         self._bus = subprocess.Popen(
             ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+            env=dict(os.environ, XDG_RUNTIME_DIR=self._bus_folder),
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for("the accessibility bus", _accessibility_bus_up, timeout=30, interval=0.05)
         return self
@@ -105,6 +110,7 @@ class Desktop:
         for process in (self._bus, self._xvfb):
             process.terminate()
             process.wait(timeout=10)
+        shutil.rmtree(self._bus_folder, ignore_errors=True)
 
     def click_at(self, x, y):
         # No --sync: it waits for the pointer to move, which it never does when it already
