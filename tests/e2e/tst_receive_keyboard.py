@@ -187,10 +187,10 @@ def cancel_by_keys(app, desktop, hosts, cli_binary, home, outbox, received):
     assert code != 0, f"the sender did not fail: {output}"
     assert not sender.said("completed large.bin "), output
     # The result lists what was stored before, and nothing of the cut file is left.
-    app.wait_for_control("File Received!", roles=("label",))
-    app.wait_for_control("Open first.txt", roles=("push button",))
-    assert app.find(app.application(), "Open large.bin", ("push button",)) is None, \
-        "large.bin is listed"
+    # One file stored: the heading tells its name.
+    heading = app.wait_for_control("File Received!", roles=("label", "panel"))
+    assert "first.txt" in heading.description and "large.bin" not in heading.description, \
+        f"the result tells '{heading.description}'"
     assert sorted(os.listdir(received)) == ["first.txt"], os.listdir(received)
     check_places(app, "result after cancel")
     tab_to(app, "Show QR Code & Receive More")

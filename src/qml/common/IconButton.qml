@@ -33,9 +33,17 @@ ToolButton {
         }
     }
     Accessible.name: accessibleName
-    ToolTip.visible: hovered && toolTipText.length > 0
-    ToolTip.text: toolTipText
-    ToolTip.delay: 600
+    // Made only while hovered; Escape stays with the menu this button may have opened.
+    Loader {
+        active: control.hovered && control.toolTipText.length > 0
+        sourceComponent: ToolTip {
+            visible: true
+            delay: 600
+            text: control.toolTipText
+            parent: control
+            closePolicy: Popup.NoAutoClose
+        }
+    }
 
     // Enter activates, as Space does.
     Keys.onReturnPressed: control.clicked()
