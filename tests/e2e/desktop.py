@@ -6,6 +6,7 @@ Run inside a private network namespace and a D-Bus session of its own
 
 import ctypes
 import os
+import random
 import socket
 import subprocess
 import tempfile
@@ -15,9 +16,16 @@ import pyatspi
 
 
 def free_port(kind):
-    with socket.socket(socket.AF_INET, kind) as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
+    """A free port below the kernel's range for outgoing connections: a port from that range can
+    be taken by another test's sender between this probe and the program's listen."""
+    while True:
+        port = random.randrange(20000, 32000)
+        with socket.socket(socket.AF_INET, kind) as probe:
+            try:
+                probe.bind(("0.0.0.0", port))
+            except OSError:
+                continue
+            return port
 
 
 class EarlyExit(AssertionError):
