@@ -198,7 +198,7 @@ def stranger_in_a_batch(app, desktop, hosts, home, cli_binary):
         assert not any("99" in line for line in seen), seen
         app.wait_for_control("3 Files Received!", roles=("label",))
         for name in names:
-            app.wait_for_control(name, roles=("label",))
+            app.wait_for_control(f"Open {name}", roles=("push button",))
     finally:
         subprocess.run(hosts.command(2, ["tc", "qdisc", "del", "dev", "eth0", "root"]),
                        check=False)
