@@ -244,6 +244,8 @@ def row_menu_by_keys(app, desktop, name, others):
     key("Return")
     app.wait_for_control("Remove from History", roles=("menu item",))
     # Opened by the keys, the menu has them on its first item.
+    wait_for("the keys on the menu's first item",
+             lambda: focused(app) == ("Remove from History", "menu item"))
     key("Return")
     app.wait_until_gone(name, roles=("list item",))
     # The row went with its menu: the keys go on from the row that took its place.

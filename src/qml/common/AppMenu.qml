@@ -33,11 +33,17 @@ Menu {
 
     // Opened by the keys, the menu gives them to its first item, which screen readers speak at
     // once, as in any desktop menu.
-    onOpened: {
+    // As it starts to show, not after its opening transition: a key pressed meanwhile goes to
+    // the item. Deferred past the popup placing its own focus.
+    onAboutToShow: {
         if (!openedByKeys || count === 0)
             return
         currentIndex = 0
-        itemAt(0).forceActiveFocus(Qt.TabFocusReason)
+        Qt.callLater(menu.focusFirstItem)
+    }
+    function focusFirstItem() {
+        if (visible && count > 0)
+            itemAt(0).forceActiveFocus(Qt.TabFocusReason)
     }
 
     // Opens under `button` (over it where the window has no room below), its trailing edge on
