@@ -33,9 +33,13 @@ ToolButton {
         }
     }
     Accessible.name: accessibleName
-    // Made only while hovered; Escape stays with the menu this button may have opened.
+    // Made only while hovered, and not again after a press until the pointer leaves, as desktop
+    // tooltips do: it would lie over the menu or sheet the press opened.
+    property bool toolTipPressedAway: false
+    onPressedChanged: if (pressed) toolTipPressedAway = true
+    onHoveredChanged: if (!hovered) toolTipPressedAway = false
     Loader {
-        active: control.hovered && control.toolTipText.length > 0
+        active: control.hovered && !control.toolTipPressedAway && control.toolTipText.length > 0
         sourceComponent: ToolTip {
             visible: true
             delay: 600
