@@ -53,7 +53,8 @@ Page {
         let ours = false
         for (let item = focused; item && !ours; item = item.parent)
             ours = item === list.headerItem
-        if (page.StackView.status === StackView.Active
+        // Before the window was first active the window gives the keys itself as it activates.
+        if (page.StackView.status === StackView.Active && page.Window.active
                 && (!ours || !focused.visible || !focused.activeFocusOnTab))
             list.headerItem.focusFirst(Qt.OtherFocusReason)
     }

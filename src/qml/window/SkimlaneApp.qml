@@ -66,37 +66,25 @@ ApplicationWindow {
         // Screen readers go from the window straight to the page, a pane named by its title.
         Accessible.ignored: true
     }
-    // Each page places the keys as it becomes the page on top. Screen readers speak the window as
-    // it first activates and then the control that takes the keys after that: the control the
-    // page chose is given them again then, or the page's first if it chose none.
+    // Each page places the keys as it becomes the page on top, once the window has been active:
+    // screen readers speak the window as it first activates, and then the control that takes
+    // the keys after that. At that first activation the page's first control takes them, unless
+    // a control already has them (a click that activated the window gave them).
     property bool keysPlaced: false
     onActiveChanged: {
         if (active && !keysPlaced) {
             keysPlaced = true
-            Qt.callLater(window.announceKeys)
+            Qt.callLater(window.placeFirstKeys)
         }
     }
-    function announceKeys() {
+    function placeFirstKeys() {
         const page = stack.currentItem
-        if (!page)
+        const focused = window.activeFocusItem
+        if (!page || (focused && focused !== page && focused !== window.contentItem))
             return
-        let chosen = window.activeFocusItem
-        let inPage = false
-        let inStack = false
-        for (let item = chosen; item; item = item.parent) {
-            inPage = inPage || item === page
-            inStack = inStack || item === stack
-        }
-        // A menu, sheet or dialog that has them keeps them, and so does a control pressed to
-        // activate the window.
-        if (chosen && ((!inStack && chosen !== window.contentItem) || chosen.pressed))
-            return
-        if (!inPage || chosen === page || !chosen.activeFocusOnTab)
-            chosen = page.nextItemInFocusChain(true)
-        if (!chosen)
-            return
-        chosen.focus = false
-        chosen.forceActiveFocus(Qt.ActiveWindowFocusReason)
+        const first = page.nextItemInFocusChain(true)
+        if (first)
+            first.forceActiveFocus(Qt.ActiveWindowFocusReason)
     }
 
     // Files given to the program join the open Send screen, or open one.
