@@ -29,7 +29,6 @@ void TransferService::_startDesktopUdpBroadcast()
         }
         _broadcastSocket = socket.release();
     }
-    _broadcastName = Presence::announcedName(getDeviceName());
     sendBroadcastTick();
     // Runs for the rest of the process: nothing ever stops announcing.
     _broadcastTimer = new QTimer(this);
@@ -41,9 +40,11 @@ void TransferService::sendBroadcastTick()
 {
     const QStringList addresses = getIpAddresses();
     _syncDesktopBroadcastSockets(addresses);
+    // A name changed meanwhile is announced from this tick on.
+    const QString name = Presence::announcedName(getDeviceName());
     const quint16 port = _config.discoveryPort;
     for (const QString &address : addresses) {
-        const QByteArray datagram = Presence::buildDatagram(_broadcastName, address);
+        const QByteArray datagram = Presence::buildDatagram(name, address);
         const std::optional<QString> subnet = AddressScoring::_calculateSubnetBroadcast(address);
         // Failed sends are skipped silently: a network without broadcast just yields no peers.
         const auto announce = [&](QUdpSocket &socket) {
@@ -142,6 +143,7 @@ void TransferService::readDiscoveryDatagrams()
             }
             continue;
         }
+        _peerNames.heard(change.listed->ip, change.listed->name);
         emitEvent({.status = TransferStatus::deviceDiscovered,
                    .direction = TransferDirection::send,
                    .fileName = change.listed->name,

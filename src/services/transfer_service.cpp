@@ -2,6 +2,7 @@
 
 #include "handshake_decision.h"
 #include "transfer_store.h"
+#include "utils/device_name.h"
 #include "utils/preferences.h"
 #include "wire_protocol.h"
 
@@ -77,6 +78,15 @@ void TransferService::emitEvent(TransferEvent event)
 
 QString TransferService::getDeviceName() const
 {
+    if (!_config.deviceName.isEmpty()) {
+        return _config.deviceName;
+    }
+    // Read afresh each time: a name changed in the menu is used from the next announcement on.
+    const QString stored =
+        Preferences::open(_config.settingsFile)->value(Preferences::deviceName).toString();
+    if (!stored.isEmpty() && DeviceName::problemOf(stored).isEmpty()) {
+        return DeviceName::cleaned(stored);
+    }
     return QSysInfo::machineHostName();
 }
 

@@ -3,6 +3,7 @@
 #include "batch_acceptance.h"
 #include "busy_notices.h"
 #include "device_table.h"
+#include "peer_names.h"
 #include "pending_connections.h"
 #include "transfer_event.h"
 #include "transfer_service_config.h"
@@ -131,7 +132,6 @@ private:
     QString _saveDirectory;
     QUdpSocket *_broadcastSocket = nullptr;
     QTimer *_broadcastTimer = nullptr;
-    QString _broadcastName;
     std::map<QString, std::unique_ptr<QUdpSocket>> _broadcastSocketsByAddress;
     QUdpSocket *_discoverySocket = nullptr;
     QTimer *_discoveryTimer = nullptr;
@@ -152,9 +152,12 @@ private:
     QList<QPointer<QTcpSocket>> _activeSendSockets;
     // Sends cancelled while still connecting.
     QSet<const QTcpSocket *> _cancelledConnects;
+    // Sends cancelled once connected: their failure is a cancel.
+    QSet<const QTcpSocket *> _cancelledSends;
     QPointer<HandshakeDecision> _pendingHandshake;
     RequestId _pendingRequest;
     BatchAcceptance _batchAcceptance;
     BusyNotices _busyNotices;
+    PeerNames _peerNames;
     std::unique_ptr<TransferStore> _store;
 };
