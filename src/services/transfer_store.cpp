@@ -22,6 +22,7 @@
 #include <cstring>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -37,9 +38,6 @@ constexpr int sqliteNotADatabase = 26;
 constexpr QLatin1String defaultFolderImported{"default_folder_imported"};
 // Folder entries read between two turns of the event loop during the import.
 constexpr int entriesPerTurn = 256;
-
-// SQLite's result code when the disk or the file's quota is full.
-constexpr int sqliteFull = 13;
 
 // Each step takes the schema from the version of its index to the next.
 const std::array<std::vector<const char *>, TransferStore::schemaVersion> migrations{{
@@ -386,12 +384,14 @@ std::optional<TransferStore::Failure> TransferStore::insert(const HistoryEntry &
     query.addBindValue(entry.time.toMSecsSinceEpoch());
     query.addBindValue(HistoryNames::direction(entry.direction));
     query.addBindValue(HistoryNames::result(entry.result));
-    query.addBindValue(entry.error);
+    // A null text would be bound as NULL.
+    const auto text = [](const QString &value) { return value.isNull() ? QString(u""_s) : value; };
+    query.addBindValue(text(entry.error));
     query.addBindValue(entry.peerName);
     query.addBindValue(entry.peerAddress);
     query.addBindValue(entry.batchId);
-    query.addBindValue(entry.fileName);
-    query.addBindValue(entry.path);
+    query.addBindValue(text(entry.fileName));
+    query.addBindValue(text(entry.path));
     query.addBindValue(entry.size);
     if (!query.exec()) {
         return failed();
@@ -414,6 +414,7 @@ std::optional<TransferStore::Failure> TransferStore::insert(const HistoryEntry &
 bool TransferStore::record(const HistoryEntry &entry)
 {
     std::optional<Failure> failure = insert(entry);
+    // A full disk is not a broken file: it is told, and the file kept.
     if (failure && !_file.isEmpty() && fileIsUnusable(failure->code)) {
         startAnew(*failure);
         failure = insert(entry);
@@ -425,9 +426,7 @@ bool TransferStore::record(const HistoryEntry &entry)
     if (!_historyFailureTold) {
         _historyFailureTold = true;
         report({.kind = StoreProblem::Kind::historyNotRecorded,
-                .detail = failure->code == sqliteFull
-                              ? failure->text + QStringLiteral(" (no space left)")
-                              : failure->text});
+                .detail = failure->text});
     } else {
         qInfo().noquote() << QStringLiteral("Transfer record: %1").arg(failure->text);
     }
