@@ -1,0 +1,44 @@
+#pragma once
+
+#include "history_model.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class AppContext;
+
+// The History sheet's state: the newest rows of the transfer history by batch, and what can be
+// done with them. Files are never deleted here.
+class HistoryState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(HistoryModel *batches READ batches CONSTANT)
+
+public:
+    // Rows read for the sheet: the newest, never the whole history.
+    static constexpr int rowsShown = 300;
+
+    explicit HistoryState(QObject *parent = nullptr);
+    explicit HistoryState(AppContext &context, QObject *parent = nullptr);
+
+    HistoryModel *batches() { return &_batches; }
+
+    // Reads the newest rows again (each time the sheet opens).
+    Q_INVOKABLE void load();
+    // The batch's files that still exist go to a new Send screen.
+    Q_INVOKABLE void sendAgain(int row);
+    // The folder of the batch's stored files, with the newest one selected where the desktop
+    // can.
+    Q_INVOKABLE void openFolder(int row);
+    // Hides the batch's rows; the store keeps them.
+    Q_INVOKABLE void removeBatch(int row);
+    // Hides every row; no file is touched.
+    Q_INVOKABLE void clearHistory();
+
+Q_SIGNALS:
+    void snackBarRequested(const QString &text, bool error);
+
+private:
+    AppContext &_context;
+    HistoryModel _batches;
+};
