@@ -98,6 +98,11 @@ private Q_SLOTS:
                  QStringLiteral("Received from studio · 10.0.0.3"));
         QVERIFY(HistoryText::result(AppLanguage::enUS, failed).startsWith(u"Failed: "));
         QCOMPARE(HistoryText::result(AppLanguage::de, sent), QStringLiteral("Abgeschlossen"));
+        // A name of any length takes a bounded part of the line; the address and time stay.
+        missed.peerName = QString(100'000, u'n');
+        const QString line = HistoryText::requestLine(AppLanguage::enUS, missed);
+        QVERIFY2(line.size() < 200, qPrintable(line.left(300)));
+        QVERIFY(line.endsWith(u"· 10.0.0.9 · 2026-12-18 14:05"));
     }
 };
 

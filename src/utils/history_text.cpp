@@ -3,6 +3,7 @@
 #include "control_characters.h"
 #include "error_handler.h"
 #include "localization.h"
+#include "shown_text.h"
 
 namespace HistoryText {
 
@@ -24,8 +25,7 @@ QString time(const QDateTime &time)
 
 QString peer(const HistoryEntry &entry)
 {
-    return ControlCharacters::escaped(entry.peerName.isEmpty() ? entry.peerAddress
-                                                               : entry.peerName);
+    return entry.peerName.isEmpty() ? entry.peerAddress : ShownText::boundedName(entry.peerName);
 }
 
 QString requestLine(AppLanguage language, const HistoryEntry &entry)

@@ -12,7 +12,7 @@ namespace HistoryText {
 
 // Local time, "2026-12-18 14:05": the same in every language.
 QString time(const QDateTime &time);
-// The peer as the user knows it: its name, else its address.
+// The peer as the user knows it: its name (bounded, as dialogs show it), else its address.
 QString peer(const HistoryEntry &entry);
 // "Missed request from NAME · ADDRESS · TIME" and the other requests' lines.
 QString requestLine(AppLanguage language, const HistoryEntry &entry);
