@@ -59,7 +59,7 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
             return QVariantList();
         }
         QVariantList files;
-        // Oldest first, as they were sent.
+        // Oldest first, as they were sent (HistoryState::openFile counts the same way).
         for (auto it = group.entries.crbegin(); it != group.entries.crend(); ++it) {
             const QString name = it->fileName.isEmpty() ? QStringLiteral("?")
                                                         : ControlCharacters::escaped(it->fileName);
@@ -67,7 +67,9 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
                 {QStringLiteral("name"), name},
                 {QStringLiteral("detail"), formatBytes(it->size) + QStringLiteral(" · ") +
                                                HistoryText::result(_language, *it)},
-                {QStringLiteral("failed"), it->result != HistoryEntry::Result::completed}});
+                {QStringLiteral("failed"), it->result != HistoryEntry::Result::completed},
+                {QStringLiteral("openable"), !sent && !it->path.isEmpty() &&
+                                                 it->result == HistoryEntry::Result::completed}});
         }
         return files;
     }

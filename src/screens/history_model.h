@@ -33,7 +33,7 @@ public:
         // "Sent to NAME · ADDRESS", or a request's whole line.
         TitleRole,
         TimeRole,
-        // Each file as {name, detail, failed}: shown text, escaped.
+        // Each file as {name, detail, failed, openable}, oldest first: shown text, escaped.
         FilesRole,
         // A sent batch with a file still there.
         CanSendAgainRole,

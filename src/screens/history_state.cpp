@@ -1,7 +1,6 @@
 #include "history_state.h"
 
 #include "app_context.h"
-#include "control_characters.h"
 #include "transfer_service.h"
 #include "transfer_store.h"
 
@@ -66,6 +65,21 @@ void HistoryState::openFolder(int row)
     // A file deleted or moved since: its folder opens all the same.
     const QStringList shown = QFileInfo(newest).isFile() ? QStringList{newest} : QStringList{};
     _context.showInFolder(shown, this, [this, folder] { _context.fileOpener().open(folder); });
+}
+
+void HistoryState::openFile(int row, int file)
+{
+    if (row < 0 || row >= _batches.count()) {
+        return;
+    }
+    const QList<HistoryEntry> &entries = _batches.groups().at(row).entries;
+    if (file < 0 || file >= entries.size()) {
+        return;
+    }
+    const HistoryEntry &entry = entries.at(entries.size() - 1 - file);
+    if (entry.direction == HistoryEntry::Direction::received && !entry.path.isEmpty()) {
+        _context.fileOpener().open(entry.path);
+    }
 }
 
 void HistoryState::removeBatch(int row)

@@ -30,6 +30,9 @@ public:
     // The folder of the batch's stored files, with the newest one selected where the desktop
     // can.
     Q_INVOKABLE void openFolder(int row);
+    // A received file of the batch (file: its place in the batch's list, oldest first), with
+    // the desktop's default application, wherever the folder is now.
+    Q_INVOKABLE void openFile(int row, int file);
     // Hides the batch's rows; the store keeps them.
     Q_INVOKABLE void removeBatch(int row);
     // Hides every row; no file is touched.

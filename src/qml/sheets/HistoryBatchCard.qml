@@ -17,6 +17,7 @@ Card {
 
     signal sendAgainClicked(int row)
     signal openFolderClicked(int row)
+    signal fileClicked(int row, int file)
     signal removeClicked(int row)
 
     readonly property bool isRequest: kind === "request"
@@ -65,26 +66,40 @@ Card {
         }
         Repeater {
             model: card.files
-            delegate: ColumnLayout {
+            // A stored file opens on a click, wherever the received-files folder is now.
+            delegate: CardButton {
+                id: fileRow
                 required property var modelData
+                required property int index
                 Layout.fillWidth: true
-                spacing: 0
-                PlainLabel {
-                    Layout.fillWidth: true
-                    text: parent.modelData.name
-                    color: Theme.textPrimary
-                    elide: Text.ElideMiddle
-                    horizontalAlignment: Text.AlignLeft
-                }
-                PlainLabel {
-                    Layout.fillWidth: true
-                    text: parent.modelData.detail
-                    font.pixelSize: Theme.fontCaption
-                    color: parent.modelData.failed ? Theme.red : Theme.textSecondary
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 3
-                    elide: Text.ElideRight
-                    horizontalAlignment: Text.AlignLeft
+                enabled: modelData.openable
+                focusPolicy: modelData.openable ? Qt.StrongFocus : Qt.NoFocus
+                accessibleName: modelData.name
+                Accessible.description: modelData.detail
+                color: "transparent"
+                borderColor: "transparent"
+                radius: Theme.controlRadius
+                padding: Theme.spacingXs
+                onClicked: card.fileClicked(card.index, index)
+                contentItem: ColumnLayout {
+                    spacing: 0
+                    PlainLabel {
+                        Layout.fillWidth: true
+                        text: fileRow.modelData.name
+                        color: fileRow.modelData.openable ? Theme.cyan : Theme.textPrimary
+                        elide: Text.ElideMiddle
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                    PlainLabel {
+                        Layout.fillWidth: true
+                        text: fileRow.modelData.detail
+                        font.pixelSize: Theme.fontCaption
+                        color: fileRow.modelData.failed ? Theme.red : Theme.textSecondary
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 3
+                        elide: Text.ElideRight
+                        horizontalAlignment: Text.AlignLeft
+                    }
                 }
             }
         }

@@ -43,6 +43,7 @@ BottomSheet {
             objectName: "historyBatch-" + index
             onSendAgainClicked: row => { sheet.close(); history.sendAgain(row) }
             onOpenFolderClicked: row => history.openFolder(row)
+            onFileClicked: (row, file) => history.openFile(row, file)
             onRemoveClicked: row => history.removeBatch(row)
         }
     }
