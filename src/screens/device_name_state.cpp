@@ -6,20 +6,27 @@
 #include "preferences.h"
 #include "transfer_service.h"
 
+#include <QQmlEngine>
+
 DeviceNameState::DeviceNameState(QObject *parent)
-    : DeviceNameState(*AppContext::current(), parent)
+    : QObject(parent)
 {
+}
+
+void DeviceNameState::classBegin()
+{
+    _context = AppContext::of(qmlEngine(this));
 }
 
 DeviceNameState::DeviceNameState(AppContext &context, QObject *parent)
     : QObject(parent)
-    , _context(context)
+    , _context(&context)
 {
 }
 
 QString DeviceNameState::name() const
 {
-    return _context.engine().getDeviceName();
+    return _context->engine().getDeviceName();
 }
 
 QString DeviceNameState::nameText() const
@@ -30,7 +37,7 @@ QString DeviceNameState::nameText() const
 QString DeviceNameState::problemOf(const QString &text) const
 {
     const QString key = DeviceName::problemOf(text);
-    return key.isEmpty() ? QString() : _context.tr(key);
+    return key.isEmpty() ? QString() : _context->tr(key);
 }
 
 bool DeviceNameState::rename(const QString &text)
@@ -39,11 +46,11 @@ bool DeviceNameState::rename(const QString &text)
         return false;
     }
     const QString cleaned = DeviceName::cleaned(text);
-    const auto store = Preferences::open(_context.settingsFile());
+    const auto store = Preferences::open(_context->settingsFile());
     store->setValue(Preferences::deviceName, cleaned);
     store->sync();
     Q_EMIT nameChanged();
-    Q_EMIT snackBarRequested(_context.tr(QStringLiteral("device_name_changed"), {{"name", cleaned}}),
+    Q_EMIT snackBarRequested(_context->tr(QStringLiteral("device_name_changed"), {{"name", cleaned}}),
                              false);
     return true;
 }

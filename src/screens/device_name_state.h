@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -9,16 +10,22 @@ class AppContext;
 // The name this device goes by, as the menu shows it and lets the user change it. A new name
 // is stored at once; the engine announces it from its next announcement and sends it with its
 // next request.
-class DeviceNameState : public QObject {
+class DeviceNameState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString name READ name NOTIFY nameChanged)
     // The name as shown: control characters escaped (a host name may hold anything).
     Q_PROPERTY(QString nameText READ nameText NOTIFY nameChanged)
 
 public:
+    // Made by QML: the context is the one its engine serves (AppContext::serve).
     explicit DeviceNameState(QObject *parent = nullptr);
+    // Tests give the context outright.
     explicit DeviceNameState(AppContext &context, QObject *parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     QString name() const;
     QString nameText() const;
@@ -33,5 +40,5 @@ Q_SIGNALS:
     void snackBarRequested(const QString &text, bool error);
 
 private:
-    AppContext &_context;
+    AppContext *_context = nullptr;
 };

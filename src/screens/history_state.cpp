@@ -4,25 +4,31 @@
 #include "transfer_service.h"
 #include "transfer_store.h"
 
+#include <QQmlEngine>
 #include <QFileInfo>
 #include <QUrl>
 
 HistoryState::HistoryState(QObject *parent)
-    : HistoryState(*AppContext::current(), parent)
+    : QObject(parent)
 {
+}
+
+void HistoryState::classBegin()
+{
+    _context = AppContext::of(qmlEngine(this));
 }
 
 HistoryState::HistoryState(AppContext &context, QObject *parent)
     : QObject(parent)
-    , _context(context)
+    , _context(&context)
     , _batches(this)
 {
 }
 
 void HistoryState::load()
 {
-    _batches.setGroups(groupHistory(_context.engine().store().history(rowsShown)),
-                       _context.currentLanguage());
+    _batches.setGroups(groupHistory(_context->engine().store().history(rowsShown)),
+                       _context->currentLanguage());
 }
 
 void HistoryState::sendAgain(int row)
@@ -40,10 +46,10 @@ void HistoryState::sendAgain(int row)
         }
     }
     if (files.isEmpty()) {
-        Q_EMIT snackBarRequested(_context.tr(QStringLiteral("send_again_nothing_left")), true);
+        Q_EMIT snackBarRequested(_context->tr(QStringLiteral("send_again_nothing_left")), true);
         return;
     }
-    _context.handOverFiles(files);
+    _context->handOverFiles(files);
 }
 
 void HistoryState::openFolder(int row)
@@ -64,7 +70,7 @@ void HistoryState::openFolder(int row)
     const QString folder = QFileInfo(newest).absolutePath();
     // A file deleted or moved since: its folder opens all the same.
     const QStringList shown = QFileInfo(newest).isFile() ? QStringList{newest} : QStringList{};
-    _context.showInFolder(shown, this, [this, folder] { _context.fileOpener().open(folder); });
+    _context->showInFolder(shown, this, [this, folder] { _context->fileOpener().open(folder); });
 }
 
 void HistoryState::openFile(int row, int file)
@@ -78,7 +84,7 @@ void HistoryState::openFile(int row, int file)
     }
     const HistoryEntry &entry = entries.at(entries.size() - 1 - file);
     if (entry.direction == HistoryEntry::Direction::received && !entry.path.isEmpty()) {
-        _context.fileOpener().open(entry.path);
+        _context->fileOpener().open(entry.path);
     }
 }
 
@@ -91,15 +97,15 @@ void HistoryState::removeBatch(int row)
     for (const HistoryEntry &entry : _batches.groups().at(row).entries) {
         ids.append(entry.id);
     }
-    if (_context.engine().store().hide(ids)) {
+    if (_context->engine().store().hide(ids)) {
         _batches.removeGroup(row);
     }
 }
 
 void HistoryState::clearHistory()
 {
-    if (_context.engine().store().hideAll()) {
-        _batches.setGroups({}, _context.currentLanguage());
-        Q_EMIT snackBarRequested(_context.tr(QStringLiteral("history_all_cleared")), false);
+    if (_context->engine().store().hideAll()) {
+        _batches.setGroups({}, _context->currentLanguage());
+        Q_EMIT snackBarRequested(_context->tr(QStringLiteral("history_all_cleared")), false);
     }
 }

@@ -3,23 +3,30 @@
 #include "history_model.h"
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
 class AppContext;
 
 // The History sheet's state: the newest rows of the transfer history by batch, and what can be
 // done with them. Files are never deleted here.
-class HistoryState : public QObject {
+class HistoryState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(HistoryModel *batches READ batches CONSTANT)
 
 public:
     // Rows read for the sheet: the newest, never the whole history.
     static constexpr int rowsShown = 300;
 
+    // Made by QML: the context is the one its engine serves (AppContext::serve).
     explicit HistoryState(QObject *parent = nullptr);
+    // Tests give the context outright.
     explicit HistoryState(AppContext &context, QObject *parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     HistoryModel *batches() { return &_batches; }
 
@@ -42,6 +49,6 @@ Q_SIGNALS:
     void snackBarRequested(const QString &text, bool error);
 
 private:
-    AppContext &_context;
+    AppContext *_context = nullptr;
     HistoryModel _batches;
 };

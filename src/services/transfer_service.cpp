@@ -14,15 +14,24 @@
 #include <QSysInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QUdpSocket>
 
 #include <stdexcept>
 
 TransferService::TransferService(TransferServiceConfig config, QObject *parent)
     : QObject(parent)
     , _config(std::move(config))
+    , _broadcast(new PresenceBroadcast(
+          _config.discoveryPort, [this] { return getIpAddresses(); }, this))
+    , _discovery(new DeviceDiscovery(_config.discoveryPort, this))
 {
     qRegisterMetaType<TransferEvent>();
+    connect(_discovery, &DeviceDiscovery::happened, this, &TransferService::emitEvent);
+    // Kept after discovery stops: the history names the receiver of a send by it.
+    connect(_discovery, &DeviceDiscovery::happened, this, [this](const TransferEvent &event) {
+        if (event.status == TransferStatus::deviceDiscovered) {
+            _peerNames.heard(event.message, event.fileName);
+        }
+    });
 }
 
 TransferService::~TransferService()
@@ -59,13 +68,6 @@ void TransferService::endOpenConnections()
             return; // nothing moved; never spin in a destructor
         }
     }
-}
-
-TransferService *TransferService::instance()
-{
-    // Created on first use and never destroyed, like the process-wide engine it is.
-    static TransferService *const service = new TransferService();
-    return service;
 }
 
 void TransferService::emitEvent(TransferEvent event)
@@ -141,6 +143,18 @@ bool TransferService::deleteFile(const QString &path)
         qInfo().noquote() << QLatin1String("Failed to delete file: ") + file.errorString();
         return false;
     }
+    return true;
+}
+
+bool TransferService::startDiscovery()
+{
+    _discovery->start();
+    return true;
+}
+
+bool TransferService::stopDiscovery()
+{
+    _discovery->stop();
     return true;
 }
 

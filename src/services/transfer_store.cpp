@@ -349,14 +349,22 @@ std::optional<TransferStore::Failure> TransferStore::insertReceived(const Stored
     return std::nullopt;
 }
 
-bool TransferStore::recordReceived(const StoredFile &file)
+std::optional<TransferStore::Failure>
+TransferStore::write(const std::function<std::optional<Failure>()> &attempt)
 {
-    std::optional<Failure> failure = insertReceived(file);
-    // Found broken only now: moved aside, and this file goes into the new one.
+    std::optional<Failure> failure = attempt();
+    // Found broken only now: moved aside, and the row goes into the new one. A full disk is not
+    // a broken file: it is told, and the file kept.
     if (failure && !_file.isEmpty() && fileIsUnusable(failure->code)) {
         startAnew(*failure);
-        failure = insertReceived(file);
+        failure = attempt();
     }
+    return failure;
+}
+
+bool TransferStore::recordReceived(const StoredFile &file)
+{
+    const std::optional<Failure> failure = write([&] { return insertReceived(file); });
     if (failure) {
         report({.kind = StoreProblem::Kind::notRecorded,
                 .detail = failure->text,
@@ -413,12 +421,7 @@ std::optional<TransferStore::Failure> TransferStore::insert(const HistoryEntry &
 
 bool TransferStore::record(const HistoryEntry &entry)
 {
-    std::optional<Failure> failure = insert(entry);
-    // A full disk is not a broken file: it is told, and the file kept.
-    if (failure && !_file.isEmpty() && fileIsUnusable(failure->code)) {
-        startAnew(*failure);
-        failure = insert(entry);
-    }
+    const std::optional<Failure> failure = write([&] { return insert(entry); });
     if (!failure) {
         recorded();
         return true;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 // One file the engine stored, as the store keeps it.
@@ -119,6 +120,8 @@ private:
     void startAnew(const Failure &failure);
     std::optional<Failure> insertReceived(const StoredFile &file);
     std::optional<Failure> insert(const HistoryEntry &entry);
+    // Runs attempt; when the file proves unusable, moves it aside and runs it once more there.
+    std::optional<Failure> write(const std::function<std::optional<Failure>()> &attempt);
     // Runs one statement with its values in a transaction; tells the failure.
     bool change(const QString &sql, const QVariantList &values);
     void recorded();
