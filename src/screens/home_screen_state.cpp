@@ -406,7 +406,7 @@ void HomeScreenState::showStoreProblem(const StoreProblem &problem)
         return;
     case StoreProblem::Kind::historyNotRecorded:
         Q_EMIT snackBarRequested(
-            _context.tr(QStringLiteral("history_not_recorded"), {{"message", detail}}), true);
+            _context->tr(QStringLiteral("history_not_recorded"), {{"message", detail}}), true);
         return;
     }
 }
