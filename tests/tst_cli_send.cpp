@@ -149,6 +149,45 @@ private Q_SLOTS:
         QCOMPARE(receiver.waitForExit(), 0);
     }
 
+    // Both sides keep what happened, under the name the sender gave itself for the run, and
+    // history prints it.
+    void bothSidesKeepTheHistory()
+    {
+        QTemporaryDir receiverHome;
+        const QString folder = receiverHome.filePath(QStringLiteral("inbox"));
+        CliProcess receiver(receiverHome, _port, freeTcpPort());
+        receiver.start(
+            {QStringLiteral("receive"), QStringLiteral("--yes"), QStringLiteral("--dir"), folder});
+        QVERIFY2(receiver.waitForOutput("serverStarted"), receiver.errors.constData());
+        writeRandomFile(path(QStringLiteral("notes.txt")), 1234);
+        auto sender = startSender({QStringLiteral("--name"), QStringLiteral(" Ann laptop "),
+                                   QStringLiteral("--to"), QStringLiteral("127.0.0.1"),
+                                   path(QStringLiteral("notes.txt"))});
+        QCOMPARE(sender->waitForExit(20000), 0);
+        receiver.signal(SIGTERM);
+        QCOMPARE(receiver.waitForExit(), 0);
+
+        CliProcess sent(*_home, _port, freeTcpPort());
+        sent.start({QStringLiteral("history"), QStringLiteral("--json")});
+        QCOMPARE(sent.waitForExit(), 0);
+        const QList<QJsonObject> sentRows = jsonLines(sent.output);
+        QCOMPARE(sentRows.size(), 1);
+        QCOMPARE(sentRows[0].value("direction").toString(), QStringLiteral("sent"));
+        QCOMPARE(sentRows[0].value("result").toString(), QStringLiteral("completed"));
+        QCOMPARE(sentRows[0].value("path").toString(), path(QStringLiteral("notes.txt")));
+        QCOMPARE(sentRows[0].value("peerAddress").toString(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(sentRows[0].value("size").toInt(), 1234);
+
+        CliProcess received(receiverHome, _port, freeTcpPort());
+        received.start({QStringLiteral("history"), QStringLiteral("--limit"), QStringLiteral("1")});
+        QCOMPARE(received.waitForExit(), 0);
+        QVERIFY2(received.output.contains("Received from Ann laptop · 127.0.0.1 · notes.txt"),
+                 received.output.constData());
+        QVERIFY2(received.output.contains(QDir(folder).filePath(QStringLiteral("notes.txt"))
+                                              .toLocal8Bit()),
+                 received.output.constData());
+    }
+
     void jsonEventsCarryTheBatch()
     {
         ScriptedPeer peer(QStringLiteral("127.0.0.1"), _port);

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+Q_DECLARE_METATYPE(HistoryEntry::Result)
+
 using namespace WireProtocol;
 using namespace std::chrono_literals;
 
@@ -1174,6 +1176,111 @@ private Q_SLOTS:
         peer.socket.abort();
         QTRY_VERIFY(_log->has(TransferStatus::error));
         QCOMPARE(_service->store().newestReceived(10).size(), 1);
+        // The failure is in the history, with its reason, and never as a received file.
+        const QList<HistoryEntry> rows = _service->store().history(10);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].result, HistoryEntry::Result::failed);
+        QCOMPARE(rows[0].fileName, QStringLiteral("cut.bin"));
+        QCOMPARE(rows[0].size, qint64(5));
+        QVERIFY(!rows[0].error.isEmpty());
+        QVERIFY(rows[0].path.isEmpty());
+        QCOMPARE(rows[1].result, HistoryEntry::Result::completed);
+    }
+
+    // Each request that never became a transfer leaves one row that says how it ended.
+    void requestsThatNeverBecameATransferAreRecorded_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<HistoryEntry::Result>("result");
+        QTest::newRow("refused by the user") << "refuse" << HistoryEntry::Result::refused;
+        QTest::newRow("nobody answered") << "wait" << HistoryEntry::Result::timedOut;
+        QTest::newRow("the sender gave up") << "hang up" << HistoryEntry::Result::ended;
+    }
+    void requestsThatNeverBecameATransferAreRecorded()
+    {
+        QFETCH(QString, ending);
+        QFETCH(HistoryEntry::Result, result);
+        setAlwaysAccept(false);
+        TransferServiceConfig config;
+        config.decisionTimeout = ending == QLatin1String("wait") ? 300ms : 20s;
+        startEngine(config);
+        RawPeer peer;
+        QVERIFY(peer.connectTo(_port));
+        peer.send(handshake(QStringLiteral("ann|B:7-0|C:2|I:1")));
+        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 1);
+        if (ending == QLatin1String("refuse")) {
+            _service->respondToHandshake(false);
+        } else if (ending == QLatin1String("hang up")) {
+            peer.socket.abort();
+        }
+        QTRY_COMPARE(_service->store().history(10).size(), 1);
+        const HistoryEntry row = _service->store().history(10).constFirst();
+        QCOMPARE(row.result, result);
+        QVERIFY(row.isRequest());
+        QCOMPARE(row.direction, HistoryEntry::Direction::received);
+        QCOMPARE(row.peerName, QStringLiteral("ann"));
+        QCOMPARE(row.peerAddress, QStringLiteral("127.0.0.1"));
+        QCOMPARE(row.batchId, QStringLiteral("7-0"));
+        QVERIFY(_service->store().newestReceived(10).isEmpty());
+    }
+
+    // A request answered busy is recorded as often as the user is told of it: once per address
+    // while the receiver is held.
+    void busyAnswersAreRecordedAsTheyAreTold()
+    {
+        setAlwaysAccept(false);
+        startEngine();
+        RawPeer first;
+        QVERIFY(first.connectTo(_port));
+        first.send(handshake(QStringLiteral("ann")));
+        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 1);
+        for (int i = 0; i < 3; ++i) {
+            RawPeer other;
+            QVERIFY(other.connectTo(_port));
+            other.send(handshake(QStringLiteral("bob")));
+            QCOMPARE(other.readBytes(1), QByteArray::fromHex("03"));
+        }
+        QTRY_COMPARE(_service->store().history(10).size(), 1);
+        QCOMPARE(_service->store().history(10).constFirst().result, HistoryEntry::Result::busy);
+        QCOMPARE(_service->store().history(10).constFirst().peerName, QStringLiteral("bob"));
+        _service->respondToHandshake(false);
+        QTRY_COMPARE(_service->store().history(10).size(), 2);
+    }
+
+    // The sender's history: the source path, the receiver's address and the result, the
+    // receiver's refusal included.
+    void sendsAreRecordedWithTheirSourceAndResult()
+    {
+        startEngine();
+        TransferService sender(senderConfig());
+        EventLog sent(sender);
+        const QString source = _home->filePath(QStringLiteral("report.pdf"));
+        writeRandomFile(source, 3000);
+        QVERIFY(sender.sendFile(source, QStringLiteral("127.0.0.1"), 1, QStringLiteral("1-0"), 1));
+        QTRY_VERIFY(sent.has(TransferStatus::completed));
+        QList<HistoryEntry> rows = sender.store().history(10);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].direction, HistoryEntry::Direction::sent);
+        QCOMPARE(rows[0].result, HistoryEntry::Result::completed);
+        QCOMPARE(rows[0].path, source);
+        QCOMPARE(rows[0].fileName, QStringLiteral("report.pdf"));
+        QCOMPARE(rows[0].size, qint64(3000));
+        QCOMPARE(rows[0].peerAddress, QStringLiteral("127.0.0.1"));
+        QCOMPARE(rows[0].batchId, QStringLiteral("1-0"));
+        // Received on the other side, and never a sent file there.
+        QCOMPARE(_service->store().history(10).constFirst().direction,
+                 HistoryEntry::Direction::received);
+
+        setAlwaysAccept(false);
+        QVERIFY(sender.sendFile(source, QStringLiteral("127.0.0.1"), 1, QStringLiteral("2-0"), 1));
+        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 1);
+        _service->respondToHandshake(false);
+        QTRY_VERIFY(sent.has(TransferStatus::error));
+        rows = sender.store().history(10);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].result, HistoryEntry::Result::refused);
+        QVERIFY(rows[0].error.contains(QLatin1String("rejected")));
+        QCOMPARE(rows[0].path, source);
     }
 
     // A file that would not leave its volume a margin free is refused as soon as its size is

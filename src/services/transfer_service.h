@@ -3,6 +3,7 @@
 #include "batch_acceptance.h"
 #include "busy_notices.h"
 #include "device_discovery.h"
+#include "peer_names.h"
 #include "pending_connections.h"
 #include "presence_broadcast.h"
 #include "request_event.h"
@@ -136,9 +137,12 @@ private:
     QList<QPointer<QTcpSocket>> _activeSendSockets;
     // Sends cancelled while still connecting.
     QSet<const QTcpSocket *> _cancelledConnects;
+    // Sends cancelled once connected: their failure is a cancel.
+    QSet<const QTcpSocket *> _cancelledSends;
     QPointer<HandshakeDecision> _pendingHandshake;
     RequestId _pendingRequest;
     BatchAcceptance _batchAcceptance;
     BusyNotices _busyNotices;
+    PeerNames _peerNames;
     std::unique_ptr<TransferStore> _store;
 };
