@@ -4,6 +4,7 @@
 #include "busy_notices.h"
 #include "device_table.h"
 #include "pending_connections.h"
+#include "received_folders.h"
 #include "transfer_event.h"
 #include "transfer_service_config.h"
 
@@ -71,8 +72,10 @@ public:
     const QString &saveDirectory() const { return _saveDirectory; }
 
     // Sender
+    // wireName: what the receiver is told the file is called; empty for the path's last
+    // component.
     bool sendFile(const QString &filePath, const QString &targetAddress, int batchCount,
-                  const QString &batchId, int currentIndex);
+                  const QString &batchId, int currentIndex, const QString &wireName = {});
     bool cancelTransfer();
     int activeSendCount() const { return static_cast<int>(_activeSendSockets.size()); }
 
@@ -115,7 +118,7 @@ private:
     void endOpenConnections();
 
     QCoro::Task<> _sendDesktopFile(QString filePath, QString targetAddress, int batchCount,
-                                   QString batchId, int currentIndex);
+                                   QString batchId, int currentIndex, QString wireName);
 
     void _startDesktopUdpBroadcast();
     void sendBroadcastTick();
@@ -155,6 +158,7 @@ private:
     QPointer<HandshakeDecision> _pendingHandshake;
     RequestId _pendingRequest;
     BatchAcceptance _batchAcceptance;
+    ReceivedFolders _receivedFolders;
     BusyNotices _busyNotices;
     std::unique_ptr<TransferStore> _store;
 };
