@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <array>
+#include <coroutine>
 #include <chrono>
 #include <numeric>
 #include <vector>
@@ -22,6 +23,18 @@ namespace {
 // repeated, until busyRetryBudget has passed.
 constexpr std::array busyRetryWaits{25ms, 50ms, 100ms, 250ms, 500ms};
 constexpr auto busyRetryBudget = 5000ms;
+
+// Resumes on the next turn of the event loop, after whatever was already queued: a cancel made
+// on the previous file's last event then comes before the next file starts.
+struct NextTurn {
+    QObject *context;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) const
+    {
+        QTimer::singleShot(0, context, [waiting] { waiting.resume(); });
+    }
+    void await_resume() const noexcept {}
+};
 
 bool isBusyAnswer(const TransferEvent &event)
 {
@@ -113,6 +126,9 @@ QCoro::Task<bool> SendRun::sendToReceiver(std::shared_ptr<SendRun> run, int rece
     const QList<int> plan = run->_plans[receiver];
     const int count = static_cast<int>(plan.size());
     for (int position = 0; position < count; ++position) {
+        if (position > 0) {
+            co_await NextTurn{run.get()};
+        }
         if (run->_cancelled) {
             co_return false;
         }
