@@ -32,10 +32,12 @@ public:
     QStringList next;
     QString error;
     int requests = 0;
+    bool folderAsked = false;
 
-    void pick() override
+    void pick(bool folder) override
     {
         ++requests;
+        folderAsked = folder;
         QTimer::singleShot(0, this, [this] {
             if (error.isEmpty()) {
                 Q_EMIT chosen(next);
@@ -325,6 +327,23 @@ private Q_SLOTS:
                  QStringLiteral("Left out 1 entries that cannot be sent (unreadable, special or "
                                 "linking out of their folder): Holiday/pipe"));
         QCOMPARE(snacks.first().at(1).toBool(), true);
+    }
+
+    // "Add Folder" asks the picker for a folder; the one chosen joins as its files.
+    void aChosenFolderJoinsAsItsFiles()
+    {
+        QVERIFY(QDir(_app->homePath({})).mkpath(QStringLiteral("Album/inner")));
+        writeRandomFile(path(QStringLiteral("Album/inner/b.jpg")), 4);
+        writeRandomFile(path(QStringLiteral("Album/.a.jpg")), 3);
+        _picker->next = {path(QStringLiteral("Album"))};
+        _state->pickFolder();
+        QVERIFY(QTest::qWaitFor([&] { return !_state->isReadingFiles(); }, 5000));
+        QVERIFY(_picker->folderAsked);
+        QCOMPARE(_state->fileCount(), 2);
+        QCOMPARE(_state->files()->data(_state->files()->index(0), SendBatchModel::NameRole),
+                 QStringLiteral("Album/.a.jpg"));
+        QVERIFY(choose({}));
+        QVERIFY(!_picker->folderAsked);
     }
 
     // Whatever cannot be sent stays out, each kind named in one line of one note.

@@ -95,6 +95,21 @@ Rectangle {
             }
         }
 
+        // A folder joins as its files, from the empty batch as from the list's header.
+        Loader {
+            active: tileLoader.active
+            visible: active
+            Layout.alignment: Qt.AlignHCenter
+            sourceComponent: TextIconButton {
+                objectName: "addFolderTileButton"
+                iconName: "create_new_folder"
+                text: I18n.tr("add_folder")
+                textColor: Theme.cyan
+                enabled: !card.send.isTransferring
+                onClicked: card.send.pickFolder()
+            }
+        }
+
         Loader {
             id: listLoader
             active: !card.send.isReadingFiles && card.send.fileCount > 0
@@ -127,6 +142,13 @@ Rectangle {
                                 text: I18n.tr("add_file")
                                 textColor: Theme.cyan
                                 onClicked: card.send.pickFiles()
+                            }
+                            TextIconButton {
+                                objectName: "addFolderButton"
+                                iconName: "create_new_folder"
+                                text: I18n.tr("add_folder")
+                                textColor: Theme.cyan
+                                onClicked: card.send.pickFolder()
                             }
                             TextIconButton {
                                 objectName: "clearAllButton"
