@@ -119,10 +119,17 @@ Rectangle {
                 readonly property alias fileList: fileList
                 spacing: Theme.spacingS
 
-                RowLayout {
+                // The actions go under the heading where both do not fit on one line, so that
+                // the count is never cut off.
+                GridLayout {
+                    id: batchHeader
                     Layout.fillWidth: true
-                    spacing: Theme.spacingXs
+                    columns: width >= heading.implicitWidth + actions.implicitWidth + columnSpacing
+                             ? 2 : 1
+                    columnSpacing: Theme.spacingXs
+                    rowSpacing: 0
                     PlainLabel {
+                        id: heading
                         Layout.fillWidth: true
                         text: I18n.tr("selected_files", [["count", card.send.fileCount]])
                         font.family: Theme.headingFont
@@ -133,8 +140,10 @@ Rectangle {
                         horizontalAlignment: Text.AlignLeft
                     }
                     Loader {
+                        id: actions
                         active: !card.send.isTransferring
                         visible: active
+                        Layout.alignment: batchHeader.columns > 1 ? Qt.AlignRight : Qt.AlignLeft
                         sourceComponent: RowLayout {
                             spacing: Theme.spacingXs
                             TextIconButton {
