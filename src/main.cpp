@@ -104,6 +104,7 @@ int main(int argc, char *argv[])
     language.load();
     TransferService engine(engineConfigFromEnvironment());
     AppContext context(engine, language);
+    BackgroundMode background(QString{});
 #if defined(Q_OS_LINUX)
     // The desktop's own services on the session bus: the file manager that selects a received
     // file, the portal's file chooser, the taskbar entry that shows a transfer's progress.
@@ -115,6 +116,8 @@ int main(int argc, char *argv[])
 #endif
 
     QQmlApplicationEngine qml;
+    context.serve(qml);
+    background.serve(qml);
     // The module is compiled in, under qrc:/Skimlane.
     qml.addImportPath(QStringLiteral("qrc:/"));
     QObject::connect(
@@ -141,7 +144,6 @@ int main(int argc, char *argv[])
                          }
                      });
     // In the background a closed window only hides; a new start or the tray brings it back.
-    BackgroundMode &background = context.background();
     const auto followBackground = [&background] {
         QGuiApplication::setQuitOnLastWindowClosed(!background.keepReceiving());
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_context.h"
+#include "background_mode.h"
 #include "language_service.h"
 #include "test_support.h"
 #include "transfer_service.h"
@@ -9,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QQmlEngine>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -30,6 +32,14 @@ public:
         engine = std::make_unique<TransferService>(config);
         language = std::make_unique<LanguageController>(config.settingsFile);
         context = std::make_unique<AppContext>(*engine, *language, config.settingsFile);
+        background = std::make_unique<BackgroundMode>(config.settingsFile);
+    }
+
+    // What the application's QML engine is given by main.
+    void serve(QQmlEngine &qml) const
+    {
+        context->serve(qml);
+        background->serve(qml);
     }
 
     QString receivedFolder() const { return engine->getSaveDirectory(); }
@@ -59,6 +69,8 @@ public:
     std::unique_ptr<TransferService> engine;
     std::unique_ptr<LanguageController> language;
     std::unique_ptr<AppContext> context;
+    // What QML's BackgroundMode answers, as main makes it.
+    std::unique_ptr<BackgroundMode> background;
 
 private:
     QTemporaryDir _home;

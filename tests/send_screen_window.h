@@ -17,6 +17,7 @@ public:
     SendScreenWindow()
     {
         loadAppFonts();
+        serve(_qml);
         _qml.loadData(R"(
             import QtQuick
             import QtQuick.Controls

@@ -3,7 +3,6 @@
 #include "home_screen_state.h"
 #include "preferences.h"
 #include "read_only_mount.h"
-#include "receive_screen_flag.h"
 #include "wire_protocol.h"
 
 #include <QDateTime>
@@ -77,11 +76,7 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        ReceiveScreen::setOpen(false);
-        _app = std::make_unique<AppFixture>();
-    }
+    void init() { _app = std::make_unique<AppFixture>(); }
     void cleanup()
     {
         _home.reset();
@@ -149,7 +144,7 @@ private Q_SLOTS:
         _home->answerRequest(true);
         QTest::qWait(100);
         QCOMPARE(receiveScreens.size(), 0);
-        QVERIFY(!ReceiveScreen::isOpen());
+        QVERIFY(!_app->context->receiveScreenOpen());
 
         // The next request is asked and answered as usual.
         RawPeer next;
@@ -189,7 +184,7 @@ private Q_SLOTS:
     void openReceiveScreenAnswersInsteadOfHome()
     {
         startHome();
-        ReceiveScreen::setOpen(true);
+        _app->context->setReceiveScreenOpen(true);
         QSignalSpy dialogs(_home.get(), &HomeScreenState::connectionRequested);
         const auto sender = _app->makeSender();
         EventLog received(*_app->engine);
@@ -227,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(received.ofStatus(TransferStatus::transferring).size() > 1);
         QCOMPARE(dialogs.size(), 0);
         QCOMPARE(receiveScreens.size(), 1);
-        QVERIFY(ReceiveScreen::isOpen());
+        QVERIFY(_app->context->receiveScreenOpen());
 
         // A new Home screen, as after a restart, shows the switch on.
         HomeScreenState restarted(*_app->context);

@@ -27,6 +27,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
+        _app->serve(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("receivedFolder"),
                                                   _app->receivedFolder());
     }

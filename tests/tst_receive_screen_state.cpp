@@ -2,7 +2,6 @@
 #include "error_handler.h"
 #include "home_screen_state.h"
 #include "preferences.h"
-#include "receive_screen_flag.h"
 #include "receive_screen_state.h"
 #include "wire_protocol.h"
 
@@ -69,20 +68,14 @@ class TestReceiveScreenState : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        _files = std::make_unique<QTemporaryDir>();
-        QVERIFY(!ReceiveScreen::isOpen());
-    }
-    // A Home screen may have asked for a Receive page that no test pushes.
-    void cleanup() { ReceiveScreen::setOpen(false); }
+    void init() { _files = std::make_unique<QTemporaryDir>(); }
 
     void startsTheServerAndShowsTheDevice()
     {
         AppFixture app;
         {
             ReceiveScreenState state(*app.context);
-            QVERIFY(ReceiveScreen::isOpen());
+            QVERIFY(app.context->receiveScreenOpen());
             QVERIFY(state.isServerRunning());
             QVERIFY(app.engine->isServerRunning());
             QCOMPARE(state.view().status, TransferStatus::serverStarted);
@@ -103,7 +96,7 @@ private Q_SLOTS:
                      AppTranslations::tr(AppLanguage::ar, QStringLiteral("discoverable_as"),
                                          {{"device", state.deviceName()}}));
         }
-        QVERIFY(!ReceiveScreen::isOpen());
+        QVERIFY(!app.context->receiveScreenOpen());
     }
 
     void serverThatCannotStartShowsAnError_data()
@@ -482,7 +475,7 @@ private Q_SLOTS:
         QCOMPARE(state->fileName(), QStringLiteral("movie.mkv"));
 
         state.reset();
-        QVERIFY(!ReceiveScreen::isOpen());
+        QVERIFY(!app.context->receiveScreenOpen());
         QSignalSpy reopened(&home, &HomeScreenState::receiveScreenRequested);
         peer.send(data.sliced(50'000));
         QCOMPARE(peer.readBytes(1), QByteArray(1, 1));

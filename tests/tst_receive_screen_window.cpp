@@ -1,8 +1,6 @@
 #include "qr_code_item.h"
 #include "receive_screen_page.h"
 
-#include "receive_screen_flag.h"
-
 #include <QAccessible>
 #include <QPointer>
 #include <QProcess>
@@ -137,7 +135,7 @@ private Q_SLOTS:
         ReceiveScreenPage screen;
         QVERIFY(screen.isReady());
         screen.grab();
-        QVERIFY(ReceiveScreen::isOpen());
+        QVERIFY(screen.context->receiveScreenOpen());
         const QPointer<ReceiveScreenState> state(screen.state);
         QQuickItem *const back = ReceiveScreenPage::findVisible(screen.page, [](QQuickItem *item) {
             return accessibleName(item) == QLatin1String("Back");
@@ -145,7 +143,7 @@ private Q_SLOTS:
         QVERIFY(back);
         screen.click(back);
         QTRY_VERIFY(state.isNull());
-        QVERIFY(!ReceiveScreen::isOpen());
+        QVERIFY(!screen.context->receiveScreenOpen());
     }
 };
 

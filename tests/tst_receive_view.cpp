@@ -213,12 +213,8 @@ private Q_SLOTS:
     {
         ReceiveView view;
         const auto progress = [](double value, const QString &message = {}) {
-            return TransferEvent{.status = TransferStatus::transferring,
-                                 .direction = TransferDirection::receive,
-                                 .progress = value,
-                                 .fileName = QStringLiteral("video.mkv"),
-                                 .fileSize = 1000,
-                                 .message = message};
+            return received(TransferStatus::transferring, QStringLiteral("video.mkv"), 1000,
+                            message, {}, value);
         };
         QCOMPARE(applyReceiveEvent(view, progress(0.3)), ReceiveEventEffect::applied);
         QCOMPARE(receiveStatusText(AppLanguage::enUS, view, {}), QStringLiteral("Receiving file..."));

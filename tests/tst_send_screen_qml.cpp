@@ -129,6 +129,7 @@ public Q_SLOTS:
         _helper = std::make_unique<SendTestHelper>(*_app);
         // Where the application's module keeps its qmldir.
         engine->addImportPath(QStringLiteral("qrc:/"));
+        _app->serve(*engine);
         engine->setNetworkAccessManagerFactory(&_accessManagers);
         qmlRegisterSingletonInstance("SendScreenTest", 1, 0, "SendTest", _helper.get());
     }

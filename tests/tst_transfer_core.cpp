@@ -1,3 +1,4 @@
+#include "request_event.h"
 #include "test_support.h"
 #include "utils/file_names.h"
 
@@ -99,6 +100,57 @@ private Q_SLOTS:
         QTRY_VERIFY(peer.isClosed());
         QTest::qWait(50);
         QCOMPARE(first.size(), 2);
+    }
+
+    // The stream's texts are what scripts read (--json): each kind keeps its own, and only a
+    // receive connecting event is a request.
+    void requestEventsKeepTheirTexts_data()
+    {
+        using K = RequestEvents::Kind;
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("arrived") << int(K::arrived) << QString();
+        QTest::newRow("asked") << int(K::asked) << QStringLiteral("CONNECT_REQUEST");
+        QTest::newRow("auto") << int(K::autoAccepted) << QStringLiteral("AUTO_ACCEPTED");
+        QTest::newRow("ended") << int(K::ended) << QStringLiteral("CONNECT_REQUEST_ENDED");
+        QTest::newRow("busy") << int(K::busy) << QStringLiteral("CONNECT_REQUEST_BUSY");
+    }
+    void requestEventsKeepTheirTexts()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        const RequestEvents::Request request{.kind = RequestEvents::Kind(kind),
+                                             .request = RequestId(7),
+                                             .senderName = QStringLiteral("studio"),
+                                             .senderAddress = QStringLiteral("10.0.0.5"),
+                                             .batch = {QStringLiteral("b"), 3, 2},
+                                             .accepted = true};
+        const TransferEvent event = RequestEvents::encode(request);
+        QCOMPARE(event.status, TransferStatus::connecting);
+        QCOMPARE(event.direction, TransferDirection::receive);
+        QCOMPARE(event.message, message);
+        QCOMPARE(event.fileName, QStringLiteral("studio"));
+        const std::optional<RequestEvents::Request> back = RequestEvents::decode(event);
+        QVERIFY(back);
+        QCOMPARE(int(back->kind), kind);
+        QCOMPARE(back->request, RequestId(7));
+        QCOMPARE(back->senderAddress, QStringLiteral("10.0.0.5"));
+        QCOMPARE(back->batch, (BatchInfo{QStringLiteral("b"), 3, 2}));
+        QVERIFY(back->accepted);
+
+        TransferEvent sent = event;
+        sent.direction = TransferDirection::send;
+        QVERIFY(!RequestEvents::decode(sent));
+        TransferEvent progress = event;
+        progress.status = TransferStatus::transferring;
+        QVERIFY(!RequestEvents::decode(progress));
+    }
+
+    void unknownConnectingTextIsNoRequest()
+    {
+        QVERIFY(!RequestEvents::decode({.status = TransferStatus::connecting,
+                                        .direction = TransferDirection::receive,
+                                        .message = QStringLiteral("CONNECT_REQUEST_SOMETHING")}));
     }
 
     void saveDirectoryUnderHome()

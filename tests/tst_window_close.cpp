@@ -125,7 +125,7 @@ private Q_SLOTS:
     // a question, since nothing is lost.
     void inTheBackgroundClosingHidesAndTheSendGoesOn()
     {
-        _app->context->background().setKeepReceiving(true);
+        _app->background->setKeepReceiving(true);
         QQuickItem *page = pushSendScreen();
         QVERIFY(page);
         SendScreenState *state = startWaitingSend(page);
@@ -146,18 +146,18 @@ private Q_SLOTS:
     // comes back with the page's question, and only its answer ends the program.
     void trayQuit()
     {
-        _app->context->background().setKeepReceiving(true);
+        _app->background->setKeepReceiving(true);
         QSignalSpy quit(qmlEngine(_app->window), &QQmlEngine::quit);
         QQuickItem *page = pushSendScreen();
         QVERIFY(page);
         _app->window->close();
         QTRY_VERIFY(!_app->window->isVisible());
-        _app->context->background().requestQuit();
+        _app->background->requestQuit();
         QTRY_COMPARE(quit.size(), 1);
 
         SendScreenState *state = startWaitingSend(page);
         QVERIFY(state->isTransferring());
-        _app->context->background().requestQuit();
+        _app->background->requestQuit();
         auto *guard = page->findChild<QObject *>(QStringLiteral("closeGuard"));
         QTRY_VERIFY(guard->property("opened").toBool());
         QTRY_VERIFY(_app->window->isVisible());
@@ -173,10 +173,10 @@ private Q_SLOTS:
     // The tray's Show brings the hidden window back.
     void trayShow()
     {
-        _app->context->background().setKeepReceiving(true);
+        _app->background->setKeepReceiving(true);
         _app->window->close();
         QTRY_VERIFY(!_app->window->isVisible());
-        _app->context->background().requestShow();
+        _app->background->requestShow();
         QTRY_VERIFY(_app->window->isVisible());
     }
 };

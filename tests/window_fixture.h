@@ -18,6 +18,7 @@ public:
     {
         loadAppFonts();
         _qml.addImportPath(QStringLiteral("qrc:/"));
+        serve(_qml);
         _qml.load(QUrl(QStringLiteral("qrc:/Skimlane/SkimlaneApp.qml")));
         if (!_qml.rootObjects().isEmpty()) {
             window = qobject_cast<QQuickWindow *>(_qml.rootObjects().constFirst());

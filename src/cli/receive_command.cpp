@@ -6,6 +6,7 @@
 #include "event_output.h"
 #include "localization.h"
 #include "received_file.h"
+#include "request_event.h"
 #include "shown_text.h"
 #include "stdin_lines.h"
 #include "termination_signals.h"
@@ -115,9 +116,10 @@ int runReceive(const CliOptions &options)
             if (event.status != TransferStatus::connecting || options.acceptAll) {
                 return;
             }
-            if (event.message == QLatin1String("CONNECT_REQUEST")) {
+            const std::optional<RequestEvents::Request> request = RequestEvents::decode(event);
+            if (request && request->kind == RequestEvents::Kind::asked) {
                 prompter.ask(event);
-            } else if (event.message == QLatin1String("CONNECT_REQUEST_ENDED")) {
+            } else if (request && request->kind == RequestEvents::Kind::ended) {
                 prompter.forget();
             }
         });

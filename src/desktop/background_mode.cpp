@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJSEngine>
-#include <QPointer>
+#include <QQmlEngine>
 #include <QSaveFile>
 #include <QStandardPaths>
 #if defined(Q_OS_LINUX)
@@ -20,7 +20,8 @@
 
 namespace {
 
-QPointer<BackgroundMode> currentMode;
+// Each QML engine keeps its own: nothing process-wide.
+constexpr char servedProperty[] = "skimlaneBackgroundMode";
 
 // The name alone where the session finds this very program by it, so that the entry survives
 // an update that moves nothing; otherwise the full path.
@@ -103,16 +104,21 @@ BackgroundMode::BackgroundMode(QString settingsFile, QString program, QObject *p
 {
     _keepReceiving =
         Preferences::open(_settingsFile)->value(Preferences::keepReceiving, false).toBool();
-    currentMode = this;
 }
 
 BackgroundMode::~BackgroundMode() = default;
 
-BackgroundMode *BackgroundMode::create(QQmlEngine *, QJSEngine *)
+void BackgroundMode::serve(QQmlEngine &qml)
 {
-    Q_ASSERT(currentMode);
-    QJSEngine::setObjectOwnership(currentMode, QJSEngine::CppOwnership);
-    return currentMode;
+    qml.setProperty(servedProperty, QVariant::fromValue(this));
+}
+
+BackgroundMode *BackgroundMode::create(QQmlEngine *qml, QJSEngine *)
+{
+    auto *const mode = qml->property(servedProperty).value<BackgroundMode *>();
+    Q_ASSERT_X(mode, "BackgroundMode", "the QML engine serves none");
+    QJSEngine::setObjectOwnership(mode, QJSEngine::CppOwnership);
+    return mode;
 }
 
 QString BackgroundMode::autostartFile()

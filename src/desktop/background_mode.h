@@ -30,8 +30,9 @@ public:
     explicit BackgroundMode(QString settingsFile, QString program = {}, QObject *parent = nullptr);
     ~BackgroundMode() override;
 
-    // QML takes the one made last and still alive.
-    static BackgroundMode *create(QQmlEngine *, QJSEngine *);
+    // Makes this the one qml's BackgroundMode singleton answers.
+    void serve(QQmlEngine &qml);
+    static BackgroundMode *create(QQmlEngine *qml, QJSEngine *);
 
     // $XDG_CONFIG_HOME/autostart/skimlane.desktop.
     static QString autostartFile();

@@ -4,6 +4,7 @@
 #include "control_characters.h"
 #include "desktop_notifications.h"
 #include "received_file.h"
+#include "request_event.h"
 #include "shown_text.h"
 #include "transfer_service.h"
 #include "window_front.h"
@@ -67,7 +68,11 @@ void RequestNotifier::onTransferEvent(const TransferEvent &event)
         return;
     }
     if (event.status == TransferStatus::connecting) {
-        if (event.message == QLatin1String("CONNECT_REQUEST")) {
+        const std::optional<RequestEvents::Request> request = RequestEvents::decode(event);
+        if (!request) {
+            return;
+        }
+        if (request->kind == RequestEvents::Kind::asked) {
             if (windowIsActive()) {
                 return;
             }
@@ -92,12 +97,11 @@ void RequestNotifier::onTransferEvent(const TransferEvent &event)
             if (_window) {
                 _window->alert(0);
             }
-        } else if (event.message == QLatin1String("CONNECT_REQUEST_ENDED") &&
-                   event.request == _notified) {
+        } else if (request->kind == RequestEvents::Kind::ended && request->request == _notified) {
             // The sender gave up or the wait ran out: nothing is left to answer.
             _notified = {};
             _notifications.closeRequest();
-        } else if (event.message == QLatin1String("CONNECT_REQUEST_BUSY") && !windowIsActive()) {
+        } else if (request->kind == RequestEvents::Kind::busy && !windowIsActive()) {
             _notifications.showNote(_context.tr(QStringLiteral("receive_request_title")),
                                     notificationText(_context.tr(
                                         QStringLiteral("busy_request_notice"),

@@ -8,12 +8,13 @@
 #include <QDir>
 
 #include <QJSEngine>
-#include <QPointer>
+#include <QQmlEngine>
 #include <QVariantMap>
 
 namespace {
-QPointer<AppContext> currentContext;
-}
+// Each QML engine keeps its own: nothing process-wide.
+constexpr char servedProperty[] = "skimlaneAppContext";
+} // namespace
 
 AppContext::AppContext(TransferService &engine, LanguageController &language, QString settingsFile,
                        QObject *parent)
@@ -24,21 +25,27 @@ AppContext::AppContext(TransferService &engine, LanguageController &language, QS
 {
     connect(&_language, &LanguageController::currentLanguageChanged, this,
             &AppContext::rightToLeftChanged);
-    currentContext = this;
 }
 
 AppContext::~AppContext() = default;
 
-AppContext *AppContext::current()
+void AppContext::serve(QQmlEngine &qml)
 {
-    return currentContext;
+    qml.setProperty(servedProperty, QVariant::fromValue(this));
 }
 
-AppContext *AppContext::create(QQmlEngine *, QJSEngine *)
+AppContext *AppContext::of(const QQmlEngine *qml)
 {
+    return qml ? qml->property(servedProperty).value<AppContext *>() : nullptr;
+}
+
+AppContext *AppContext::create(QQmlEngine *qml, QJSEngine *)
+{
+    AppContext *const context = of(qml);
+    Q_ASSERT_X(context, "AppContext", "the QML engine serves no context");
     // Owned by whoever made it (main or a test), never by the QML engine.
-    QJSEngine::setObjectOwnership(currentContext, QJSEngine::CppOwnership);
-    return currentContext;
+    QJSEngine::setObjectOwnership(context, QJSEngine::CppOwnership);
+    return context;
 }
 
 QVariantList AppContext::languages()

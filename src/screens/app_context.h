@@ -1,6 +1,5 @@
 #pragma once
 
-#include "background_mode.h"
 #include "desktop_file_chooser.h"
 #include "file_highlighter.h"
 #include "file_opener.h"
@@ -22,8 +21,8 @@ class QQmlEngine;
 class TransferService;
 
 // What every screen shares for the whole run: the engine, the language, the preferences store
-// and the service that opens files. main() makes one before the first page; tests make their
-// own around a private engine and store.
+// and the service that opens files. main() makes one before the first page and serves it to its
+// QML engine; tests make their own around a private engine and store.
 class AppContext : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -39,9 +38,11 @@ public:
                QObject *parent = nullptr);
     ~AppContext() override;
 
-    // The context made last and still alive; the screens' state objects take theirs from here.
-    static AppContext *current();
-    static AppContext *create(QQmlEngine *, QJSEngine *);
+    // Makes this the context of qml: its AppContext singleton and the state objects it makes.
+    void serve(QQmlEngine &qml);
+    // The context qml serves; nothing for none.
+    static AppContext *of(const QQmlEngine *qml);
+    static AppContext *create(QQmlEngine *qml, QJSEngine *);
 
     TransferService &engine() const { return _engine; }
     LanguageController *language() const { return &_language; }
@@ -56,7 +57,9 @@ public:
     // Shows the files selected in their folder; where that cannot be done, otherwise runs
     // (opening the folder), unless context is gone by then.
     void showInFolder(const QStringList &paths, QObject *context, std::function<void()> otherwise);
-    BackgroundMode &background() { return _background; }
+    // While a Receive screen exists it answers connection requests; otherwise the Home screen.
+    bool receiveScreenOpen() const { return _receiveScreenOpen; }
+    void setReceiveScreenOpen(bool open) { _receiveScreenOpen = open; }
     bool rightToLeft() const { return AppLanguages::isRightToLeft(_language.currentLanguage()); }
     static QVariantList languages();
 
@@ -89,5 +92,5 @@ private:
     FileOpener _fileOpener;
     QPointer<FileHighlighter> _highlighter;
     QPointer<DesktopFileChooser> _fileChooser;
-    BackgroundMode _background{_settingsFile};
+    bool _receiveScreenOpen = false;
 };

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QQmlEngine>
 
 QUrl DialogFilePicker::startFolder()
 {
@@ -28,7 +29,7 @@ bool DialogFilePicker::platformDialog()
 
 void DialogFilePicker::pick(bool folder)
 {
-    const AppContext *context = AppContext::current();
+    const AppContext *context = AppContext::of(qmlEngine(this));
     DesktopFileChooser *const chooser = context ? context->desktopFileChooser() : nullptr;
     if (!chooser || !chooser->mayBeAvailable()) {
         Q_EMIT dialogRequested(folder);

@@ -4,7 +4,7 @@
 #include "control_characters.h"
 #include "file_names.h"
 #include "preferences.h"
-#include "receive_screen_flag.h"
+#include "request_event.h"
 #include "transfer_service.h"
 #include "transfer_store.h"
 
@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QSet>
 
 #include <chrono>
@@ -21,7 +22,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString autoAccepted = QStringLiteral("AUTO_ACCEPTED");
 // Records read between two turns of the event loop, so that a long record of files since gone
 // never holds up a frame.
 constexpr int recordsPerTurn = 128;
@@ -35,24 +35,35 @@ QString contextTr(const AppContext &context, const char *key, const QString &nam
 } // namespace
 
 HomeScreenState::HomeScreenState(QObject *parent)
-    : HomeScreenState(*AppContext::current(), parent)
+    : QObject(parent)
+    , _receivedFiles(this)
 {
+}
+
+void HomeScreenState::classBegin()
+{
+    attach(*AppContext::of(qmlEngine(this)));
 }
 
 HomeScreenState::HomeScreenState(AppContext &context, QObject *parent)
     : QObject(parent)
-    , _context(context)
     , _receivedFiles(this)
-    , _question(context)
 {
+    attach(context);
+}
+
+void HomeScreenState::attach(AppContext &context)
+{
+    _context = &context;
+    _question.emplace(context);
     // The Receive screen is on its way before the engine hears the answer.
-    connect(&_question, &RequestQuestion::accepted, this,
+    connect(&*_question, &RequestQuestion::accepted, this,
             &HomeScreenState::navigateToReceiveScreen);
-    connect(&_question, &RequestQuestion::note, this, &HomeScreenState::snackBarRequested);
-    connect(&_question, &RequestQuestion::closed, this, &HomeScreenState::connectionRequestEnded);
+    connect(&*_question, &RequestQuestion::note, this, &HomeScreenState::snackBarRequested);
+    connect(&*_question, &RequestQuestion::closed, this, &HomeScreenState::connectionRequestEnded);
     // A folder that cannot take files may be gone with the files listed from it.
-    connect(&_question, &RequestQuestion::askedNew, this, [this] {
-        if (!_question.folderProblem().isEmpty()) {
+    connect(&*_question, &RequestQuestion::askedNew, this, [this] {
+        if (!_question->folderProblem().isEmpty()) {
             loadReceivedFiles();
         }
     });
@@ -64,13 +75,13 @@ HomeScreenState::HomeScreenState(AppContext &context, QObject *parent)
 
 void HomeScreenState::start()
 {
-    _alwaysAccept = Preferences::open(_context.settingsFile())
+    _alwaysAccept = Preferences::open(_context->settingsFile())
                         ->value(Preferences::alwaysAcceptTransfers, false)
                         .toBool();
     Q_EMIT alwaysAcceptChanged();
     initGlobalServer();
     // The record is made on first use: whatever went wrong with it is told once, here.
-    TransferStore &store = _context.engine().store();
+    TransferStore &store = _context->engine().store();
     connect(&store, &TransferStore::problemOccurred, this, &HomeScreenState::showStoreProblem,
             Qt::UniqueConnection);
     for (const StoreProblem &problem : store.problems()) {
@@ -86,14 +97,14 @@ void HomeScreenState::setAlwaysAccept(bool value)
     }
     _alwaysAccept = value;
     Q_EMIT alwaysAcceptChanged();
-    const auto store = Preferences::open(_context.settingsFile());
+    const auto store = Preferences::open(_context->settingsFile());
     store->setValue(Preferences::alwaysAcceptTransfers, value);
     store->sync();
 }
 
 void HomeScreenState::initGlobalServer()
 {
-    TransferService &engine = _context.engine();
+    TransferService &engine = _context->engine();
     try {
         const QString folder = engine.getSaveDirectory();
         setReceivedFolder(folder);
@@ -131,17 +142,16 @@ void HomeScreenState::setReceivedFolder(const QString &folder)
 void HomeScreenState::chooseReceivedFolder(const QUrl &folder)
 {
     const QString path = folder.isLocalFile() ? QDir::cleanPath(folder.toLocalFile()) : QString();
-    const QString problem =
-        path.isEmpty() ? QStringLiteral("Cannot create files in folder %1")
-                             .arg(folder.toDisplayString(QUrl::PreferLocalFile))
-                       : _context.chooseReceivedFolder(path);
+    const QString problem = path.isEmpty() ? QStringLiteral("Cannot create files in folder %1")
+                                                 .arg(folder.toDisplayString(QUrl::PreferLocalFile))
+                                           : _context->chooseReceivedFolder(path);
     if (!problem.isEmpty()) {
-        Q_EMIT snackBarRequested(_context.tr(QStringLiteral("folder_not_usable"),
-                                             {{"message", ControlCharacters::escaped(problem)}}),
+        Q_EMIT snackBarRequested(_context->tr(QStringLiteral("folder_not_usable"),
+                                              {{"message", ControlCharacters::escaped(problem)}}),
                                  true);
         return;
     }
-    if (!_context.engine().isServerRunning()) {
+    if (!_context->engine().isServerRunning()) {
         initGlobalServer();
     }
 }
@@ -152,24 +162,30 @@ void HomeScreenState::onTransferEvent(const TransferEvent &event)
         return;
     }
     switch (event.status) {
-    case TransferStatus::connecting:
-        if (ReceiveScreen::isOpen()) {
+    case TransferStatus::connecting: {
+        const std::optional<RequestEvents::Request> request = RequestEvents::decode(event);
+        if (!request) {
+            return;
+        }
+        if (_context->receiveScreenOpen()) {
             // A request asked here before a Receive screen opened still closes its dialog here.
-            if (_question.isAsking() && event.message == QLatin1String("CONNECT_REQUEST_ENDED")) {
-                _question.take(event);
+            if (_question->isAsking() && request->kind == RequestEvents::Kind::ended) {
+                _question->take(*request);
             }
             return;
         }
-        if (_question.take(event)) {
-            if (_question.isAsking() && _question.asked() == event.request) {
-                Q_EMIT connectionRequested(event.fileName, event.senderAddress, event.batchCount);
+        if (_question->take(*request)) {
+            if (_question->isAsking() && _question->asked() == request->request) {
+                Q_EMIT connectionRequested(request->senderName, request->senderAddress,
+                                           request->batch.batchCount);
             }
             return;
         }
-        if (event.message == autoAccepted && event.accepted) {
+        if (request->kind == RequestEvents::Kind::autoAccepted && request->accepted) {
             navigateToReceiveScreen();
         }
         return;
+    }
     case TransferStatus::transferring:
         navigateToReceiveScreen();
         return;
@@ -184,22 +200,22 @@ void HomeScreenState::onTransferEvent(const TransferEvent &event)
 void HomeScreenState::answerRequest(bool accept)
 {
     // Too late when the request ended: an accepted nothing would open an idle Receive screen.
-    _question.answer(accept);
+    _question->answer(accept);
 }
 
 void HomeScreenState::navigateToReceiveScreen()
 {
-    if (ReceiveScreen::isOpen()) {
+    if (_context->receiveScreenOpen()) {
         return;
     }
     // Set before the page exists, so that the next event does not open a second one.
-    ReceiveScreen::setOpen(true);
+    _context->setReceiveScreenOpen(true);
     Q_EMIT receiveScreenRequested();
 }
 
 bool HomeScreenState::requestIgnoreBatteryOptimizations() const
 {
-    return _context.engine().requestIgnoreBatteryOptimizations();
+    return _context->engine().requestIgnoreBatteryOptimizations();
 }
 
 void HomeScreenState::setLoading(bool loading)
@@ -219,12 +235,12 @@ void HomeScreenState::loadReceivedFiles()
 QCoro::Task<> HomeScreenState::readReceivedList(quint64 generation)
 {
     const QPointer<HomeScreenState> self(this);
-    TransferStore &store = _context.engine().store();
+    TransferStore &store = _context->engine().store();
     co_await store.untilImported();
     if (!self || generation != _loadGeneration) {
         co_return;
     }
-    const QStringList hiddenList = Preferences::open(_context.settingsFile())
+    const QStringList hiddenList = Preferences::open(_context->settingsFile())
                                        ->value(Preferences::hiddenReceivedFilePaths)
                                        .toStringList();
     const QSet<QString> hidden(hiddenList.begin(), hiddenList.end());
@@ -252,19 +268,19 @@ QCoro::Task<> HomeScreenState::readReceivedList(quint64 generation)
 
 void HomeScreenState::openFile(const QString &path)
 {
-    _context.fileOpener().open(path);
+    _context->fileOpener().open(path);
 }
 
 void HomeScreenState::showInFolder(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    _context.showInFolder({path}, this, [this, folder] { _context.fileOpener().open(folder); });
+    _context->showInFolder({path}, this, [this, folder] { _context->fileOpener().open(folder); });
 }
 
 RemovalOutcome HomeScreenState::removeReceived(const QString &path)
 {
     // Only a file this program stored, and only while it is still the file that arrived.
-    const std::optional<StoredFile> record = _context.engine().store().newestReceivedAt(path);
+    const std::optional<StoredFile> record = _context->engine().store().newestReceivedAt(path);
     if (!record) {
         return RemovalOutcome::changed;
     }
@@ -286,25 +302,25 @@ void HomeScreenState::deleteReceivedFile(const QString &path)
     case RemovalOutcome::removed:
     case RemovalOutcome::gone:
         _receivedFiles.removePath(path);
-        Q_EMIT snackBarRequested(contextTr(_context, "file_deleted_from_device", name), true);
+        Q_EMIT snackBarRequested(contextTr(*_context, "file_deleted_from_device", name), true);
         return;
     case RemovalOutcome::changed:
         // Not the received file any more: it leaves the list, and stays on disk.
         _receivedFiles.removePath(path);
-        Q_EMIT snackBarRequested(contextTr(_context, "file_kept_changed", name), true);
+        Q_EMIT snackBarRequested(contextTr(*_context, "file_kept_changed", name), true);
         return;
     case RemovalOutcome::failed:
-        Q_EMIT snackBarRequested(_context.tr(QStringLiteral("some_files_not_deleted"),
-                                             {{"count", QStringLiteral("1")},
-                                              {"total", QStringLiteral("1")}}),
-                                 true);
+        Q_EMIT snackBarRequested(
+            _context->tr(QStringLiteral("some_files_not_deleted"),
+                         {{"count", QStringLiteral("1")}, {"total", QStringLiteral("1")}}),
+            true);
         return;
     }
 }
 
 void HomeScreenState::hidePaths(const QStringList &paths)
 {
-    const auto store = Preferences::open(_context.settingsFile());
+    const auto store = Preferences::open(_context->settingsFile());
     QStringList hidden = store->value(Preferences::hiddenReceivedFilePaths).toStringList();
     for (const QString &path : paths) {
         if (!hidden.contains(path)) {
@@ -319,8 +335,8 @@ void HomeScreenState::hideReceivedFile(const QString &path)
 {
     hidePaths({path});
     _receivedFiles.removePath(path);
-    Q_EMIT snackBarRequested(contextTr(_context, "item_removed_from_history", fileNameOfPath(path)),
-                             false);
+    Q_EMIT snackBarRequested(
+        contextTr(*_context, "item_removed_from_history", fileNameOfPath(path)), false);
 }
 
 void HomeScreenState::clearReceivedHistory()
@@ -334,7 +350,7 @@ void HomeScreenState::clearReceivedHistory()
     }
     hidePaths(paths);
     _receivedFiles.setEntries({});
-    Q_EMIT snackBarRequested(contextTr(_context, "history_cleared"), false);
+    Q_EMIT snackBarRequested(contextTr(*_context, "history_cleared"), false);
 }
 
 void HomeScreenState::deleteAllReceivedFiles()
@@ -362,10 +378,10 @@ void HomeScreenState::deleteAllReceivedFiles()
         }
     }
     _receivedFiles.setEntries(remaining);
-    Q_EMIT snackBarRequested(kept == 0 ? contextTr(_context, "all_files_deleted_from_device")
-                                       : _context.tr(QStringLiteral("some_files_not_deleted"),
-                                                     {{"count", QString::number(kept)},
-                                                      {"total", QString::number(listed.size())}}),
+    Q_EMIT snackBarRequested(kept == 0 ? contextTr(*_context, "all_files_deleted_from_device")
+                                       : _context->tr(QStringLiteral("some_files_not_deleted"),
+                                                      {{"count", QString::number(kept)},
+                                                       {"total", QString::number(listed.size())}}),
                              true);
 }
 
@@ -374,20 +390,18 @@ void HomeScreenState::showStoreProblem(const StoreProblem &problem)
     const QString detail = ControlCharacters::escaped(problem.detail);
     switch (problem.kind) {
     case StoreProblem::Kind::startedAnew:
-        Q_EMIT snackBarRequested(_context.tr(QStringLiteral("received_record_started_anew"),
-                                             {{"path", detail}}),
-                                 true);
+        Q_EMIT snackBarRequested(
+            _context->tr(QStringLiteral("received_record_started_anew"), {{"path", detail}}), true);
         return;
     case StoreProblem::Kind::inMemory:
-        Q_EMIT snackBarRequested(_context.tr(QStringLiteral("received_record_in_memory"),
-                                             {{"message", detail}}),
-                                 true);
+        Q_EMIT snackBarRequested(
+            _context->tr(QStringLiteral("received_record_in_memory"), {{"message", detail}}), true);
         return;
     case StoreProblem::Kind::notRecorded:
         Q_EMIT snackBarRequested(
-            _context.tr(QStringLiteral("received_file_not_recorded"),
-                        {{"name", ControlCharacters::escaped(problem.fileName)},
-                         {"message", detail}}),
+            _context->tr(
+                QStringLiteral("received_file_not_recorded"),
+                {{"name", ControlCharacters::escaped(problem.fileName)}, {"message", detail}}),
             true);
         return;
     }

@@ -9,17 +9,21 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+
+#include <optional>
 
 class AppContext;
 struct StoreProblem;
 
 // The Home screen's state: the always-accept switch, the received-files list, and the receiving
 // side of the application, which it starts and then answers for as long as it lives.
-class HomeScreenState : public QObject {
+class HomeScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool alwaysAccept READ alwaysAccept WRITE setAlwaysAccept NOTIFY alwaysAcceptChanged)
     Q_PROPERTY(ReceivedFilesModel *receivedFiles READ receivedFiles CONSTANT)
@@ -31,9 +35,13 @@ class HomeScreenState : public QObject {
     Q_PROPERTY(RequestQuestion *request READ request CONSTANT)
 
 public:
+    // Made by QML: the context is the one its engine serves (AppContext::serve).
     explicit HomeScreenState(QObject *parent = nullptr);
     // Tests give the context outright.
     explicit HomeScreenState(AppContext &context, QObject *parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     bool alwaysAccept() const { return _alwaysAccept; }
     void setAlwaysAccept(bool value);
@@ -43,7 +51,7 @@ public:
     const QString &receivedFolder() const { return _receivedFolder; }
     QString receivedFolderText() const;
     QUrl receivedFolderUrl() const;
-    RequestQuestion *request() { return &_question; }
+    RequestQuestion *request() { return &*_question; }
 
     // Reads the switch, starts the receiving server and its listener, reads the list.
     Q_INVOKABLE void start();
@@ -74,12 +82,13 @@ Q_SIGNALS:
                              int fileCount);
     // That request was answered (here or in a notification) or ended: its dialog goes.
     void connectionRequestEnded();
-    // The view pushes a Receive screen; ReceiveScreen::isOpen() is already true.
+    // The view pushes a Receive screen; AppContext::receiveScreenOpen() is already true.
     void receiveScreenRequested();
     // A short message at the bottom: red for errors and deletions, blue-grey for list changes.
     void snackBarRequested(const QString &text, bool error);
 
 private:
+    void attach(AppContext &context);
     // Opens the Receive screen unless one is open.
     void navigateToReceiveScreen();
     void initGlobalServer();
@@ -91,12 +100,13 @@ private:
     void setReceivedFolder(const QString &folder);
     void hidePaths(const QStringList &paths);
 
-    AppContext &_context;
+    AppContext *_context = nullptr;
     bool _alwaysAccept = false;
     ReceivedFilesModel _receivedFiles;
     bool _isLoadingFiles = true;
     QString _receivedFolder;
-    RequestQuestion _question;
+    // Made once the context is known.
+    std::optional<RequestQuestion> _question;
     // The newest load wins, whichever finishes first.
     quint64 _loadGeneration = 0;
 };

@@ -3,36 +3,48 @@
 #include "app_context.h"
 #include "control_characters.h"
 #include "formatters.h"
-#include "receive_screen_flag.h"
 #include "received_file.h"
+#include "request_event.h"
 #include "transfer_service.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QQmlEngine>
 
 #include <exception>
 
 ReceiveScreenState::ReceiveScreenState(QObject *parent)
-    : ReceiveScreenState(*AppContext::current(), parent)
+    : QObject(parent)
+    , _batchFiles(this)
 {
+}
+
+void ReceiveScreenState::classBegin()
+{
+    attach(*AppContext::of(qmlEngine(this)));
 }
 
 ReceiveScreenState::ReceiveScreenState(AppContext &context, QObject *parent)
     : QObject(parent)
-    , _context(context)
-    , _progress(context, this)
     , _batchFiles(this)
-    , _question(context)
 {
-    connect(&_question, &RequestQuestion::note, this, &ReceiveScreenState::snackBarRequested);
-    connect(&_question, &RequestQuestion::closed, this,
+    attach(context);
+}
+
+void ReceiveScreenState::attach(AppContext &context)
+{
+    _context = &context;
+    _progress.emplace(context, this);
+    _question.emplace(context);
+    connect(&*_question, &RequestQuestion::note, this, &ReceiveScreenState::snackBarRequested);
+    connect(&*_question, &RequestQuestion::closed, this,
             &ReceiveScreenState::connectionRequestEnded);
-    ReceiveScreen::setOpen(true);
-    connect(&_context.engine(), &TransferService::transferEvents, this,
+    _context->setReceiveScreenOpen(true);
+    connect(&_context->engine(), &TransferService::transferEvents, this,
             &ReceiveScreenState::onTransferEvent);
     // Texts follow the language.
-    connect(_context.language(), &LanguageController::currentLanguageChanged, this,
+    connect(_context->language(), &LanguageController::currentLanguageChanged, this,
             &ReceiveScreenState::translateTexts);
     translateTexts();
     setupServer();
@@ -41,15 +53,18 @@ ReceiveScreenState::ReceiveScreenState(AppContext &context, QObject *parent)
 ReceiveScreenState::~ReceiveScreenState()
 {
     // Nobody is left to answer its question: the sender hears so now, not after the wait.
-    if (_question.isAsking()) {
-        _question.answer(false);
+    if (!_context) {
+        return;
     }
-    ReceiveScreen::setOpen(false);
+    if (_question->isAsking()) {
+        _question->answer(false);
+    }
+    _context->setReceiveScreenOpen(false);
 }
 
 void ReceiveScreenState::setupServer()
 {
-    TransferService &engine = _context.engine();
+    TransferService &engine = _context->engine();
     _ipAddresses = engine.getIpAddresses();
     _selectedIp = _ipAddresses.value(0);
     _deviceName = engine.getDeviceName();
@@ -64,7 +79,7 @@ void ReceiveScreenState::setupServer()
         // runs all the same, and each request says why nothing can be stored.
         folderProblem = ReceivedFile::creationProblem(_savePath);
         if (!engine.startServer(_savePath)) {
-            showError(_context.tr(QStringLiteral("server_start_failed")));
+            showError(_context->tr(QStringLiteral("server_start_failed")));
             return;
         }
     } catch (const std::exception &error) {
@@ -94,9 +109,11 @@ void ReceiveScreenState::showError(const QString &message)
 void ReceiveScreenState::onTransferEvent(const TransferEvent &event)
 {
     const ReceiveView before = _view;
-    if (_question.take(event)) {
-        if (_question.isAsking() && _question.asked() == event.request) {
-            Q_EMIT connectionRequested(event.fileName, event.senderAddress, event.batchCount);
+    if (const std::optional<RequestEvents::Request> request = RequestEvents::decode(event);
+        request && _question->take(*request)) {
+        if (_question->isAsking() && _question->asked() == request->request) {
+            Q_EMIT connectionRequested(request->senderName, request->senderAddress,
+                                       request->batch.batchCount);
         }
         return;
     }
@@ -105,7 +122,7 @@ void ReceiveScreenState::onTransferEvent(const TransferEvent &event)
         return;
     case ReceiveEventEffect::cancelled:
         publish(true);
-        Q_EMIT snackBarRequested(_context.tr(QStringLiteral("receive_cancelled")), false);
+        Q_EMIT snackBarRequested(_context->tr(QStringLiteral("receive_cancelled")), false);
         return;
     case ReceiveEventEffect::applied:
         publish(!onlyProgressMoved(before, _view));
@@ -115,7 +132,7 @@ void ReceiveScreenState::onTransferEvent(const TransferEvent &event)
 
 void ReceiveScreenState::publish(bool wholeView)
 {
-    _progress.set(_view.progress, _view.speed, _view.fileSize);
+    _progress->set(_view.progress, _view.speed, _view.fileSize);
     if (wholeView) {
         _batchFiles.setRecords(_view.batchFiles);
         Q_EMIT viewChanged();
@@ -124,7 +141,7 @@ void ReceiveScreenState::publish(bool wholeView)
 
 void ReceiveScreenState::translateTexts()
 {
-    _batchFiles.setUnnamedText(_context.tr(QStringLiteral("unnamed_file")));
+    _batchFiles.setUnnamedText(_context->tr(QStringLiteral("unnamed_file")));
     Q_EMIT viewChanged();
 }
 
@@ -139,7 +156,7 @@ void ReceiveScreenState::setSelectedIp(const QString &address)
 
 QString ReceiveScreenState::statusText() const
 {
-    return receiveStatusText(_context.currentLanguage(), _view, _deviceName);
+    return receiveStatusText(_context->currentLanguage(), _view, _deviceName);
 }
 
 QString ReceiveScreenState::fileSizeText() const
@@ -160,14 +177,14 @@ bool ReceiveScreenState::isPackage() const
 QString ReceiveScreenState::resultHeading() const
 {
     const auto count = _view.batchFiles.size();
-    return count < 2 ? _context.tr(QStringLiteral("file_received"))
-                     : _context.tr(QStringLiteral("files_received_count"),
-                                   {{"count", QString::number(count)}});
+    return count < 2 ? _context->tr(QStringLiteral("file_received"))
+                     : _context->tr(QStringLiteral("files_received_count"),
+                                    {{"count", QString::number(count)}});
 }
 
 void ReceiveScreenState::respondToHandshake(bool accept)
 {
-    _question.answer(accept);
+    _question->answer(accept);
 }
 
 void ReceiveScreenState::cancelReceive()
@@ -178,9 +195,9 @@ void ReceiveScreenState::cancelReceive()
     // From the event loop, not from inside the click: the engine's handler ends right away.
     const QPointer<ReceiveScreenState> self(this);
     QMetaObject::invokeMethod(
-        &_context.engine(),
+        &_context->engine(),
         [self] {
-            if (self && !self->_context.engine().cancelReceive()) {
+            if (self && !self->_context->engine().cancelReceive()) {
                 // Between two files of a batch nothing flows to cancel: the screen stops
                 // following the batch all the same.
                 endCancelledTransfer(self->_view);
@@ -202,16 +219,16 @@ void ReceiveScreenState::openFile(const QString &path)
         return;
     }
     try {
-        _context.fileOpener().open(path, this, [this](const OpenResult &result) {
+        _context->fileOpener().open(path, this, [this](const OpenResult &result) {
             if (!result.success) {
                 Q_EMIT snackBarRequested(
-                    _context.tr(QStringLiteral("cannot_open_file"), {{"message", result.message}}),
+                    _context->tr(QStringLiteral("cannot_open_file"), {{"message", result.message}}),
                     true);
             }
         });
     } catch (const std::exception &error) {
-        Q_EMIT snackBarRequested(_context.tr(QStringLiteral("error_opening_file"),
-                                             {{"message", QString::fromUtf8(error.what())}}),
+        Q_EMIT snackBarRequested(_context->tr(QStringLiteral("error_opening_file"),
+                                              {{"message", QString::fromUtf8(error.what())}}),
                                  true);
     }
 }
@@ -222,7 +239,7 @@ void ReceiveScreenState::installFile(const QString &path)
         return;
     }
     // The desktop installs nothing: the file opens with its default application instead.
-    if (!_context.engine().installApk()) {
+    if (!_context->engine().installApk()) {
         openFile(path);
     }
 }
@@ -249,7 +266,7 @@ void ReceiveScreenState::openReceivedFolder()
             stored.append(record.path);
         }
     }
-    _context.showInFolder(stored, this, [this] { openFile(receivedFolder()); });
+    _context->showInFolder(stored, this, [this] { openFile(receivedFolder()); });
 }
 
 void ReceiveScreenState::openReceivedFile()

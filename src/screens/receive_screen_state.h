@@ -8,17 +8,21 @@
 #include "transfer_vocabulary.h"
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 class AppContext;
 
 // The Receive screen's state: the addresses and name it shows, the transfers it follows and the
-// connection requests it answers while it exists (ReceiveScreen::isOpen() is true from its
-// construction to its destruction, however the page goes away).
-class ReceiveScreenState : public QObject {
+// connection requests it answers while it exists (AppContext::receiveScreenOpen() is true from
+// its construction to its destruction, however the page goes away).
+class ReceiveScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     // Addresses, best first; the one shown large and in the QR code (empty until known).
     Q_PROPERTY(QStringList ipAddresses READ ipAddresses NOTIFY addressesChanged)
@@ -43,9 +47,13 @@ class ReceiveScreenState : public QObject {
     Q_PROPERTY(RequestQuestion *request READ request CONSTANT)
 
 public:
+    // Made by QML: the context is the one its engine serves (AppContext::serve).
     explicit ReceiveScreenState(QObject *parent = nullptr);
     // Tests give the context outright.
     explicit ReceiveScreenState(AppContext &context, QObject *parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override {}
     ~ReceiveScreenState() override;
 
     const ReceiveView &view() const { return _view; }
@@ -61,11 +69,11 @@ public:
     QString statusText() const;
     QString fileName() const;
     QString fileSizeText() const;
-    ReceiveProgress *transferProgress() { return &_progress; }
+    ReceiveProgress *transferProgress() { return &*_progress; }
     bool isPackage() const;
     QString resultHeading() const;
     ReceiveBatchModel *batchFiles() { return &_batchFiles; }
-    RequestQuestion *request() { return &_question; }
+    RequestQuestion *request() { return &*_question; }
     // Where the last file was stored; before any, the folder the server was given.
     QString receivedFolder() const;
     QString receivedFolderText() const;
@@ -96,6 +104,7 @@ Q_SIGNALS:
     void snackBarRequested(const QString &text, bool error);
 
 private:
+    void attach(AppContext &context);
     void setupServer();
     void onTransferEvent(const TransferEvent &event);
     void showError(const QString &message);
@@ -103,14 +112,16 @@ private:
     void publish(bool wholeView);
     void translateTexts();
 
-    AppContext &_context;
+    AppContext *_context = nullptr;
     QStringList _ipAddresses;
     QString _selectedIp;
     QString _deviceName;
     bool _isServerRunning = false;
     QString _savePath;
     ReceiveView _view;
-    ReceiveProgress _progress;
+    // Made once the context is known.
+    std::optional<ReceiveProgress> _progress;
     ReceiveBatchModel _batchFiles;
-    RequestQuestion _question;
+    // Made once the context is known.
+    std::optional<RequestQuestion> _question;
 };

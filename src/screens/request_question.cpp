@@ -25,36 +25,35 @@ RequestQuestion::RequestQuestion(AppContext &context, QObject *parent)
     });
 }
 
-bool RequestQuestion::take(const TransferEvent &event)
+bool RequestQuestion::take(const RequestEvents::Request &event)
 {
-    if (event.direction != TransferDirection::receive ||
-        event.status != TransferStatus::connecting) {
-        return false;
-    }
-    if (event.message == QLatin1String("CONNECT_REQUEST")) {
+    switch (event.kind) {
+    case RequestEvents::Kind::asked:
         _asked = event.request;
-        _sender = ShownText::boundedName(event.fileName);
-        _senderInFull = ControlCharacters::escaped(event.fileName);
+        _sender = ShownText::boundedName(event.senderName);
+        _senderInFull = ControlCharacters::escaped(event.senderName);
         _details = ShownText::requestDetails(_context.currentLanguage(), event.senderAddress,
-                                             event.batchCount);
+                                             event.batch.batchCount);
         checkFolder();
         Q_EMIT askedNew();
         return true;
-    }
-    if (event.message == QLatin1String("CONNECT_REQUEST_ENDED")) {
+    case RequestEvents::Kind::ended:
         if (event.request.isValid() && event.request == _asked) {
             _asked = {};
             Q_EMIT closed();
             Q_EMIT note(_context.tr(QStringLiteral("connection_request_expired")), false);
         }
         return true;
-    }
-    if (event.message == QLatin1String("CONNECT_REQUEST_BUSY")) {
-        Q_EMIT note(_context.tr(QStringLiteral("busy_request_notice"),
-                                {{QStringLiteral("sender"), ShownText::boundedName(event.fileName)},
-                                 {QStringLiteral("address"), event.senderAddress}}),
-                    false);
+    case RequestEvents::Kind::busy:
+        Q_EMIT note(
+            _context.tr(QStringLiteral("busy_request_notice"),
+                        {{QStringLiteral("sender"), ShownText::boundedName(event.senderName)},
+                         {QStringLiteral("address"), event.senderAddress}}),
+            false);
         return true;
+    case RequestEvents::Kind::arrived:
+    case RequestEvents::Kind::autoAccepted:
+        return false;
     }
     return false;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "request_event.h"
 #include "request_id.h"
-#include "transfer_event.h"
 
 #include <QObject>
 #include <QString>
@@ -30,7 +30,7 @@ public:
 
     // Takes a receive event meant for this screen's user: a request (asked), its end, a busy
     // answer. Answers whether it was one of these; the screen's view ignores them.
-    bool take(const TransferEvent &event);
+    bool take(const RequestEvents::Request &event);
 
     bool isAsking() const { return _asked.isValid(); }
     RequestId asked() const { return _asked; }

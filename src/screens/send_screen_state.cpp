@@ -11,21 +11,32 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QQmlEngine>
 
 #include <algorithm>
 
 using Transfer::FileMark;
 
 SendScreenState::SendScreenState(QObject *parent)
-    : SendScreenState(*AppContext::current(), parent)
+    : QObject(parent)
 {
+}
+
+void SendScreenState::classBegin()
+{
+    attach(*AppContext::of(qmlEngine(this)));
 }
 
 SendScreenState::SendScreenState(AppContext &context, QObject *parent)
     : QObject(parent)
-    , _context(context)
-    , _progress(*context.language())
 {
+    attach(context);
+}
+
+void SendScreenState::attach(AppContext &context)
+{
+    _context = &context;
+    _progress.emplace(*context.language());
     _staleDevices.setSingleShot(true);
     // A device still there announces itself every second: by then it has been heard again.
     _staleDevices.setInterval(DeviceTable::expiry + std::chrono::seconds(1));
@@ -40,18 +51,20 @@ SendScreenState::SendScreenState(AppContext &context, QObject *parent)
 SendScreenState::~SendScreenState()
 {
     // A run goes on without the screen; only the back arrow's guard cancels it.
-    _context.engine().stopDiscovery();
+    if (_context) {
+        _context->engine().stopDiscovery();
+    }
 }
 
 QString SendScreenState::tr(const QString &key, const TranslationParams &params) const
 {
-    return _context.tr(key, params);
+    return _context->tr(key, params);
 }
 
 void SendScreenState::start()
 {
-    _ownIps = _context.engine().getIpAddresses();
-    connect(&_context.engine(), &TransferService::transferEvents, this,
+    _ownIps = _context->engine().getIpAddresses();
+    connect(&_context->engine(), &TransferService::transferEvents, this,
             &SendScreenState::onDiscoveryEvent, Qt::UniqueConnection);
     startDiscovery();
     loadSettings();
@@ -59,7 +72,7 @@ void SendScreenState::start()
 
 void SendScreenState::loadSettings()
 {
-    _deleteAfterSend = Preferences::open(_context.settingsFile())
+    _deleteAfterSend = Preferences::open(_context->settingsFile())
                            ->value(Preferences::deleteAfterSend, false)
                            .toBool();
     Q_EMIT deleteAfterSendChanged();
@@ -72,7 +85,7 @@ void SendScreenState::setDeleteAfterSend(bool value)
     }
     _deleteAfterSend = value;
     Q_EMIT deleteAfterSendChanged();
-    const auto store = Preferences::open(_context.settingsFile());
+    const auto store = Preferences::open(_context->settingsFile());
     store->setValue(Preferences::deleteAfterSend, value);
     store->sync();
 }
@@ -81,7 +94,7 @@ void SendScreenState::setDeleteAfterSend(bool value)
 
 void SendScreenState::startDiscovery()
 {
-    _context.engine().startDiscovery();
+    _context->engine().startDiscovery();
 }
 
 void SendScreenState::onDiscoveryEvent(const TransferEvent &event)
@@ -245,7 +258,7 @@ void SendScreenState::addDroppedUrls(const QList<QUrl> &urls)
 
 QList<SendFile> SendScreenState::admit(const QList<QUrl> &urls)
 {
-    const FileAdmission admission = admitFiles(urls, _context.currentLanguage());
+    const FileAdmission admission = admitFiles(urls, _context->currentLanguage());
     if (!admission.refusals.isEmpty()) {
         Q_EMIT snackBarRequested(admission.refusals.join(QLatin1Char('\n')), true);
     }
@@ -286,7 +299,7 @@ void SendScreenState::setTransferring(bool transferring)
 
 void SendScreenState::resetRunFigures()
 {
-    _progress.reset(_files.count(), _files.totalBytes());
+    _progress->reset(_files.count(), _files.totalBytes());
 }
 
 void SendScreenState::removeFile(int index)
@@ -407,16 +420,16 @@ void SendScreenState::runTransfer(const QStringList &targets)
 
     dropUndo();
     setTransferring(true);
-    _progress.begin(files.size(), _files.totalBytes(), _bytesByTransfer->runTotal(), targets.size(),
-                    names.first());
-    _context.engine().stopDiscovery();
+    _progress->begin(files.size(), _files.totalBytes(), _bytesByTransfer->runTotal(),
+                     targets.size(), names.first());
+    _context->engine().stopDiscovery();
     _staleDevices.stop();
 
     if (_run) {
         // A cancelled run may still be finishing; it speaks to this screen no more.
         disconnect(_run.get(), nullptr, this, nullptr);
     }
-    _run = SendRun::create(_context.engine(), files, targets, plans);
+    _run = SendRun::create(_context->engine(), files, targets, plans);
     connect(_run.get(), &SendRun::fileStarting, this, &SendScreenState::onFileStarting);
     connect(_run.get(), &SendRun::fileEvent, this, &SendScreenState::onFileEvent);
     connect(_run.get(), &SendRun::fileFinished, this, &SendScreenState::onFileFinished);
@@ -452,8 +465,8 @@ void SendScreenState::onFileStarting(int receiver, int file)
     }
     _bytesByTransfer->startFile(receiver, file);
     setMark(_runFiles.at(file), FileMark::Sending);
-    _progress.moveTo(receiver, _devices.nameFor(_run->addresses().at(receiver)), file,
-                     TransferStatus::connecting);
+    _progress->moveTo(receiver, _devices.nameFor(_run->addresses().at(receiver)), file,
+                      TransferStatus::connecting);
 }
 
 void SendScreenState::onFileEvent(int receiver, int file, const TransferEvent &event)
@@ -480,21 +493,21 @@ void SendScreenState::onFileEvent(int receiver, int file, const TransferEvent &e
         _waitingReceivers.remove(receiver);
     }
     if (_waitingReceivers.isEmpty()) {
-        _progress.setWaiting(-1, {});
+        _progress->setWaiting(-1, {});
     } else {
         const int waiting = *std::min_element(_waitingReceivers.cbegin(), _waitingReceivers.cend());
-        _progress.setWaiting(waiting, _devices.nameFor(_run->addresses().at(waiting)));
+        _progress->setWaiting(waiting, _devices.nameFor(_run->addresses().at(waiting)));
     }
     _bytesByTransfer->apply(receiver, file, event);
-    _progress.moveTo(receiver, _devices.nameFor(address), file, event.status);
-    _progress.update(event.status, event.speed, _bytesByTransfer->sentBytes(),
-                     _bytesByTransfer->progress());
+    _progress->moveTo(receiver, _devices.nameFor(address), file, event.status);
+    _progress->update(event.status, event.speed, _bytesByTransfer->sentBytes(),
+                      _bytesByTransfer->progress());
     if (event.status == TransferStatus::error) {
         _lastFailure = event.message.isEmpty()
                            ? tr(QStringLiteral("send_failed_for"),
                                 {{QStringLiteral("file"), _run->files().at(file).name}})
                            : event.message;
-        _progress.fail(_lastFailure);
+        _progress->fail(_lastFailure);
     }
 }
 
@@ -505,7 +518,7 @@ void SendScreenState::onFileFinished(int, int file, bool sent)
     }
     setMark(_runFiles.at(file), FileMark::Failed);
     if (!_run->isCancelled()) {
-        _progress.fail(_progress.errorMessage());
+        _progress->fail(_progress->errorMessage());
     }
 }
 
@@ -526,7 +539,7 @@ void SendScreenState::onRunFinished(bool allSent)
     }
     if (!cancelled) {
         endRun();
-        _progress.finish(allSent, _lastFailure);
+        _progress->finish(allSent, _lastFailure);
     }
 }
 
@@ -558,7 +571,7 @@ void SendScreenState::cancelTransfer()
     if (!_isTransferring) {
         return;
     }
-    _progress.cancel(tr(QStringLiteral("transfer_canceled")));
+    _progress->cancel(tr(QStringLiteral("transfer_canceled")));
     if (_run) {
         _run->cancel();
     }
@@ -568,7 +581,7 @@ void SendScreenState::cancelTransfer()
 void SendScreenState::endRun()
 {
     _waitingReceivers.clear();
-    _progress.setWaiting(-1, {});
+    _progress->setWaiting(-1, {});
     setTransferring(false);
     // Listening again: who went away during the run leaves the list, the others stay chosen.
     _devices.startConfirming();

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -30,8 +31,9 @@ class AppContext;
 // The Send screen's state: the batch of files, the receivers heard on the network or typed,
 // and the run that sends the one to the others. Discovery runs while no run does, from start()
 // until the state goes.
-class SendScreenState : public QObject {
+class SendScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(FilePicker *filePicker READ filePicker WRITE setFilePicker NOTIFY filePickerChanged)
     Q_PROPERTY(SendBatchModel *files READ files CONSTANT)
@@ -54,9 +56,13 @@ class SendScreenState : public QObject {
     Q_PROPERTY(bool canUndo READ canUndo NOTIFY canUndoChanged)
 
 public:
+    // Made by QML: the context is the one its engine serves (AppContext::serve).
     explicit SendScreenState(QObject *parent = nullptr);
     // Tests give the context outright.
     explicit SendScreenState(AppContext &context, QObject *parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override {}
     ~SendScreenState() override;
 
     FilePicker *filePicker() const { return _filePicker; }
@@ -83,8 +89,8 @@ public:
     bool canStart() const;
 
     bool isTransferring() const { return _isTransferring; }
-    SendProgress *run() { return &_progress; }
-    const SendProgress &progress() const { return _progress; }
+    SendProgress *run() { return &*_progress; }
+    const SendProgress &progress() const { return *_progress; }
 
     // Takes the own addresses, listens to the engine, starts discovery, reads the setting.
     Q_INVOKABLE void start();
@@ -123,6 +129,7 @@ Q_SIGNALS:
     void canUndoChanged();
 
 private:
+    void attach(AppContext &context);
     QString tr(const QString &key, const TranslationParams &params = {}) const;
     void loadSettings();
     void startDiscovery();
@@ -149,7 +156,7 @@ private:
     void deleteSentFiles(const QList<SendFile> &files);
     void endRun();
 
-    AppContext &_context;
+    AppContext *_context = nullptr;
     QPointer<FilePicker> _filePicker;
     QStringList _ownIps;
 
@@ -162,7 +169,8 @@ private:
     QTimer _staleDevices;
     bool _isManualIp = false;
     QString _ipText;
-    SendProgress _progress;
+    // Made once the context is known.
+    std::optional<SendProgress> _progress;
 
     // The current run and its records. Run events name files by their index in the run, which
     // _runFiles turns into the batch's ids: the batch may change under a cancelled run.

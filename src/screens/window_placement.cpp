@@ -4,22 +4,23 @@
 #include "preferences.h"
 #include "window_geometry.h"
 
+#include <QQmlEngine>
 #include <QScreen>
 
 namespace {
-
-QString settingsFile()
-{
-    const AppContext *context = AppContext::current();
-    return context ? context->settingsFile() : QString();
-}
 
 constexpr Qt::WindowStates keptStateFlags = Qt::WindowMaximized | Qt::WindowFullScreen;
 
 } // namespace
 
 WindowPlacement::WindowPlacement(QObject *parent)
+    : WindowPlacement({}, parent)
+{
+}
+
+WindowPlacement::WindowPlacement(QString settingsFile, QObject *parent)
     : QObject(parent)
+    , _settingsFile(std::move(settingsFile))
 {
     _saveTimer.setSingleShot(true);
     _saveTimer.setInterval(400);
@@ -62,6 +63,15 @@ QRect WindowPlacement::freeArea() const
     const QRect available =
         screen ? screen->availableGeometry() : QRect(QPoint(), WindowGeometry::preferredSize);
     return available.marginsRemoved(_window->frameMargins());
+}
+
+QString WindowPlacement::settingsFile() const
+{
+    // Made by QML: the store of the context its engine serves.
+    if (const AppContext *context = AppContext::of(qmlEngine(this))) {
+        return context->settingsFile();
+    }
+    return _settingsFile;
 }
 
 void WindowPlacement::restore()

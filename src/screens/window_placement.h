@@ -17,6 +17,8 @@ class WindowPlacement : public QObject {
 
 public:
     explicit WindowPlacement(QObject *parent = nullptr);
+    // Outside QML: settingsFile is the preferences store, empty for the application's own.
+    explicit WindowPlacement(QString settingsFile, QObject *parent = nullptr);
     ~WindowPlacement() override;
 
     QQuickWindow *window() const { return _window; }
@@ -26,6 +28,7 @@ Q_SIGNALS:
     void windowChanged();
 
 private:
+    QString settingsFile() const;
     void restore();
     void onVisibleChanged(bool visible);
     void onStateChanged();
@@ -36,6 +39,7 @@ private:
     QRect freeArea() const;
     void save();
 
+    const QString _settingsFile;
     QPointer<QQuickWindow> _window;
     // The geometry to come back to: while maximised the window's own is the screen's.
     QRect _normalGeometry;

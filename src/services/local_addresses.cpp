@@ -1,10 +1,8 @@
-// This machine's own addresses: ranking them, and one broadcast socket bound to each.
+// This machine's own addresses, ranked.
 #include "transfer_service.h"
 #include "utils/address_scoring.h"
 
 #include <QNetworkInterface>
-#include <QSet>
-#include <QUdpSocket>
 
 QStringList TransferService::getIpAddresses() const
 {
@@ -29,26 +27,4 @@ QStringList TransferService::getIpAddresses() const
         addresses.append(candidate.ip);
     }
     return addresses;
-}
-
-void TransferService::_syncDesktopBroadcastSockets(const QStringList &addresses)
-{
-    const QSet<QString> wanted(addresses.begin(), addresses.end());
-    std::erase_if(_broadcastSocketsByAddress,
-                  [&](const auto &entry) { return !wanted.contains(entry.first); });
-    for (const QString &address : addresses) {
-        if (_broadcastSocketsByAddress.contains(address)) {
-            continue;
-        }
-        // bind() completes before it returns, so a tick never suspends and two ticks can
-        // never both be binding the same new address.
-        auto socket = std::make_unique<QUdpSocket>();
-        if (!socket->bind(QHostAddress(address), 0)) {
-            qInfo().noquote() << QStringLiteral(
-                                     "Failed to bind desktop UDP broadcast socket for %1: %2")
-                                     .arg(address, socket->errorString());
-            continue;
-        }
-        _broadcastSocketsByAddress.emplace(address, std::move(socket));
-    }
 }

@@ -6,6 +6,7 @@
 #include "io_wait.h"
 #include "progress_pacer.h"
 #include "received_file.h"
+#include "request_event.h"
 #include "request_reading.h"
 #include "socket_flush.h"
 #include "transfer_errors.h"
@@ -121,7 +122,7 @@ bool TransferService::startServer(const QString &saveDirectory)
     emitEvent({.status = TransferStatus::serverStarted,
                .direction = TransferDirection::receive,
                .message = QStringLiteral("Listening on port %1").arg(_config.transferPort)});
-    _startDesktopUdpBroadcast();
+    _broadcast->start(getDeviceName());
     connect(_serverSocket, &QTcpServer::newConnection, this, &TransferService::acceptConnections);
     connect(_serverSocket, &QTcpServer::acceptError, this, [this] {
         // Out of descriptors, most likely: pause instead of failing again on every turn of the
@@ -169,12 +170,11 @@ void TransferService::respondToHandshake(RequestId request, bool accept)
     }
 }
 
-int TransferService::answerBusy(const TransferEvent &request)
+int TransferService::answerBusy(RequestEvents::Request request)
 {
     if (_busyNotices.tell(QHostAddress(request.senderAddress).toIPv4Address())) {
-        TransferEvent notice = request;
-        notice.message = QStringLiteral("CONNECT_REQUEST_BUSY");
-        emitEvent(std::move(notice));
+        request.kind = RequestEvents::Kind::busy;
+        emitEvent(RequestEvents::encode(request));
     }
     return Answer::busy;
 }
@@ -253,12 +253,8 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
         if (!request.legacy) {
             batch = request.header.batch;
             senderName = request.header.senderName;
-            emitEvent({.status = TransferStatus::connecting,
-                       .direction = TransferDirection::receive,
-                       .batchId = batch.batchId,
-                       .batchCount = batch.batchCount,
-                       .currentIndex = batch.currentIndex,
-                       .request = requestId});
+            emitEvent(RequestEvents::encode(
+                {.kind = RequestEvents::Kind::arrived, .request = requestId, .batch = batch}));
             answer = co_await decideRequest(peer, request.header.senderName, batch, connection,
                                             requestId);
         } else {
@@ -437,21 +433,17 @@ QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, i
                                                            QTcpSocket *connection,
                                                            QString senderAddress, RequestId request)
 {
-    const auto connectingEvent = [&](const QString &message, bool accepted = false) {
-        return TransferEvent{.status = TransferStatus::connecting,
-                             .direction = TransferDirection::receive,
-                             .fileName = senderName,
-                             .message = message,
-                             .batchId = batchId,
-                             .batchCount = batchCount,
-                             .currentIndex = currentIndex,
-                             .senderAddress = senderAddress,
-                             .request = request,
-                             .accepted = accepted};
+    const auto connectingEvent = [&](RequestEvents::Kind kind, bool accepted = false) {
+        return RequestEvents::Request{.kind = kind,
+                                      .request = request,
+                                      .senderName = senderName,
+                                      .senderAddress = senderAddress,
+                                      .batch = {batchId, batchCount, currentIndex},
+                                      .accepted = accepted};
     };
     // First come, first served: neither a transfer nor a question is ever taken over.
     if (_busyTransfers > 0 || _pendingHandshake) {
-        co_return answerBusy(connectingEvent(QString()));
+        co_return answerBusy(connectingEvent(RequestEvents::Kind::busy));
     }
     // Counted busy here, where the answer is given: the request after it must hear so at once.
     // A folder that cannot take files never refuses by itself: the user is asked, told why,
@@ -459,7 +451,7 @@ QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, i
     if (alwaysAcceptTransfers() && folderTakesFiles()) {
         ++_busyTransfers;
         _busyNotices.newHold();
-        emitEvent(connectingEvent(QStringLiteral("AUTO_ACCEPTED"), true));
+        emitEvent(RequestEvents::encode(connectingEvent(RequestEvents::Kind::autoAccepted, true)));
         co_return Answer::accepted;
     }
     if (connection->state() != QAbstractSocket::ConnectedState) {
@@ -471,7 +463,7 @@ QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, i
     _busyNotices.newHold();
     connect(connection, &QAbstractSocket::disconnected, decision,
             [decision] { decision->expire(Answer::rejected); });
-    emitEvent(connectingEvent(QStringLiteral("CONNECT_REQUEST")));
+    emitEvent(RequestEvents::encode(connectingEvent(RequestEvents::Kind::asked)));
     co_await decision->completion(_config.decisionTimeout);
 
     const bool answered = decision->answeredByUser();
@@ -483,7 +475,7 @@ QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, i
     decision->deleteLater();
     if (!answered) {
         // The dialog that asks for it must go: an answer now would reach nobody.
-        emitEvent(connectingEvent(QStringLiteral("CONNECT_REQUEST_ENDED")));
+        emitEvent(RequestEvents::encode(connectingEvent(RequestEvents::Kind::ended)));
     }
     // A batch's next file may have been let in meanwhile: each accepted transfer counts.
     if (answer == Answer::accepted) {

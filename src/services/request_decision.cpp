@@ -1,5 +1,6 @@
 // One decision per batch: the user's acceptance of a batch answers the rest of it.
 #include "received_file.h"
+#include "request_event.h"
 #include "transfer_service.h"
 #include "wire_protocol.h"
 
@@ -14,29 +15,21 @@ QCoro::Task<int> TransferService::decideRequest(quint32 sender, QString senderNa
     const QString address = QHostAddress(sender).toString();
     if (_batchAcceptance.covers(request, BatchAcceptance::Clock::now()) && folderTakesFiles()) {
         if (_busyTransfers > 0) {
-            co_return answerBusy({.status = TransferStatus::connecting,
-                                  .direction = TransferDirection::receive,
-                                  .fileName = senderName,
-                                  .batchId = batch.batchId,
-                                  .batchCount = batch.batchCount,
-                                  .currentIndex = batch.currentIndex,
+            co_return answerBusy({.request = requestId,
+                                  .senderName = senderName,
                                   .senderAddress = address,
-                                  .request = requestId});
+                                  .batch = batch});
         }
         // Let in even while a stranger's request waits for the user: the batch the user
         // accepted goes on, and that question stays as it is.
         ++_busyTransfers;
         // Followed like an automatic acceptance: the screens show the transfer, nobody is asked.
-        emitEvent({.status = TransferStatus::connecting,
-                   .direction = TransferDirection::receive,
-                   .fileName = senderName,
-                   .message = QStringLiteral("AUTO_ACCEPTED"),
-                   .batchId = batch.batchId,
-                   .batchCount = batch.batchCount,
-                   .currentIndex = batch.currentIndex,
-                   .senderAddress = address,
-                   .request = requestId,
-                   .accepted = true});
+        emitEvent(RequestEvents::encode({.kind = RequestEvents::Kind::autoAccepted,
+                                         .request = requestId,
+                                         .senderName = senderName,
+                                         .senderAddress = address,
+                                         .batch = batch,
+                                         .accepted = true}));
         co_return Answer::accepted;
     }
     const int answer =

@@ -13,15 +13,18 @@
 #include <QSysInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QUdpSocket>
 
 #include <stdexcept>
 
 TransferService::TransferService(TransferServiceConfig config, QObject *parent)
     : QObject(parent)
     , _config(std::move(config))
+    , _broadcast(new PresenceBroadcast(
+          _config.discoveryPort, [this] { return getIpAddresses(); }, this))
+    , _discovery(new DeviceDiscovery(_config.discoveryPort, this))
 {
     qRegisterMetaType<TransferEvent>();
+    connect(_discovery, &DeviceDiscovery::happened, this, &TransferService::emitEvent);
 }
 
 TransferService::~TransferService()
@@ -58,13 +61,6 @@ void TransferService::endOpenConnections()
             return; // nothing moved; never spin in a destructor
         }
     }
-}
-
-TransferService *TransferService::instance()
-{
-    // Created on first use and never destroyed, like the process-wide engine it is.
-    static TransferService *const service = new TransferService();
-    return service;
 }
 
 void TransferService::emitEvent(TransferEvent event)
@@ -131,6 +127,18 @@ bool TransferService::deleteFile(const QString &path)
         qInfo().noquote() << QLatin1String("Failed to delete file: ") + file.errorString();
         return false;
     }
+    return true;
+}
+
+bool TransferService::startDiscovery()
+{
+    _discovery->start();
+    return true;
+}
+
+bool TransferService::stopDiscovery()
+{
+    _discovery->stop();
     return true;
 }
 

@@ -2,9 +2,11 @@
 
 #include "batch_acceptance.h"
 #include "busy_notices.h"
-#include "device_table.h"
+#include "device_discovery.h"
 #include "pending_connections.h"
+#include "presence_broadcast.h"
 #include "received_folders.h"
+#include "request_event.h"
 #include "transfer_event.h"
 #include "transfer_service_config.h"
 
@@ -21,22 +23,18 @@
 
 class QTcpServer;
 class QTcpSocket;
-class QTimer;
-class QUdpSocket;
 class HandshakeDecision;
 class TransferStore;
 
 // The transfer engine: owns every socket and timer and reports what it does through
-// transferEvents(). The application uses the one instance(); tests and the command-line tool
-// may build their own with another configuration.
+// transferEvents(). main() and the command-line tool each make one and pass it on; tests make
+// their own with another configuration.
 class TransferService : public QObject {
     Q_OBJECT
 
 public:
     explicit TransferService(TransferServiceConfig config = {}, QObject *parent = nullptr);
     ~TransferService() override;
-
-    static TransferService *instance();
 
     const TransferServiceConfig &config() const { return _config; }
 
@@ -83,7 +81,7 @@ public:
     bool startDiscovery();
     bool stopDiscovery();
     // Binding is synchronous: right after startDiscovery() this tells whether it worked.
-    bool isDiscoveryRunning() const { return _discoverySocket != nullptr; }
+    bool isDiscoveryRunning() const { return _discovery->isRunning(); }
 
     // Local addresses, best first
     QStringList getIpAddresses() const;
@@ -100,7 +98,7 @@ private:
     // Answers 1, 2 or 3; on 1 the caller's transfer counts in _busyTransfers until it ends. First
     // come, first served: while one request waits for the user every other is answered busy,
     // and the waiting one is never replaced. A request that ends unanswered (time-out, sender
-    // gone) is announced as "CONNECT_REQUEST_ENDED".
+    // gone) is announced as ended.
     QCoro::Task<int> _performDesktopHandshake(QString senderName, int batchCount, QString batchId,
                                               int currentIndex, QTcpSocket *connection,
                                               QString senderAddress, RequestId request);
@@ -110,8 +108,8 @@ private:
     // Whether the folder in use can take a file now; requests are accepted unasked only then.
     bool folderTakesFiles() const;
     // The busy answer to a request, told to the user once per address while the receiver is
-    // held (a "CONNECT_REQUEST_BUSY" event).
-    int answerBusy(const TransferEvent &request);
+    // held (a busy request event).
+    int answerBusy(RequestEvents::Request request);
     void batchFileEnded(quint32 sender, const BatchInfo &batch, bool whole);
     void acceptConnections();
     // Ends every handler and send still running, while the engine is whole.
@@ -120,27 +118,13 @@ private:
     QCoro::Task<> _sendDesktopFile(QString filePath, QString targetAddress, int batchCount,
                                    QString batchId, int currentIndex, QString wireName);
 
-    void _startDesktopUdpBroadcast();
-    void sendBroadcastTick();
-    void _startDesktopUdpDiscovery();
-    void _stopDesktopUdpDiscovery();
-    void readDiscoveryDatagrams();
-    void sweepExpiredDevices();
-    void _syncDesktopBroadcastSockets(const QStringList &addresses);
-
     const TransferServiceConfig _config;
 
     QPointer<QTcpServer> _serverSocket;
     QString _saveDirectory;
-    QUdpSocket *_broadcastSocket = nullptr;
-    QTimer *_broadcastTimer = nullptr;
-    QString _broadcastName;
-    std::map<QString, std::unique_ptr<QUdpSocket>> _broadcastSocketsByAddress;
-    QUdpSocket *_discoverySocket = nullptr;
-    QTimer *_discoveryTimer = nullptr;
-    DeviceTable _discoveredDevices;
-    // Said once on the console each time the table fills up.
-    bool _deviceTableFull = false;
+    // Owned as children: quietened with the rest when the engine goes.
+    PresenceBroadcast *const _broadcast;
+    DeviceDiscovery *const _discovery;
 
     // Accepted transfers still running: the receiver is busy while any runs.
     int _busyTransfers = 0;

@@ -6,6 +6,8 @@ Run inside a private network namespace and a D-Bus session of its own
 
 import ctypes
 import os
+import random
+import shutil
 import socket
 import subprocess
 import tempfile
@@ -15,9 +17,16 @@ import pyatspi
 
 
 def free_port(kind):
-    with socket.socket(socket.AF_INET, kind) as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
+    """A free port below the kernel's range for outgoing connections: a port from that range can
+    be taken by another test's sender between this probe and the program's listen."""
+    while True:
+        port = random.randrange(20000, 32000)
+        with socket.socket(socket.AF_INET, kind) as probe:
+            try:
+                probe.bind(("0.0.0.0", port))
+            except OSError:
+                continue
+            return port
 
 
 class EarlyExit(AssertionError):
@@ -87,8 +96,12 @@ class Desktop:
         # of its own got through.
         wait_for(f"display {self.display} to accept a client",
                  lambda: _accepts_clients(self.display), timeout=30, interval=0.05)
+        # The bus's socket is named after the display number in the launcher's runtime folder:
+        # a shared one would let another run's bus on a reused number take this one's place.
+        self._bus_folder = tempfile.mkdtemp(prefix="skimlane-a11y-")
         self._bus = subprocess.Popen(
             ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+            env=dict(os.environ, XDG_RUNTIME_DIR=self._bus_folder),
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for("the accessibility bus", _accessibility_bus_up, timeout=30, interval=0.05)
         return self
@@ -97,6 +110,7 @@ class Desktop:
         for process in (self._bus, self._xvfb):
             process.terminate()
             process.wait(timeout=10)
+        shutil.rmtree(self._bus_folder, ignore_errors=True)
 
     def click_at(self, x, y):
         # No --sync: it waits for the pointer to move, which it never does when it already

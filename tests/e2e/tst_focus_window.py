@@ -186,7 +186,10 @@ def main(app_binary, cli_binary):
         write_settings(home, selected_language="ar")
         app.start()
         give_keys_to_window()
-        app.wait_for_control("f3.txt", roles=("push button",))
+        # The rows are below the fold at this size: made, not yet shown.
+        wait_for("the received rows", lambda: pyatspi.findDescendant(
+            app.application(), lambda node: node is not None and node.name == "f3.txt"
+            and node.getRoleName() == "push button"))
         walk(app, "Home in Arabic", right_to_left=True)
     print("1 passed, 0 failed")
     return 0
