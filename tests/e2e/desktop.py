@@ -77,20 +77,7 @@ class Desktop:
         self.size = size
 
     def __enter__(self):
-        # Xvfb picks a free display itself and writes its number once it accepts clients. Without
-        # -noreset it resets each time its last client leaves (the bus launcher, a probe) and
-        # drops a client that connects meanwhile.
-        read_end, write_end = os.pipe()
-        self._xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "{}x{}x24".format(*self.size),
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as numbers:
-            number = numbers.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.display = f":{number}"
+        self.display = self._start_xvfb()
         os.environ["DISPLAY"] = self.display
         # The number comes when the server listens; a program is started only once a client
         # of its own got through.
@@ -105,6 +92,30 @@ class Desktop:
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for("the accessibility bus", _accessibility_bus_up, timeout=30, interval=0.05)
         return self
+
+    def _start_xvfb(self):
+        """A display at a random number: runs in other network namespaces (other suites, test
+        hosts) see the lock files but not each other's abstract sockets, and a display number
+        taken twice loses its socket file when the other server ends. Xvfb writes the number
+        once it accepts clients. Without -noreset it resets each time its last client leaves
+        (the bus launcher, a probe) and drops a client that connects meanwhile."""
+        for _ in range(20):
+            number = random.randrange(100, 30000)
+            if os.path.exists(f"/tmp/.X{number}-lock") or \
+                    os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                continue
+            read_end, write_end = os.pipe()
+            self._xvfb = subprocess.Popen(
+                ["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0",
+                 "{}x{}x24".format(*self.size), "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write_end)
+            with os.fdopen(read_end) as numbers:
+                shown = numbers.readline().strip()
+            if shown:
+                return f":{shown}"
+            self._xvfb.wait(timeout=10)
+        raise RuntimeError("Xvfb did not start")
 
     def __exit__(self, *exc):
         for process in (self._bus, self._xvfb):
