@@ -1,4 +1,5 @@
 #include "read_only_mount.h"
+#include "received_folders.h"
 #include "test_support.h"
 #include "transfer_store.h"
 #include "utils/file_names.h"
@@ -8,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
@@ -287,7 +289,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("sentName");
         QTest::addColumn<QString>("storedName");
-        QTest::newRow("path climbing") << QByteArray("../../etc/passwd") << "passwd";
+        QTest::newRow("path climbing") << QByteArray("../../etc/passwd") << "etc/passwd";
         QTest::newRow("windows path") << QByteArray("C:\\Users\\a\\photo.jpg") << "photo.jpg";
         QTest::newRow("reserved characters") << QByteArray("a:b*c.txt") << "a_b_c.txt";
         QTest::newRow("blank") << QByteArray("   ") << "received_file";
@@ -305,7 +307,10 @@ private Q_SLOTS:
         QCOMPARE(readFile(QDir(saveDir()).filePath(storedName)), QByteArray("data"));
         QTRY_VERIFY(_log->has(TransferStatus::completed));
         QCOMPARE(_log->ofStatus(TransferStatus::completed).first().fileName, storedName);
-        QCOMPARE(QDir(saveDir()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        QDirIterator files(saveDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QVERIFY(files.hasNext());
+        files.next();
+        QVERIFY(!files.hasNext());
     }
 
     void takenNamesAreNeverOverwritten()
@@ -330,6 +335,121 @@ private Q_SLOTS:
         QCOMPARE(readFile(dir.filePath(QStringLiteral("a.txt"))), QByteArray("old"));
         QCOMPARE(_log->ofStatus(TransferStatus::transferring).first().fileName,
                  QStringLiteral("a (3).txt"));
+    }
+
+    // Names with folders, from a careful or a hostile sender, sent as batches ("batch|name"):
+    // every file lands inside the received-files folder under the path given, nothing that was
+    // there is changed, nothing is written through a link.
+    void folderNamesStayInside_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QStringList>("sends");
+        QTest::addColumn<QStringList>("stored");
+        const QString deep = QStringLiteral("d/").repeated(200) + QStringLiteral("f");
+        const QString deepKept =
+            QStringLiteral("d/").repeated(ReceivedFolders::maxDepth) + QStringLiteral("f");
+        const QString longPart(300, QLatin1Char('p'));
+        const QString longFile = QString(300, QLatin1Char('n')) + QStringLiteral(".txt");
+        const QString stem(255 - FileNames::temporaryName({}).size() - 4, QLatin1Char('n'));
+
+        QTest::newRow("kept structure")
+            << "" << QStringList{"b|Pictures/2026/beach.jpg", "b|Pictures/a.txt", "b|top.txt"}
+            << QStringList{"Pictures/2026/beach.jpg", "Pictures/a.txt", "top.txt"};
+        QTest::newRow("climbing") << "" << QStringList{"b|../x"} << QStringList{"x"};
+        QTest::newRow("absolute") << "" << QStringList{"b|/etc/x"} << QStringList{"etc/x"};
+        QTest::newRow("climbing inside") << "" << QStringList{"b|a/../../x"} << QStringList{"a/x"};
+        QTest::newRow("empty part") << "" << QStringList{"b|a//b"} << QStringList{"a/b"};
+        QTest::newRow("dot part") << "" << QStringList{"b|a/./b"} << QStringList{"a/b"};
+        QTest::newRow("only dots") << "" << QStringList{"b|.././/"} << QStringList{"received_file"};
+        QTest::newRow("backslashes stay in their part")
+            << "" << QStringList{"b|C:\\a\\b.txt"} << QStringList{"b.txt"};
+        QTest::newRow("reserved characters per part")
+            << "" << QStringList{"b|a:b/c*d"} << QStringList{"a_b/c_d"};
+        QTest::newRow("200 levels") << "" << QStringList{"b|" + deep} << QStringList{deepKept};
+        QTest::newRow("part of 300 bytes")
+            << "" << QStringList{"b|" + longPart + "/f"}
+            << QStringList{longPart.left(FileNames::maxNameBytes) + "/f"};
+        QTest::newRow("file name of 300 bytes")
+            << "" << QStringList{"b|" + longFile} << QStringList{stem + ".txt"};
+        QTest::newRow("folder where a file of the batch is")
+            << "" << QStringList{"b|a", "b|a/b", "b|a/c"}
+            << QStringList{"a", "a (1)/b", "a (1)/c"};
+        QTest::newRow("file where a folder of the batch is")
+            << "" << QStringList{"b|a/b", "b|a"} << QStringList{"a/b", "a (1)"};
+        QTest::newRow("inner folder where a file is")
+            << "" << QStringList{"b|t/a", "b|t/a/b"} << QStringList{"t/a", "t/a (1)/b"};
+        QTest::newRow("top folder from before")
+            << "folder Pictures"
+            << QStringList{"b|Pictures/x.jpg", "b|Pictures/2026/y.jpg"}
+            << QStringList{"Pictures (1)/x.jpg", "Pictures (1)/2026/y.jpg"};
+        QTest::newRow("two sends of one folder")
+            << "" << QStringList{"b1|P/x", "b1|P/y", "b2|P/x", "b2|P/y"}
+            << QStringList{"P/x", "P/y", "P (1)/x", "P (1)/y"};
+        QTest::newRow("outside a batch each file is its own")
+            << "" << QStringList{"|P/x", "|P/y"} << QStringList{"P/x", "P (1)/y"};
+        QTest::newRow("top folder is a file") << "file f" << QStringList{"b|f/x"}
+                                              << QStringList{"f (1)/x"};
+        QTest::newRow("top folder is a link out")
+            << "link l" << QStringList{"b|l/x"} << QStringList{"l (1)/x"};
+    }
+    void folderNamesStayInside()
+    {
+        QFETCH(QString, before);
+        QFETCH(QStringList, sends);
+        QFETCH(QStringList, stored);
+        setAlwaysAccept(true);
+        startEngine();
+        const QDir dir(saveDir());
+        const QDir outside(_home->filePath(QStringLiteral("outside")));
+        QVERIFY(QDir().mkpath(outside.path()));
+        const QString kind = before.section(QLatin1Char(' '), 0, 0);
+        const QString target = before.section(QLatin1Char(' '), 1);
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(dir.mkpath(target));
+        } else if (kind == QLatin1String("file")) {
+            QFile file(dir.filePath(target));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (kind == QLatin1String("link")) {
+            QVERIFY(dir.mkpath(QFileInfo(target).path()));
+            QVERIFY(QFile::link(outside.path(), dir.filePath(target)));
+        }
+        const auto everything = [&] {
+            QStringList files;
+            QDirIterator it(dir.path(), QDir::Files | QDir::Hidden | QDir::System,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                files.append(dir.relativeFilePath(it.next()));
+            }
+            files.sort();
+            return files;
+        };
+        const QStringList untouched = everything();
+
+        for (int i = 0; i < sends.size(); ++i) {
+            const QString batchId = sends[i].section(QLatin1Char('|'), 0, 0);
+            const QString name = sends[i].section(QLatin1Char('|'), 1);
+            const QString header =
+                batchId.isEmpty()
+                    ? QStringLiteral("pc")
+                    : QStringLiteral("pc|B:%1|C:%2|I:%3").arg(batchId).arg(sends.size()).arg(i + 1);
+            QCOMPARE(sendAccepted(name.toUtf8(), name.toUtf8(), header),
+                     QByteArray::fromHex("0101"));
+            QTRY_COMPARE(_log->ofStatus(TransferStatus::completed).size(), i + 1);
+        }
+        const QList<TransferEvent> completed = _log->ofStatus(TransferStatus::completed);
+        QStringList expected = untouched;
+        for (int i = 0; i < sends.size(); ++i) {
+            QCOMPARE(completed[i].fileName, stored[i]);
+            QCOMPARE(completed[i].message, dir.filePath(stored[i]));
+            QCOMPARE(readFile(dir.filePath(stored[i])), sends[i].section(QLatin1Char('|'), 1).toUtf8());
+            expected.append(stored[i]);
+        }
+        expected.sort();
+        QCOMPARE(everything(), expected);
+        QVERIFY(outside.isEmpty());
+        if (kind == QLatin1String("file")) {
+            QCOMPARE(QFileInfo(dir.filePath(target)).size(), 0);
+        }
     }
 
     // Hostile and malformed requests: each is refused cleanly, and the receiver keeps serving.

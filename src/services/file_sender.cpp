@@ -132,10 +132,11 @@ TransferError confirmationError(char reply)
 } // namespace
 
 bool TransferService::sendFile(const QString &filePath, const QString &targetAddress,
-                               int batchCount, const QString &batchId, int currentIndex)
+                               int batchCount, const QString &batchId, int currentIndex,
+                               const QString &wireName)
 {
     // The outcome arrives only as events.
-    _sendDesktopFile(filePath, targetAddress, batchCount, batchId, currentIndex);
+    _sendDesktopFile(filePath, targetAddress, batchCount, batchId, currentIndex, wireName);
     return true;
 }
 
@@ -164,9 +165,10 @@ bool TransferService::cancelTransfer()
 }
 
 QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString targetAddress,
-                                                int batchCount, QString batchId, int currentIndex)
+                                                int batchCount, QString batchId, int currentIndex,
+                                                QString wireName)
 {
-    const QString fileName = fileNameFromPath(filePath);
+    const QString fileName = wireName.isEmpty() ? fileNameFromPath(filePath) : wireName;
     const BatchInfo batch{batchId, batchCount, currentIndex};
     const auto event = [&](TransferStatus status, qint64 fileSize = 0, double progress = 0.0,
                            double speed = 0.0, const QString &message = {}) {

@@ -302,13 +302,25 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
             co_await refuseData(connection, noRoom, refusalLinger);
             throw TransferError::engine(shortfall);
         }
-        file.open(saveDirectory, FileNames::cleanReceivedName(receivedName));
+        const QStringList parts = FileNames::cleanReceivedPath(receivedName);
+        const QString folder = _receivedFolders.place(
+            saveDirectory, parts.mid(0, parts.size() - 1),
+            batch.batchId.isEmpty()
+                ? QString()
+                : QStringLiteral("%1|%2|%3").arg(peer).arg(senderName, batch.batchId));
+        file.open(folder.isEmpty() ? saveDirectory : saveDirectory + QLatin1Char('/') + folder,
+                  parts.last());
+        // Where it is in the received-files folder, as the screens show it.
+        const auto shownName = [&] {
+            return folder.isEmpty() ? file.storedName()
+                                    : folder + QLatin1Char('/') + file.storedName();
+        };
         const auto progressEvent = [&](double progress, double speed, QString message = {}) {
             return TransferEvent{.status = TransferStatus::transferring,
                                  .direction = TransferDirection::receive,
                                  .progress = progress,
                                  .speed = speed,
-                                 .fileName = file.storedName(),
+                                 .fileName = shownName(),
                                  .fileSize = size,
                                  .message = std::move(message),
                                  .batchId = batch.batchId,
@@ -372,19 +384,23 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                                 .peerName = senderName,
                                 .peerAddress = QHostAddress(peer).toString(),
                                 .batchId = batch.batchId,
-                                .fileName = file.storedName(),
+                                .fileName = shownName(),
                                 .path = storedPath,
                                 .identity = file.identity()});
         // Stored whole: too late to cancel, the sender is owed its confirmation.
         _acceptedReceives.remove(connectionId);
+        batchFileEnded(peer, batch, true);
+        // Free for the batch's next file before the sender hears that this one is stored: it
+        // asks at once.
+        holdsBusy = false;
+        --_busyTransfers;
         connection->write(QByteArray(1, saveConfirmation));
         co_await drainSocket(connection, 0, _config.stallTimeout);
         completed = true;
-        batchFileEnded(peer, batch, true);
         emitEvent({.status = TransferStatus::completed,
                    .direction = TransferDirection::receive,
                    .progress = 1.0,
-                   .fileName = file.storedName(),
+                   .fileName = shownName(),
                    .fileSize = size,
                    .message = storedPath,
                    .batchId = batch.batchId,
