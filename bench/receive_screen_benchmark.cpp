@@ -70,9 +70,11 @@ double screenRound(ReceiveScreenPage &screen, LatenessProbe &probe, const QStrin
 {
     screen.state->receiveMore();
     probe.start();
-    const double seconds = timedSend(
-        file, screen.config.transferPort, [&] { return screen.state->isCompleted(); }, screen.state,
-        &ReceiveScreenState::viewChanged);
+    const auto completed = [&] {
+        return screen.state->phase() == Transfer::RunPhase::Completed;
+    };
+    const double seconds = timedSend(file, screen.config.transferPort, completed, screen.state,
+                                     &ReceiveScreenState::viewChanged);
     probe.stop();
     QFile::remove(screen.state->view().message);
     return seconds;

@@ -43,6 +43,14 @@ private Q_SLOTS:
             << CliOptions{.command = Command::discover, .json = true, .seconds = 0.5};
         QTest::newRow("verbose") << QStringList{"receive", "--verbose"}
                                  << CliOptions{.verbose = true};
+        QTest::newRow("history") << QStringList{"history"}
+                                 << CliOptions{.command = Command::history};
+        QTest::newRow("history with a limit")
+            << QStringList{"history", "--limit=5", "--json"}
+            << CliOptions{.command = Command::history, .json = true, .limit = 5};
+        QTest::newRow("a name for one run, trimmed")
+            << QStringList{"receive", "--name", "  Ann laptop "}
+            << CliOptions{.deviceName = "Ann laptop"};
         QTest::newRow("--help") << QStringList{"--help"} << CliOptions{.command = Command::help};
         QTest::newRow("help") << QStringList{"help"} << CliOptions{.command = Command::help};
         QTest::newRow("help COMMAND")
@@ -101,6 +109,19 @@ private Q_SLOTS:
             << QStringList{"help", "send", "receive"} << "help takes one command at most";
         QTest::newRow("version takes no arguments")
             << QStringList{"version", "now"} << "version does not take arguments";
+        QTest::newRow("history takes no arguments")
+            << QStringList{"history", "old"} << "history does not take arguments";
+        QTest::newRow("a limit of nothing") << QStringList{"history", "--limit", "0"}
+                                            << "--limit needs a whole number of rows above 0, got '0'";
+        QTest::newRow("a limit for receive")
+            << QStringList{"receive", "--limit", "3"} << "receive does not take --limit";
+        QTest::newRow("a name for history")
+            << QStringList{"history", "--name", "pc"} << "history does not take --name";
+        QTest::newRow("a name with a separator")
+            << QStringList{"send", "--name", "a:b", "--to", "1.2.3.4", "f"}
+            << "A device name cannot contain \"|\" or \":\".";
+        QTest::newRow("a blank name") << QStringList{"receive", "--name", " "}
+                                      << "Enter a name for this device.";
     }
     void refused()
     {

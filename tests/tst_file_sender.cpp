@@ -1,6 +1,7 @@
 #include "error_handler.h"
 #include "send_buffering.h"
 #include "test_support.h"
+#include "utils/preferences.h"
 #include "wire_protocol.h"
 
 #include <QCryptographicHash>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -315,6 +317,46 @@ private Q_SLOTS:
             QCOMPARE(accepted.fileName, sender.getDeviceName());
             QCOMPARE(accepted.batch(), (BatchInfo{QStringLiteral("42-0"), 3, i + 1}));
         }
+    }
+
+    // The name chosen in the menu goes with the next request, without a restart; a name for
+    // one run (the command line's) wins; a stored name that is not one is not used.
+    void theChosenNameGoesWithTheNextRequest_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("forTheRun");
+        QTest::addColumn<QString>("sent");
+        const QString host = QSysInfo::machineHostName();
+        QTest::newRow("none chosen") << "" << "" << host;
+        QTest::newRow("chosen") << "Ann laptop" << "" << "Ann laptop";
+        QTest::newRow("for one run") << "Ann laptop" << "studio" << "studio";
+        QTest::newRow("not a name") << "ann:laptop" << "" << host;
+    }
+    void theChosenNameGoesWithTheNextRequest()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, forTheRun);
+        QFETCH(QString, sent);
+        ScriptedReceiver receiver;
+        TransferServiceConfig config = senderConfig(receiver.port());
+        config.settingsFile = path(QStringLiteral("sender.ini"));
+        config.deviceName = forTheRun;
+        TransferService sender(config);
+        const QString source = path(QStringLiteral("notes.txt"));
+        writeRandomFile(source, 10);
+        sender.sendFile(source, QLatin1String(loopback), 1, {}, 1);
+        QTcpSocket *first = receiver.connection(0);
+        QVERIFY(first);
+        QCOMPARE(receiver.readFirstFlight(first), forTheRun.isEmpty() ? QSysInfo::machineHostName()
+                                                                      : forTheRun);
+        if (!stored.isEmpty()) {
+            Preferences::open(config.settingsFile)->setValue(Preferences::deviceName, stored);
+        }
+        sender.sendFile(source, QLatin1String(loopback), 1, {}, 1);
+        QTcpSocket *second = receiver.connection(1);
+        QVERIFY(second);
+        QCOMPARE(receiver.readFirstFlight(second), sent);
+        QCOMPARE(sender.getDeviceName(), sent);
     }
 
     void senderHeaderAndDescriptorOnTheWire_data()

@@ -1,4 +1,5 @@
 #include "home_screen_state.h"
+#include "transfer_store.h"
 #include "window_fixture.h"
 #include "wire_protocol.h"
 
@@ -7,6 +8,7 @@
 #include <QQuickItem>
 #include <QtQml/qqml.h>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -18,6 +20,7 @@ class TestHomeGallery : public QObject {
 
 private:
     std::unique_ptr<WindowFixture> _app;
+    bool _historyFilled = false;
 
     HomeScreenState *home() const { return _app->find<HomeScreenState>(); }
     void open(const char *objectName, const char *method = "open")
@@ -247,6 +250,95 @@ private Q_SLOTS:
         open(sheet.toLatin1().constData(), method.toLatin1().constData());
         shot(QStringLiteral("sheet-") + QLatin1String(QTest::currentDataTag()));
         close(sheet.toLatin1().constData());
+    }
+
+    // The History sheet with a batch of each kind, the requests that never became a transfer
+    // and a failure, in English and Arabic, wide and at 360×640.
+    void historySheet_data()
+    {
+        QTest::addColumn<AppLanguage>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("en") << AppLanguage::enUS << QSize();
+        QTest::newRow("ar") << AppLanguage::ar << QSize();
+        QTest::newRow("en-360x640") << AppLanguage::enUS << QSize(360, 640);
+        QTest::newRow("ar-360x640") << AppLanguage::ar << QSize(360, 640);
+    }
+    void historySheet()
+    {
+        QFETCH(AppLanguage, language);
+        QFETCH(QSize, size);
+        TransferStore &store = _app->engine->store();
+        if (!std::exchange(_historyFilled, true)) {
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            const QString photo = _app->receivedFolder() + QStringLiteral("/beach.jpg");
+            QFile(photo).open(QIODevice::WriteOnly);
+            const auto row = [&](HistoryEntry::Direction direction, HistoryEntry::Result result,
+                                 const QString &batch, const QString &name, const QString &path,
+                                 qint64 size, int minutesAgo, const QString &error = {}) {
+                store.record({.time = now.addSecs(-60 * minutesAgo),
+                              .direction = direction,
+                              .result = result,
+                              .error = error,
+                              .peerName = QStringLiteral("Studio PC"),
+                              .peerAddress = QStringLiteral("192.168.1.20"),
+                              .batchId = batch,
+                              .fileName = name,
+                              .path = path,
+                              .size = size});
+            };
+            using D = HistoryEntry::Direction;
+            using R = HistoryEntry::Result;
+            row(D::sent, R::completed, "1-0", "report.pdf", photo, 2'400'000, 90);
+            row(D::sent, R::failed, "1-0", "holiday-video.mp4", "/nowhere/holiday-video.mp4",
+                734'003'200, 89, "SocketException: Connection reset by peer");
+            row(D::received, R::completed, "2-0", "beach.jpg", photo, 5'200'000, 60);
+            row(D::received, R::failed, "3-0", "notes.txt", {}, 1200, 45,
+                "EOFException: Unexpected EOF");
+            row(D::received, R::refused, "4-0", {}, {}, 0, 30);
+            row(D::received, R::busy, "5-0", {}, {}, 0, 20);
+            row(D::received, R::timedOut, "6-0", {}, {}, 0, 10);
+        }
+        const QSize before = _app->window->size();
+        if (size.isValid()) {
+            _app->window->resize(size);
+            QTRY_COMPARE(_app->window->size(), size);
+        }
+        _app->language->setLanguage(language);
+        QObject *const sheet = _app->find(QStringLiteral("historySheet"));
+        const auto restore = qScopeGuard([&] {
+            close("historySheet");
+            QTRY_VERIFY(!sheet->property("visible").toBool());
+            _app->language->setLanguage(AppLanguage::enUS);
+            _app->window->resize(before);
+        });
+        open("historySheet");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        shot(QStringLiteral("sheet-history-") + QLatin1String(QTest::currentDataTag()));
+        verifyInsideWindow(sheet);
+        auto *const content = sheet->property("contentItem").value<QQuickItem *>();
+        QVERIFY(firstShowing(content, QStringLiteral("historyBatch-0")));
+        QVERIFY(firstShowing(content, QStringLiteral("sendAgainButton")));
+        QVERIFY(firstShowing(content, QStringLiteral("openFolderButton")));
+    }
+
+    // The menu's name row and the dialog that renames the device, with a name it refuses.
+    void deviceName()
+    {
+        open("menuSheet");
+        QObject *const menu = _app->find(QStringLiteral("menuSheet"));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(menu->property("deviceName").toString(), _app->engine->getDeviceName());
+        shot(QStringLiteral("sheet-menu-name"));
+        close("menuSheet");
+        open("deviceNameDialog");
+        QObject *const field = _app->find(QStringLiteral("deviceNameField"));
+        QVERIFY(field);
+        field->setProperty("text", QStringLiteral("studio:pc"));
+        QTRY_COMPARE(_app->find(QStringLiteral("deviceNameDialog"))->property("problem").toString(),
+                     _app->context->tr(QStringLiteral("device_name_separator")));
+        QVERIFY(!_app->find(QStringLiteral("saveButton"))->property("enabled").toBool());
+        shot(QStringLiteral("device-name-refused"));
+        close("deviceNameDialog");
     }
 
     void deleteConfirmation()

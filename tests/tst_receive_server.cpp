@@ -1,4 +1,5 @@
 #include "read_only_mount.h"
+#include "received_folders.h"
 #include "test_support.h"
 #include "transfer_store.h"
 #include "utils/file_names.h"
@@ -8,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
@@ -16,6 +18,8 @@
 
 #include <memory>
 #include <vector>
+
+Q_DECLARE_METATYPE(HistoryEntry::Result)
 
 using namespace WireProtocol;
 using namespace std::chrono_literals;
@@ -285,7 +289,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("sentName");
         QTest::addColumn<QString>("storedName");
-        QTest::newRow("path climbing") << QByteArray("../../etc/passwd") << "passwd";
+        QTest::newRow("path climbing") << QByteArray("../../etc/passwd") << "etc/passwd";
         QTest::newRow("windows path") << QByteArray("C:\\Users\\a\\photo.jpg") << "photo.jpg";
         QTest::newRow("reserved characters") << QByteArray("a:b*c.txt") << "a_b_c.txt";
         QTest::newRow("blank") << QByteArray("   ") << "received_file";
@@ -303,7 +307,10 @@ private Q_SLOTS:
         QCOMPARE(readFile(QDir(saveDir()).filePath(storedName)), QByteArray("data"));
         QTRY_VERIFY(_log->has(TransferStatus::completed));
         QCOMPARE(_log->ofStatus(TransferStatus::completed).first().fileName, storedName);
-        QCOMPARE(QDir(saveDir()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        QDirIterator files(saveDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QVERIFY(files.hasNext());
+        files.next();
+        QVERIFY(!files.hasNext());
     }
 
     void takenNamesAreNeverOverwritten()
@@ -328,6 +335,121 @@ private Q_SLOTS:
         QCOMPARE(readFile(dir.filePath(QStringLiteral("a.txt"))), QByteArray("old"));
         QCOMPARE(_log->ofStatus(TransferStatus::transferring).first().fileName,
                  QStringLiteral("a (3).txt"));
+    }
+
+    // Names with folders, from a careful or a hostile sender, sent as batches ("batch|name"):
+    // every file lands inside the received-files folder under the path given, nothing that was
+    // there is changed, nothing is written through a link.
+    void folderNamesStayInside_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QStringList>("sends");
+        QTest::addColumn<QStringList>("stored");
+        const QString deep = QStringLiteral("d/").repeated(200) + QStringLiteral("f");
+        const QString deepKept =
+            QStringLiteral("d/").repeated(ReceivedFolders::maxDepth) + QStringLiteral("f");
+        const QString longPart(300, QLatin1Char('p'));
+        const QString longFile = QString(300, QLatin1Char('n')) + QStringLiteral(".txt");
+        const QString stem(255 - FileNames::temporaryName({}).size() - 4, QLatin1Char('n'));
+
+        QTest::newRow("kept structure")
+            << "" << QStringList{"b|Pictures/2026/beach.jpg", "b|Pictures/a.txt", "b|top.txt"}
+            << QStringList{"Pictures/2026/beach.jpg", "Pictures/a.txt", "top.txt"};
+        QTest::newRow("climbing") << "" << QStringList{"b|../x"} << QStringList{"x"};
+        QTest::newRow("absolute") << "" << QStringList{"b|/etc/x"} << QStringList{"etc/x"};
+        QTest::newRow("climbing inside") << "" << QStringList{"b|a/../../x"} << QStringList{"a/x"};
+        QTest::newRow("empty part") << "" << QStringList{"b|a//b"} << QStringList{"a/b"};
+        QTest::newRow("dot part") << "" << QStringList{"b|a/./b"} << QStringList{"a/b"};
+        QTest::newRow("only dots") << "" << QStringList{"b|.././/"} << QStringList{"received_file"};
+        QTest::newRow("backslashes stay in their part")
+            << "" << QStringList{"b|C:\\a\\b.txt"} << QStringList{"b.txt"};
+        QTest::newRow("reserved characters per part")
+            << "" << QStringList{"b|a:b/c*d"} << QStringList{"a_b/c_d"};
+        QTest::newRow("200 levels") << "" << QStringList{"b|" + deep} << QStringList{deepKept};
+        QTest::newRow("part of 300 bytes")
+            << "" << QStringList{"b|" + longPart + "/f"}
+            << QStringList{longPart.left(FileNames::maxNameBytes) + "/f"};
+        QTest::newRow("file name of 300 bytes")
+            << "" << QStringList{"b|" + longFile} << QStringList{stem + ".txt"};
+        QTest::newRow("folder where a file of the batch is")
+            << "" << QStringList{"b|a", "b|a/b", "b|a/c"}
+            << QStringList{"a", "a (1)/b", "a (1)/c"};
+        QTest::newRow("file where a folder of the batch is")
+            << "" << QStringList{"b|a/b", "b|a"} << QStringList{"a/b", "a (1)"};
+        QTest::newRow("inner folder where a file is")
+            << "" << QStringList{"b|t/a", "b|t/a/b"} << QStringList{"t/a", "t/a (1)/b"};
+        QTest::newRow("top folder from before")
+            << "folder Pictures"
+            << QStringList{"b|Pictures/x.jpg", "b|Pictures/2026/y.jpg"}
+            << QStringList{"Pictures (1)/x.jpg", "Pictures (1)/2026/y.jpg"};
+        QTest::newRow("two sends of one folder")
+            << "" << QStringList{"b1|P/x", "b1|P/y", "b2|P/x", "b2|P/y"}
+            << QStringList{"P/x", "P/y", "P (1)/x", "P (1)/y"};
+        QTest::newRow("outside a batch each file is its own")
+            << "" << QStringList{"|P/x", "|P/y"} << QStringList{"P/x", "P (1)/y"};
+        QTest::newRow("top folder is a file") << "file f" << QStringList{"b|f/x"}
+                                              << QStringList{"f (1)/x"};
+        QTest::newRow("top folder is a link out")
+            << "link l" << QStringList{"b|l/x"} << QStringList{"l (1)/x"};
+    }
+    void folderNamesStayInside()
+    {
+        QFETCH(QString, before);
+        QFETCH(QStringList, sends);
+        QFETCH(QStringList, stored);
+        setAlwaysAccept(true);
+        startEngine();
+        const QDir dir(saveDir());
+        const QDir outside(_home->filePath(QStringLiteral("outside")));
+        QVERIFY(QDir().mkpath(outside.path()));
+        const QString kind = before.section(QLatin1Char(' '), 0, 0);
+        const QString target = before.section(QLatin1Char(' '), 1);
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(dir.mkpath(target));
+        } else if (kind == QLatin1String("file")) {
+            QFile file(dir.filePath(target));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (kind == QLatin1String("link")) {
+            QVERIFY(dir.mkpath(QFileInfo(target).path()));
+            QVERIFY(QFile::link(outside.path(), dir.filePath(target)));
+        }
+        const auto everything = [&] {
+            QStringList files;
+            QDirIterator it(dir.path(), QDir::Files | QDir::Hidden | QDir::System,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                files.append(dir.relativeFilePath(it.next()));
+            }
+            files.sort();
+            return files;
+        };
+        const QStringList untouched = everything();
+
+        for (int i = 0; i < sends.size(); ++i) {
+            const QString batchId = sends[i].section(QLatin1Char('|'), 0, 0);
+            const QString name = sends[i].section(QLatin1Char('|'), 1);
+            const QString header =
+                batchId.isEmpty()
+                    ? QStringLiteral("pc")
+                    : QStringLiteral("pc|B:%1|C:%2|I:%3").arg(batchId).arg(sends.size()).arg(i + 1);
+            QCOMPARE(sendAccepted(name.toUtf8(), name.toUtf8(), header),
+                     QByteArray::fromHex("0101"));
+            QTRY_COMPARE(_log->ofStatus(TransferStatus::completed).size(), i + 1);
+        }
+        const QList<TransferEvent> completed = _log->ofStatus(TransferStatus::completed);
+        QStringList expected = untouched;
+        for (int i = 0; i < sends.size(); ++i) {
+            QCOMPARE(completed[i].fileName, stored[i]);
+            QCOMPARE(completed[i].message, dir.filePath(stored[i]));
+            QCOMPARE(readFile(dir.filePath(stored[i])), sends[i].section(QLatin1Char('|'), 1).toUtf8());
+            expected.append(stored[i]);
+        }
+        expected.sort();
+        QCOMPARE(everything(), expected);
+        QVERIFY(outside.isEmpty());
+        if (kind == QLatin1String("file")) {
+            QCOMPARE(QFileInfo(dir.filePath(target)).size(), 0);
+        }
     }
 
     // Hostile and malformed requests: each is refused cleanly, and the receiver keeps serving.
@@ -1174,6 +1296,111 @@ private Q_SLOTS:
         peer.socket.abort();
         QTRY_VERIFY(_log->has(TransferStatus::error));
         QCOMPARE(_service->store().newestReceived(10).size(), 1);
+        // The failure is in the history, with its reason, and never as a received file.
+        const QList<HistoryEntry> rows = _service->store().history(10);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].result, HistoryEntry::Result::failed);
+        QCOMPARE(rows[0].fileName, QStringLiteral("cut.bin"));
+        QCOMPARE(rows[0].size, qint64(5));
+        QVERIFY(!rows[0].error.isEmpty());
+        QVERIFY(rows[0].path.isEmpty());
+        QCOMPARE(rows[1].result, HistoryEntry::Result::completed);
+    }
+
+    // Each request that never became a transfer leaves one row that says how it ended.
+    void requestsThatNeverBecameATransferAreRecorded_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<HistoryEntry::Result>("result");
+        QTest::newRow("refused by the user") << "refuse" << HistoryEntry::Result::refused;
+        QTest::newRow("nobody answered") << "wait" << HistoryEntry::Result::timedOut;
+        QTest::newRow("the sender gave up") << "hang up" << HistoryEntry::Result::ended;
+    }
+    void requestsThatNeverBecameATransferAreRecorded()
+    {
+        QFETCH(QString, ending);
+        QFETCH(HistoryEntry::Result, result);
+        setAlwaysAccept(false);
+        TransferServiceConfig config;
+        config.decisionTimeout = ending == QLatin1String("wait") ? 300ms : 20s;
+        startEngine(config);
+        RawPeer peer;
+        QVERIFY(peer.connectTo(_port));
+        peer.send(handshake(QStringLiteral("ann|B:7-0|C:2|I:1")));
+        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 1);
+        if (ending == QLatin1String("refuse")) {
+            _service->respondToHandshake(false);
+        } else if (ending == QLatin1String("hang up")) {
+            peer.socket.abort();
+        }
+        QTRY_COMPARE(_service->store().history(10).size(), 1);
+        const HistoryEntry row = _service->store().history(10).constFirst();
+        QCOMPARE(row.result, result);
+        QVERIFY(row.isRequest());
+        QCOMPARE(row.direction, HistoryEntry::Direction::received);
+        QCOMPARE(row.peerName, QStringLiteral("ann"));
+        QCOMPARE(row.peerAddress, QStringLiteral("127.0.0.1"));
+        QCOMPARE(row.batchId, QStringLiteral("7-0"));
+        QVERIFY(_service->store().newestReceived(10).isEmpty());
+    }
+
+    // A request answered busy is recorded as often as the user is told of it: once per address
+    // while the receiver is held.
+    void busyAnswersAreRecordedAsTheyAreTold()
+    {
+        setAlwaysAccept(false);
+        startEngine();
+        RawPeer first;
+        QVERIFY(first.connectTo(_port));
+        first.send(handshake(QStringLiteral("ann")));
+        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 1);
+        for (int i = 0; i < 3; ++i) {
+            RawPeer other;
+            QVERIFY(other.connectTo(_port));
+            other.send(handshake(QStringLiteral("bob")));
+            QCOMPARE(other.readBytes(1), QByteArray::fromHex("03"));
+        }
+        QTRY_COMPARE(_service->store().history(10).size(), 1);
+        QCOMPARE(_service->store().history(10).constFirst().result, HistoryEntry::Result::busy);
+        QCOMPARE(_service->store().history(10).constFirst().peerName, QStringLiteral("bob"));
+        _service->respondToHandshake(false);
+        QTRY_COMPARE(_service->store().history(10).size(), 2);
+    }
+
+    // The sender's history: the source path, the receiver's address and the result, the
+    // receiver's refusal included.
+    void sendsAreRecordedWithTheirSourceAndResult()
+    {
+        startEngine();
+        TransferService sender(senderConfig());
+        EventLog sent(sender);
+        const QString source = _home->filePath(QStringLiteral("report.pdf"));
+        writeRandomFile(source, 3000);
+        QVERIFY(sender.sendFile(source, QStringLiteral("127.0.0.1"), 1, QStringLiteral("1-0"), 1));
+        QTRY_VERIFY(sent.has(TransferStatus::completed));
+        QList<HistoryEntry> rows = sender.store().history(10);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].direction, HistoryEntry::Direction::sent);
+        QCOMPARE(rows[0].result, HistoryEntry::Result::completed);
+        QCOMPARE(rows[0].path, source);
+        QCOMPARE(rows[0].fileName, QStringLiteral("report.pdf"));
+        QCOMPARE(rows[0].size, qint64(3000));
+        QCOMPARE(rows[0].peerAddress, QStringLiteral("127.0.0.1"));
+        QCOMPARE(rows[0].batchId, QStringLiteral("1-0"));
+        // Received on the other side, and never a sent file there.
+        QCOMPARE(_service->store().history(10).constFirst().direction,
+                 HistoryEntry::Direction::received);
+
+        setAlwaysAccept(false);
+        QVERIFY(sender.sendFile(source, QStringLiteral("127.0.0.1"), 1, QStringLiteral("2-0"), 1));
+        QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 1);
+        _service->respondToHandshake(false);
+        QTRY_VERIFY(sent.has(TransferStatus::error));
+        rows = sender.store().history(10);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].result, HistoryEntry::Result::refused);
+        QVERIFY(rows[0].error.contains(QLatin1String("rejected")));
+        QCOMPARE(rows[0].path, source);
     }
 
     // A file that would not leave its volume a margin free is refused as soon as its size is

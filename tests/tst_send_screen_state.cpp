@@ -32,10 +32,12 @@ public:
     QStringList next;
     QString error;
     int requests = 0;
+    bool folderAsked = false;
 
-    void pick() override
+    void pick(bool folder) override
     {
         ++requests;
+        folderAsked = folder;
         QTimer::singleShot(0, this, [this] {
             if (error.isEmpty()) {
                 Q_EMIT chosen(next);
@@ -297,19 +299,51 @@ private Q_SLOTS:
         QCOMPARE(snacks.first().at(1).toBool(), true);
     }
 
-    void droppedFilesJoinAndFoldersAreRefused()
+    // A dropped folder joins as its files, each named by its path; what inside cannot be sent
+    // is named in the note.
+    void droppedFoldersJoinAsTheirFiles()
     {
         const QStringList paths = writeFiles({5, 7});
-        QVERIFY(QDir(_app->homePath({})).mkdir(QStringLiteral("Holiday")));
+        QVERIFY(QDir(_app->homePath({})).mkpath(QStringLiteral("Holiday/2026")));
+        writeRandomFile(path(QStringLiteral("Holiday/a.jpg")), 3);
+        writeRandomFile(path(QStringLiteral("Holiday/2026/b.jpg")), 4);
+        QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("Holiday/pipe"))).constData(),
+                          0600),
+                 0);
         QSignalSpy snacks(_state.get(), &SendScreenState::snackBarRequested);
         _state->addDroppedUrls({QUrl::fromLocalFile(paths[0]),
                                 QUrl::fromLocalFile(path(QStringLiteral("Holiday"))),
                                 QUrl::fromLocalFile(paths[1]), QUrl::fromLocalFile(paths[0])});
-        QCOMPARE(_state->fileCount(), 2);
+        QCOMPARE(_state->fileCount(), 4);
+        QStringList names;
+        for (int row = 0; row < 4; ++row) {
+            names.append(_state->files()
+                             ->data(_state->files()->index(row), SendBatchModel::NameRole)
+                             .toString());
+        }
+        QCOMPARE(names, (QStringList{"f1.bin", "Holiday/2026/b.jpg", "Holiday/a.jpg", "f2.bin"}));
         QCOMPARE(snacks.count(), 1);
         QCOMPARE(snacks.first().at(0).toString(),
-                 QStringLiteral("Folders cannot be sent: Holiday"));
+                 QStringLiteral("Left out 1 entries that cannot be sent (unreadable, special or "
+                                "linking out of their folder): Holiday/pipe"));
         QCOMPARE(snacks.first().at(1).toBool(), true);
+    }
+
+    // "Add Folder" asks the picker for a folder; the one chosen joins as its files.
+    void aChosenFolderJoinsAsItsFiles()
+    {
+        QVERIFY(QDir(_app->homePath({})).mkpath(QStringLiteral("Album/inner")));
+        writeRandomFile(path(QStringLiteral("Album/inner/b.jpg")), 4);
+        writeRandomFile(path(QStringLiteral("Album/.a.jpg")), 3);
+        _picker->next = {path(QStringLiteral("Album"))};
+        _state->pickFolder();
+        QVERIFY(QTest::qWaitFor([&] { return !_state->isReadingFiles(); }, 5000));
+        QVERIFY(_picker->folderAsked);
+        QCOMPARE(_state->fileCount(), 2);
+        QCOMPARE(_state->files()->data(_state->files()->index(0), SendBatchModel::NameRole),
+                 QStringLiteral("Album/.a.jpg"));
+        QVERIFY(choose({}));
+        QVERIFY(!_picker->folderAsked);
     }
 
     // Whatever cannot be sent stays out, each kind named in one line of one note.
@@ -332,7 +366,7 @@ private Q_SLOTS:
         QCOMPARE(_state->fileCount(), 1);
         QCOMPARE(snacks.count(), 1);
         QCOMPARE(snacks.first().at(0).toString(),
-                 QStringLiteral("Folders cannot be sent: Holiday\n"
+                 QStringLiteral("Folders without a file to send are left out: Holiday\n"
                                 "Files not found: gone.txt, lost 0, lost 1, lost 2, lost 3 (+3)\n"
                                 "Only files can be sent, not pipes, devices or sockets: pipe, null\n"
                                 "Files on another computer cannot be sent: "
@@ -472,14 +506,15 @@ private Q_SLOTS:
         }
         QVERIFY(lines.lines.indexOf("Sending File 1/3...") <
                 lines.lines.indexOf("Connecting to Receiver (File 2/3)..."));
-        // The pauses between files never claim the whole batch: that line comes once, last.
+        // The ends of files between two others never claim the whole batch: that line comes
+        // once, last.
         QCOMPARE(lines.lines.count("All 3 Files Sent Successfully!"), 1);
         QCOMPARE(lines.lines.last(), QStringLiteral("All 3 Files Sent Successfully!"));
-        // 250 ms between one file's end and the next one's start, nothing after the last.
+        // Each file starts once the one before is confirmed, never before.
         for (int next = 2; next <= 3; ++next) {
             const qint64 pause = clock.firstAt(TransferStatus::connecting, next) -
                                  clock.firstAt(TransferStatus::completed, next - 1);
-            QVERIFY2(pause >= 240, qPrintable(QString::number(pause)));
+            QVERIFY2(pause >= 0, qPrintable(QString::number(pause)));
         }
         // Listening again once the run is over.
         QVERIFY(_app->engine->isDiscoveryRunning());
@@ -699,7 +734,7 @@ private Q_SLOTS:
         QVERIFY(statusText() != QStringLiteral("All 2 Files Sent Successfully!"));
     }
 
-    void cancelDuringThePauseStartsNoNextFile()
+    void cancelOnAFilesEndStartsNoNextFile()
     {
         Receiver receiver(QStringLiteral("127.0.0.1"), _port, true);
         const QStringList paths = writeFiles({1000, 1000, 1000});

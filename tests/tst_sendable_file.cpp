@@ -57,6 +57,8 @@ private Q_SLOTS:
         QVERIFY(secret.open(QIODevice::WriteOnly));
         secret.close();
         QVERIFY(secret.setPermissions({}));
+        QVERIFY(QDir(_dir.path()).mkdir(QStringLiteral("locked")));
+        QCOMPARE(::chmod(QFile::encodeName(path(QStringLiteral("locked"))).constData(), 0), 0);
     }
 
     void refusal_data()
@@ -68,8 +70,9 @@ private Q_SLOTS:
         QTest::newRow("link to a file") << "to file" << SendRefusal::none;
         QTest::newRow("missing") << "missing.txt" << SendRefusal::missing;
         QTest::newRow("link to nothing") << "dangling" << SendRefusal::missing;
-        QTest::newRow("folder") << "folder" << SendRefusal::folder;
-        QTest::newRow("link to a folder") << "to folder" << SendRefusal::folder;
+        QTest::newRow("folder") << "folder" << SendRefusal::none;
+        QTest::newRow("link to a folder") << "to folder" << SendRefusal::none;
+        QTest::newRow("unreadable folder") << "locked" << SendRefusal::unreadable;
         QTest::newRow("pipe without a writer") << "pipe" << SendRefusal::special;
         QTest::newRow("device") << "/dev/null" << SendRefusal::special;
         QTest::newRow("unreadable") << "secret" << SendRefusal::unreadable;

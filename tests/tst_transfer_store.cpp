@@ -29,6 +29,27 @@ StoredFile received(const QString &path, qint64 secondsAgo, const QString &peer 
                          .device = 9}};
 }
 
+HistoryEntry sent(const QString &path, qint64 secondsAgo)
+{
+    return {.time = QDateTime::currentDateTimeUtc().addSecs(-secondsAgo),
+            .direction = HistoryEntry::Direction::sent,
+            .peerName = QStringLiteral("laptop"),
+            .peerAddress = QStringLiteral("10.0.0.8"),
+            .batchId = QStringLiteral("99-0"),
+            .fileName = QFileInfo(path).fileName(),
+            .path = path,
+            .size = 1234};
+}
+
+HistoryEntry request(HistoryEntry::Result result, qint64 secondsAgo)
+{
+    return {.time = QDateTime::currentDateTimeUtc().addSecs(-secondsAgo),
+            .result = result,
+            .peerName = QStringLiteral("ann"),
+            .peerAddress = QStringLiteral("10.0.0.9"),
+            .batchId = QStringLiteral("3-0")};
+}
+
 QStringList namesOf(const QList<StoredFile> &files)
 {
     QStringList names;
@@ -140,9 +161,167 @@ private Q_SLOTS:
         QVERIFY(store.problems().isEmpty());
         QVERIFY(store.recordReceived(received(QStringLiteral("/r/a.txt"), 1)));
         const Peek peek(storeFile());
-        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(),
+                 TransferStore::schemaVersion);
         QCOMPARE(peek.value(QStringLiteral("SELECT text FROM notes")).toString(),
                  QStringLiteral("kept"));
+    }
+
+    // A file of the first schema, as the program before the history wrote it: its rows stay,
+    // listed as received files, and the history is written beside them.
+    void aFileOfTheFirstSchemaKeepsItsRows()
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(storeFile()).absolutePath()));
+        {
+            const Peek peek(storeFile());
+            for (const char *statement : {
+                     "CREATE TABLE transfers (id INTEGER PRIMARY KEY, time INTEGER NOT NULL,"
+                     " direction TEXT NOT NULL CHECK (direction IN ('received')),"
+                     " peer_name TEXT, peer_address TEXT, batch_id TEXT,"
+                     " file_name TEXT NOT NULL, path TEXT NOT NULL, size INTEGER NOT NULL,"
+                     " modified_ns INTEGER NOT NULL, inode INTEGER NOT NULL,"
+                     " device INTEGER NOT NULL)",
+                     "CREATE INDEX transfers_by_time ON transfers (direction, time DESC, id DESC)",
+                     "CREATE INDEX transfers_by_path ON transfers (path, id)",
+                     "CREATE TABLE facts (name TEXT PRIMARY KEY, value TEXT)",
+                     "INSERT INTO facts VALUES ('default_folder_imported', '/r')",
+                     "INSERT INTO transfers VALUES (1, 1000, 'received', 'studio', '10.0.0.7',"
+                     " '5-0', 'a.txt', '/r/a.txt', 3, 4, 5, 6)",
+                     "INSERT INTO transfers VALUES (2, 2000, 'received', NULL, NULL, NULL,"
+                     " 'b.txt', '/r/b.txt', 7, 8, 9, 10)",
+                     "PRAGMA user_version = 1"}) {
+                QVERIFY2(peek.exec(QLatin1String(statement)), statement);
+            }
+        }
+        TransferStore store(storeFile());
+        QVERIFY(store.problems().isEmpty());
+        QCOMPARE(store.file(), storeFile());
+        QCOMPARE(namesOf(store.newestReceived(10)), QStringList({"b.txt", "a.txt"}));
+        QCOMPARE(store.newestReceivedAt(QStringLiteral("/r/a.txt"))->identity,
+                 (FileIdentity{.size = 3, .modifiedNs = 4, .inode = 5, .device = 6}));
+        const QList<HistoryEntry> rows = store.history(10);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1].result, HistoryEntry::Result::completed);
+        QCOMPARE(rows[1].direction, HistoryEntry::Direction::received);
+        QCOMPARE(rows[1].peerName, QStringLiteral("studio"));
+        QCOMPARE(rows[1].path, QStringLiteral("/r/a.txt"));
+        QVERIFY(store.record(sent(QStringLiteral("/home/u/c.txt"), 1)));
+        // The import is not done again.
+        const QString folder = _dir->filePath(QStringLiteral("ShareFiles"));
+        QVERIFY(QDir().mkpath(folder));
+        writeBytes(folder + QStringLiteral("/new.txt"), "1");
+        store.importOnce(folder);
+        QCoro::waitFor(store.untilImported());
+        QCOMPARE(store.history(10).size(), 3);
+        const Peek peek(storeFile());
+        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(),
+                 TransferStore::schemaVersion);
+    }
+
+    // Sent files, results and requests, newest first; a hidden row leaves the lists and stays
+    // in the file, so that a hidden received file is still known as one to delete.
+    void historyRowsAreListedNewestFirstAndHidden()
+    {
+        TransferStore store(storeFile());
+        QVERIFY(store.recordReceived(received(QStringLiteral("/r/a.txt"), 50)));
+        QVERIFY(store.record(sent(QStringLiteral("/home/u/b.txt"), 40)));
+        HistoryEntry refusedSend = sent(QStringLiteral("/home/u/c.txt"), 30);
+        refusedSend.result = HistoryEntry::Result::refused;
+        refusedSend.error = QStringLiteral("Exception: Connection request was rejected");
+        QVERIFY(store.record(refusedSend));
+        QVERIFY(store.record(request(HistoryEntry::Result::timedOut, 20)));
+        QVERIFY(store.recordReceived(received(QStringLiteral("/r/d.txt"), 10)));
+
+        QList<HistoryEntry> rows = store.history(10);
+        QCOMPARE(rows.size(), 5);
+        QCOMPARE(rows[0].fileName, QStringLiteral("d.txt"));
+        QVERIFY(rows[1].isRequest());
+        QCOMPARE(rows[1].result, HistoryEntry::Result::timedOut);
+        QCOMPARE(rows[1].peerName, QStringLiteral("ann"));
+        QCOMPARE(rows[2].result, HistoryEntry::Result::refused);
+        QCOMPARE(rows[2].error, refusedSend.error);
+        QCOMPARE(rows[2].direction, HistoryEntry::Direction::sent);
+        QCOMPARE(rows[3].path, QStringLiteral("/home/u/b.txt"));
+        QCOMPARE(rows[3].size, qint64(1234));
+        QCOMPARE(rows[4].fileName, QStringLiteral("a.txt"));
+        QCOMPARE(store.history(2, 3).size(), 2);
+        // Sent files are never received files.
+        QCOMPARE(namesOf(store.newestReceived(10)), QStringList({"d.txt", "a.txt"}));
+
+        QVERIFY(store.hide({rows[1].id, rows[3].id}));
+        QVERIFY(store.hideReceived({QStringLiteral("/r/a.txt")}));
+        rows = store.history(10);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(namesOf(store.newestReceived(10)), QStringList{"d.txt"});
+        QVERIFY(store.newestReceivedAt(QStringLiteral("/r/a.txt")));
+        // Received at the same path again: listed again.
+        QVERIFY(store.recordReceived(received(QStringLiteral("/r/a.txt"), 5)));
+        QCOMPARE(namesOf(store.newestReceived(10)), QStringList({"a.txt", "d.txt"}));
+
+        QVERIFY(store.hideAll());
+        QVERIFY(store.history(10).isEmpty());
+        QVERIFY(store.newestReceived(10).isEmpty());
+        QVERIFY(store.newestReceivedAt(QStringLiteral("/r/d.txt")));
+        const Peek peek(storeFile());
+        QCOMPARE(peek.value(QStringLiteral("SELECT count(*) FROM transfers")).toInt(), 6);
+    }
+
+    // A peer that asks again and again cannot grow the file without bound; files stay.
+    void requestRowsAreBounded()
+    {
+        TransferStore store(storeFile());
+        QVERIFY(store.record(sent(QStringLiteral("/home/u/b.txt"), 5000)));
+        for (int i = 0; i < TransferStore::maxRequestRows + 20; ++i) {
+            QVERIFY(store.record(request(HistoryEntry::Result::ended, 4000 - i)));
+        }
+        const Peek peek(storeFile());
+        QCOMPARE(peek.value(QStringLiteral("SELECT count(*) FROM transfers WHERE file_name = ''"))
+                     .toInt(),
+                 TransferStore::maxRequestRows);
+        QCOMPARE(store.history(1, TransferStore::maxRequestRows).constFirst().fileName,
+                 QStringLiteral("b.txt"));
+    }
+
+    // A full disk: told once, the file kept as it is (nothing moved aside), and written again
+    // once there is room.
+    void aFullDiskIsToldOnceAndTheFileKept()
+    {
+        const QString folder = QFileInfo(storeFile()).absolutePath();
+        QVERIFY(QDir().mkpath(folder));
+        const SmallVolume volume(folder, 512 * 1024);
+        if (!volume.isActive()) {
+            QSKIP("no mount namespace here for a volume of a known size");
+        }
+        TransferStore store(storeFile());
+        QVERIFY(store.record(sent(QStringLiteral("/home/u/first.txt"), 100)));
+        QSignalSpy problems(&store, &TransferStore::problemOccurred);
+        const QString filler = folder + QStringLiteral("/filler");
+        {
+            QFile file(filler);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'x');
+            while (file.write(block) == block.size() && file.flush()) {
+            }
+        }
+        const QString longError(4000, QLatin1Char('e'));
+        int failed = 0;
+        for (int i = 0; i < 200; ++i) {
+            HistoryEntry entry = sent(QStringLiteral("/home/u/f%1.txt").arg(i), 50);
+            entry.result = HistoryEntry::Result::failed;
+            entry.error = longError;
+            failed += store.record(entry) ? 0 : 1;
+        }
+        QVERIFY(failed > 0);
+        QCOMPARE(problems.size(), 1);
+        QCOMPARE(problems[0][0].value<StoreProblem>().kind,
+                 StoreProblem::Kind::historyNotRecorded);
+        QCOMPARE(store.file(), storeFile());
+        QVERIFY(QDir(folder).entryList({QStringLiteral("*.unreadable-*")}).isEmpty());
+
+        QVERIFY(QFile::remove(filler));
+        QVERIFY(store.record(sent(QStringLiteral("/home/u/last.txt"), 1)));
+        QCOMPARE(store.history(1).constFirst().fileName, QStringLiteral("last.txt"));
+        QCOMPARE(store.history(1000).constLast().fileName, QStringLiteral("first.txt"));
     }
 
     void aNewerFileIsLeftAsItIs()

@@ -8,6 +8,7 @@ TransferServiceConfig cliEngineConfig(const CliOptions &options)
 {
     TransferServiceConfig config = engineConfigFromEnvironment();
     config.acceptAllOverride = options.acceptAll;
+    config.deviceName = options.deviceName;
     return config;
 }
 

@@ -1,5 +1,7 @@
 #include "cli_options.h"
 
+#include "device_name.h"
+
 #include <cmath>
 
 namespace {
@@ -41,6 +43,7 @@ std::optional<CliOptions::Command> commandNamed(const QString &name)
         {QStringLiteral("receive"), Command::receive},
         {QStringLiteral("send"), Command::send},
         {QStringLiteral("discover"), Command::discover},
+        {QStringLiteral("history"), Command::history},
         {QStringLiteral("help"), Command::help},
         {QStringLiteral("version"), Command::version}};
     for (const auto &[commandName, command] : commands) {
@@ -111,6 +114,22 @@ ParsedArguments parseArguments(const QStringList &args)
                     options.targets << value->trimmed();
                 }
             }
+        } else if (matches(argument, QStringLiteral("--name"))) {
+            if (auto value = takeValue(argument, QStringLiteral("--name"), cursor, fail)) {
+                if (const QString problem = DeviceName::problemOf(*value); !problem.isEmpty()) {
+                    fail({problem});
+                } else {
+                    options.deviceName = DeviceName::cleaned(*value);
+                }
+            }
+        } else if (matches(argument, QStringLiteral("--limit"))) {
+            if (auto value = takeValue(argument, QStringLiteral("--limit"), cursor, fail)) {
+                bool ok = false;
+                options.limit = value->toInt(&ok);
+                if (!ok || options.limit < 1) {
+                    fail({QStringLiteral("cli_error_limit"), {{QStringLiteral("value"), *value}}});
+                }
+            }
         } else if (matches(argument, QStringLiteral("--seconds"))) {
             if (auto value = takeValue(argument, QStringLiteral("--seconds"), cursor, fail)) {
                 bool ok = false;
@@ -164,10 +183,12 @@ ParsedArguments parseArguments(const QStringList &args)
         }
     };
     const bool secondsGiven = options.seconds != CliOptions().seconds;
+    const bool limitGiven = options.limit != CliOptions().limit;
     switch (options.command) {
     case Command::receive:
         refuse(!options.targets.isEmpty(), "--to");
         refuse(secondsGiven, "--seconds");
+        refuse(limitGiven, "--limit");
         refuseArguments("cli_error_no_files");
         break;
     case Command::send:
@@ -175,6 +196,7 @@ ParsedArguments parseArguments(const QStringList &args)
         refuse(!options.directory.isEmpty(), "--dir");
         refuse(options.acceptAll, "--yes");
         refuse(secondsGiven, "--seconds");
+        refuse(limitGiven, "--limit");
         if (options.targets.isEmpty()) {
             fail({QStringLiteral("cli_error_send_needs_to")});
         } else if (options.files.isEmpty()) {
@@ -185,7 +207,16 @@ ParsedArguments parseArguments(const QStringList &args)
         refuse(!options.directory.isEmpty(), "--dir");
         refuse(options.acceptAll, "--yes");
         refuse(!options.targets.isEmpty(), "--to");
+        refuse(limitGiven, "--limit");
         refuseArguments("cli_error_no_files");
+        break;
+    case Command::history:
+        refuse(!options.directory.isEmpty(), "--dir");
+        refuse(options.acceptAll, "--yes");
+        refuse(!options.targets.isEmpty(), "--to");
+        refuse(secondsGiven, "--seconds");
+        refuse(!options.deviceName.isEmpty(), "--name");
+        refuseArguments("cli_error_no_arguments");
         break;
     case Command::help:
         if (positional.size() > 1) {

@@ -9,7 +9,7 @@
 
 // What the command line asked for. Parsing is pure; see parseArguments().
 struct CliOptions {
-    enum class Command { receive, send, discover, help, version };
+    enum class Command { receive, send, discover, history, help, version };
 
     Command command = Command::receive;
     std::optional<Command> helpTopic{}; // help COMMAND, COMMAND --help; absent: every command
@@ -21,6 +21,8 @@ struct CliOptions {
     QStringList targets{};              // send --to, in order
     QStringList files{};                // send FILE...
     double seconds = 5.0;               // discover --seconds
+    QString deviceName{};               // --name for this run; empty: the stored name
+    int limit = 50;                     // history --limit
 
     bool operator==(const CliOptions &) const = default;
 };

@@ -20,6 +20,8 @@ QString synopsis(Command command)
         return QStringLiteral("skimlane-cli send --to ADDRESS|NAME [--to ...] [--json] FILE...");
     case Command::discover:
         return QStringLiteral("skimlane-cli discover [--seconds N] [--json]");
+    case Command::history:
+        return QStringLiteral("skimlane-cli history [--limit N] [--json]");
     case Command::help:
         return QStringLiteral("skimlane-cli help [COMMAND]");
     case Command::version:
@@ -28,8 +30,8 @@ QString synopsis(Command command)
     return {};
 }
 
-const QList<Command> allCommands{Command::receive, Command::send, Command::discover, Command::help,
-                                 Command::version};
+const QList<Command> allCommands{Command::receive, Command::send,    Command::discover,
+                                 Command::history, Command::help, Command::version};
 
 // Option names stay as typed; what they do is in the reader's language. Each description goes
 // on a line of its own, so long translations need no column to fit in.
@@ -88,6 +90,13 @@ public:
                    tr("cli_seconds_option", {{QStringLiteral("seconds"), seconds}}));
             example(QStringLiteral("skimlane-cli discover --seconds 10 --json"));
             break;
+        case Command::history:
+            line(QStringLiteral("history: ") + tr("cli_history_does"));
+            option(QStringLiteral("--limit N"),
+                   tr("cli_limit_option", {{QStringLiteral("count"),
+                                            QString::number(CliOptions().limit)}}));
+            example(QStringLiteral("skimlane-cli history --limit 10 --json"));
+            break;
         case Command::help:
             line(QStringLiteral("help: ") + tr("cli_help_does"));
             example(QStringLiteral("skimlane-cli help send"));
@@ -107,6 +116,7 @@ public:
         }
         line(tr("cli_common_options"));
         option(QStringLiteral("--json"), tr("cli_json_option"));
+        option(QStringLiteral("--name NAME"), tr("cli_name_option"));
         option(
             QStringLiteral("--lang CODE"),
             tr("cli_lang_option", {{QStringLiteral("codes"), codes.join(QStringLiteral(", "))}}));
@@ -167,7 +177,8 @@ QString helpText(AppLanguage language, std::optional<CliOptions::Command> topic)
     // --version has its line among the options of every command.
     const QList<Command> sections =
         topic ? QList<Command>{*topic}
-              : QList<Command>{Command::receive, Command::send, Command::discover, Command::help};
+              : QList<Command>{Command::receive, Command::send, Command::discover,
+                               Command::history, Command::help};
     for (const Command command : sections) {
         writer.commandSection(command);
         writer.line();

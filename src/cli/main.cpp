@@ -4,6 +4,7 @@
 #include "console_lines.h"
 #include "discover_command.h"
 #include "help_text.h"
+#include "history_command.h"
 #include "receive_command.h"
 #include "send_command.h"
 
@@ -34,6 +35,8 @@ int main(int argc, char *argv[])
         return runDiscover(options);
     case CliOptions::Command::send:
         return runSend(options);
+    case CliOptions::Command::history:
+        return runHistory(options);
     case CliOptions::Command::help:
         printOut(helpText(cliLanguage(options), options.helpTopic).trimmed().toLocal8Bit());
         return ExitCode::success;

@@ -5,6 +5,7 @@
 #include "control_characters.h"
 #include "error_handler.h"
 #include "event_output.h"
+#include "folder_walk.h"
 #include "localization.h"
 #include "progress_line.h"
 #include "send_run.h"
@@ -31,7 +32,8 @@ namespace {
 // (a receiver still asking its user notices the cancel only once the user answers).
 constexpr auto cancelGrace = 3s;
 
-// Every FILE must be a readable file before anything is sent.
+// Every FILE must be a readable file or folder before anything is sent; a folder counts as its
+// files.
 std::optional<QList<SendFile>> checkFiles(const QStringList &paths, AppLanguage language)
 {
     QList<SendFile> files;
@@ -47,9 +49,6 @@ std::optional<QList<SendFile>> checkFiles(const QStringList &paths, AppLanguage 
         case SendRefusal::missing:
             problem = QStringLiteral("cli_file_missing");
             break;
-        case SendRefusal::folder:
-            problem = QStringLiteral("cli_file_is_folder");
-            break;
         case SendRefusal::special:
             problem = QStringLiteral("cli_file_special");
             break;
@@ -58,12 +57,31 @@ std::optional<QList<SendFile>> checkFiles(const QStringList &paths, AppLanguage 
             params.append({QStringLiteral("reason"), reason});
             break;
         }
+        if (problem.isEmpty() && info.isDir()) {
+            FolderWalk walk = walkFolder(path);
+            if (!walk.skipped.isEmpty()) {
+                // Said, and the rest is sent.
+                printErr(QStringLiteral("skimlane-cli: %1")
+                             .arg(AppTranslations::tr(
+                                 language, QStringLiteral("cli_entries_left_out"),
+                                 {{QStringLiteral("file"), path},
+                                  {QStringLiteral("count"), QString::number(walk.skipped.size())},
+                                  {QStringLiteral("names"),
+                                   ControlCharacters::escaped(walk.skipped.join(
+                                       QStringLiteral(", ")))}})));
+            }
+            if (walk.files.isEmpty()) {
+                problem = QStringLiteral("cli_folder_empty");
+            }
+            files.append(std::move(walk.files));
+        } else if (problem.isEmpty()) {
+            files.append(SendFile::at(info.absoluteFilePath()));
+        }
         if (!problem.isEmpty()) {
             printErr(QStringLiteral("skimlane-cli: %1")
                          .arg(AppTranslations::tr(language, problem, params)));
             return std::nullopt;
         }
-        files.append(SendFile::at(info.absoluteFilePath()));
     }
     return files;
 }

@@ -1,5 +1,6 @@
 #include "file_admission.h"
 
+#include "folder_walk.h"
 #include "sendable_file.h"
 
 #include <QFileInfo>
@@ -13,8 +14,7 @@ namespace {
 // A refusal names a few; the count says how many more there were.
 constexpr qsizetype namesShown = 5;
 
-constexpr std::array<std::pair<SendRefusal, const char *>, 5> sentences{{
-    {SendRefusal::folder, "folders_not_sent"},
+constexpr std::array<std::pair<SendRefusal, const char *>, 4> sentences{{
     {SendRefusal::missing, "missing_files_not_sent"},
     {SendRefusal::unreadable, "unreadable_files_not_sent"},
     {SendRefusal::special, "special_files_not_sent"},
@@ -36,6 +36,9 @@ FileAdmission admitFiles(const QList<QUrl> &urls, AppLanguage language)
 {
     FileAdmission admission;
     std::map<SendRefusal, QStringList> refused;
+    // Inside the folders: entries that cannot be sent, and folders with nothing to send.
+    QStringList leftOut;
+    QStringList emptyFolders;
     for (const QUrl &url : urls) {
         const QString path = localPathOf(url);
         if (path.isEmpty()) {
@@ -44,11 +47,29 @@ FileAdmission admitFiles(const QList<QUrl> &urls, AppLanguage language)
         }
         const QFileInfo info(path);
         const SendRefusal refusal = sendRefusal(path);
-        if (refusal == SendRefusal::none) {
+        if (refusal != SendRefusal::none) {
+            refused[refusal].append(info.fileName());
+        } else if (!info.isDir()) {
             admission.files.append(SendFile::at(info.absoluteFilePath()));
         } else {
-            refused[refusal].append(info.fileName());
+            FolderWalk walk = walkFolder(path);
+            if (walk.files.isEmpty()) {
+                emptyFolders.append(info.fileName());
+            }
+            admission.files.append(std::move(walk.files));
+            leftOut.append(std::move(walk.skipped));
         }
+    }
+    if (!leftOut.isEmpty()) {
+        admission.refusals.append(AppTranslations::tr(
+            language, QStringLiteral("entries_left_out"),
+            {{QStringLiteral("count"), QString::number(leftOut.size())},
+             {QStringLiteral("names"), someNames(leftOut)}}));
+    }
+    if (!emptyFolders.isEmpty()) {
+        admission.refusals.append(
+            AppTranslations::tr(language, QStringLiteral("empty_folders_not_sent"),
+                                {{QStringLiteral("names"), someNames(emptyFolders)}}));
     }
     for (const auto &[refusal, key] : sentences) {
         const auto names = refused.find(refusal);

@@ -8,7 +8,8 @@
 #include <QUrl>
 
 // What joins the Send screen's batch from a drop, the file dialog or the command line: the
-// files that can be sent, and one sentence per kind of refusal naming the others.
+// files that can be sent (a folder's files with their paths inside it), and one sentence per
+// kind of refusal naming the others.
 struct FileAdmission {
     QList<SendFile> files;
     QStringList refusals;

@@ -27,12 +27,12 @@ bool DialogFilePicker::platformDialog()
            qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("KDE"));
 }
 
-void DialogFilePicker::pick()
+void DialogFilePicker::pick(bool folder)
 {
     const AppContext *context = AppContext::of(qmlEngine(this));
     DesktopFileChooser *const chooser = context ? context->desktopFileChooser() : nullptr;
     if (!chooser || !chooser->mayBeAvailable()) {
-        Q_EMIT dialogRequested();
+        Q_EMIT dialogRequested(folder);
         return;
     }
     stopAsking();
@@ -46,11 +46,11 @@ void DialogFilePicker::pick()
                            stopAsking();
                            Q_EMIT failed(error);
                        }),
-               connect(chooser, &DesktopFileChooser::unavailable, this, [this] {
+               connect(chooser, &DesktopFileChooser::unavailable, this, [this, folder] {
                    stopAsking();
-                   Q_EMIT dialogRequested();
+                   Q_EMIT dialogRequested(folder);
                })};
-    chooser->open(_window, _title, startFolder(), false);
+    chooser->open(_window, _title, startFolder(), folder);
 }
 
 void DialogFilePicker::stopAsking()

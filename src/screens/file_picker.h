@@ -8,8 +8,8 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-// Where the Send screen gets files from. pick() asks; chosen() (empty when the person changed
-// their mind) or failed() answers, once per request.
+// Where the Send screen gets files from. pick() asks for files, or for one folder; chosen()
+// (empty when the person changed their mind) or failed() answers, once per request.
 class FilePicker : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -17,7 +17,7 @@ class FilePicker : public QObject {
 
 public:
     using QObject::QObject;
-    virtual void pick() = 0;
+    virtual void pick(bool folder) = 0;
 
 Q_SIGNALS:
     void chosen(const QStringList &paths);
@@ -26,7 +26,7 @@ Q_SIGNALS:
 
 // The desktop's own file chooser over the session bus where it has one (the XDG portal);
 // otherwise a dialog that lives in the page: pick() asks the page to open it and the page hands
-// back what the dialog answered.
+// back what the dialog answered (files, or the folder chosen).
 class DialogFilePicker : public FilePicker {
     Q_OBJECT
     QML_ELEMENT
@@ -43,13 +43,14 @@ public:
     using FilePicker::FilePicker;
     static QUrl startFolder();
     static bool platformDialog();
-    void pick() override;
+    void pick(bool folder) override;
 
     Q_INVOKABLE void accept(const QList<QUrl> &files);
     Q_INVOKABLE void dismiss() { Q_EMIT chosen({}); }
 
 Q_SIGNALS:
-    void dialogRequested();
+    // folder: the dialog chooses a folder rather than files.
+    void dialogRequested(bool folder);
     void windowChanged();
     void titleChanged();
 

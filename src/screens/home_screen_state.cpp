@@ -404,5 +404,9 @@ void HomeScreenState::showStoreProblem(const StoreProblem &problem)
                 {{"name", ControlCharacters::escaped(problem.fileName)}, {"message", detail}}),
             true);
         return;
+    case StoreProblem::Kind::historyNotRecorded:
+        Q_EMIT snackBarRequested(
+            _context->tr(QStringLiteral("history_not_recorded"), {{"message", detail}}), true);
+        return;
     }
 }

@@ -197,6 +197,16 @@ void SendScreenState::setFilePicker(FilePicker *picker)
 
 void SendScreenState::pickFiles()
 {
+    pick(false);
+}
+
+void SendScreenState::pickFolder()
+{
+    pick(true);
+}
+
+void SendScreenState::pick(bool folder)
+{
     if (_isTransferring || _isReadingFiles) {
         return;
     }
@@ -207,7 +217,7 @@ void SendScreenState::pickFiles()
         onChosen({});
         return;
     }
-    _filePicker->pick();
+    _filePicker->pick(folder);
 }
 
 void SendScreenState::onChosen(const QStringList &paths)

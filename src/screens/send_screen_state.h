@@ -95,7 +95,9 @@ public:
     // Takes the own addresses, listens to the engine, starts discovery, reads the setting.
     Q_INVOKABLE void start();
     Q_INVOKABLE void pickFiles();
-    // Files dropped on the page join the batch as picked ones; folders are refused.
+    // One folder, which joins as its files.
+    Q_INVOKABLE void pickFolder();
+    // Files dropped on the page join the batch as picked ones; a folder as its files.
     Q_INVOKABLE void addDroppedUrls(const QList<QUrl> &urls);
     Q_INVOKABLE void removeFile(int index);
     Q_INVOKABLE void clearAll();
@@ -132,6 +134,7 @@ private:
     void loadSettings();
     void startDiscovery();
     void onDiscoveryEvent(const TransferEvent &event);
+    void pick(bool folder);
     void onChosen(const QStringList &paths);
     void onPickerFailed(const QString &error);
     // The files of urls that can be sent; the others are named in a snack bar.

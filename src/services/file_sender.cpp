@@ -1,11 +1,13 @@
 // The sending side of the transfer protocol: one file over one connection.
 #include "chunk_consumer.h"
+#include "history_rows.h"
 #include "io_wait.h"
 #include "progress_pacer.h"
 #include "socket_error_text.h"
 #include "socket_flush.h"
 #include "transfer_errors.h"
 #include "transfer_service.h"
+#include "transfer_store.h"
 #include "wire_protocol.h"
 #if defined(Q_OS_LINUX)
 #include "file_streaming.h"
@@ -15,6 +17,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTcpSocket>
 
@@ -129,10 +132,11 @@ TransferError confirmationError(char reply)
 } // namespace
 
 bool TransferService::sendFile(const QString &filePath, const QString &targetAddress,
-                               int batchCount, const QString &batchId, int currentIndex)
+                               int batchCount, const QString &batchId, int currentIndex,
+                               const QString &wireName)
 {
     // The outcome arrives only as events.
-    _sendDesktopFile(filePath, targetAddress, batchCount, batchId, currentIndex);
+    _sendDesktopFile(filePath, targetAddress, batchCount, batchId, currentIndex, wireName);
     return true;
 }
 
@@ -147,6 +151,7 @@ bool TransferService::cancelTransfer()
             // Closed for writing only: the receiver sees the end of the data and closes in
             // return, and the send fails at its next read or write with its own error.
             ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
+            _cancelledSends.insert(socket);
         } else {
             // Still connecting: the receiver has heard nothing, so the attempt just ends. On
             // the next turn of the loop, as its end resumes the send, which must not run
@@ -160,9 +165,10 @@ bool TransferService::cancelTransfer()
 }
 
 QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString targetAddress,
-                                                int batchCount, QString batchId, int currentIndex)
+                                                int batchCount, QString batchId, int currentIndex,
+                                                QString wireName)
 {
-    const QString fileName = fileNameFromPath(filePath);
+    const QString fileName = wireName.isEmpty() ? fileNameFromPath(filePath) : wireName;
     const BatchInfo batch{batchId, batchCount, currentIndex};
     const auto event = [&](TransferStatus status, qint64 fileSize = 0, double progress = 0.0,
                            double speed = 0.0, const QString &message = {}) {
@@ -189,6 +195,7 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
         _openConnections.removeAll(socket);
         _activeSendSockets.removeAll(socket);
         _cancelledConnects.remove(socket);
+        _cancelledSends.remove(socket);
         socket->abort();
         socket->deleteLater();
     });
@@ -287,6 +294,8 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
         pacer.stop();
         co_await closeGracefully(socket, _config.stallTimeout);
         emitEvent(event(TransferStatus::completed, size, 1.0));
+        store().record(HistoryRows::sent(filePath, targetAddress, _peerNames.nameAt(targetAddress),
+                                         batch, size, {}, false));
     } catch (const TransferError &error) {
         // An attempt ended by the cancel fails with no other word than that.
         const QString text = _cancelledConnects.contains(socket)
@@ -294,5 +303,8 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
                                  : error.text();
         qInfo().noquote() << QLatin1String("Desktop send error: ") + text;
         emitEvent(event(TransferStatus::error, 0, 0.0, 0.0, text));
+        store().record(HistoryRows::sent(filePath, targetAddress, _peerNames.nameAt(targetAddress),
+                                         batch, QFileInfo(filePath).size(), text,
+                                         _cancelledSends.remove(socket)));
     }
 }

@@ -23,7 +23,7 @@ PresenceBroadcast::PresenceBroadcast(quint16 port, std::function<QStringList()> 
 
 PresenceBroadcast::~PresenceBroadcast() = default;
 
-void PresenceBroadcast::start(const QString &deviceName)
+void PresenceBroadcast::start(std::function<QString()> deviceName)
 {
     if (_timer) {
         return;
@@ -38,7 +38,7 @@ void PresenceBroadcast::start(const QString &deviceName)
         }
         _socket = socket.release();
     }
-    _name = Presence::announcedName(deviceName);
+    _name = std::move(deviceName);
     announce();
     // Runs for the rest of the process: nothing ever stops announcing.
     _timer = new QTimer(this);
@@ -50,8 +50,9 @@ void PresenceBroadcast::announce()
 {
     const QStringList addresses = _addresses();
     syncSockets(addresses);
+    const QString name = Presence::announcedName(_name());
     for (const QString &address : addresses) {
-        const QByteArray datagram = Presence::buildDatagram(_name, address);
+        const QByteArray datagram = Presence::buildDatagram(name, address);
         const std::optional<QString> subnet = AddressScoring::_calculateSubnetBroadcast(address);
         // Failed sends are skipped silently: a network without broadcast just yields no peers.
         const auto send = [&](QUdpSocket &socket) {

@@ -22,8 +22,9 @@ public:
                       QObject *parent = nullptr);
     ~PresenceBroadcast() override;
 
-    // Announces deviceName from now on; nothing when it already does.
-    void start(const QString &deviceName);
+    // Announces the name deviceName answers from now on, asked again at every announcement so
+    // that a new name is heard from the next second; nothing when it already announces.
+    void start(std::function<QString()> deviceName);
 
 private:
     void announce();
@@ -34,6 +35,6 @@ private:
     const std::function<QStringList()> _addresses;
     QUdpSocket *_socket = nullptr;
     QTimer *_timer = nullptr;
-    QString _name;
+    std::function<QString()> _name;
     std::map<QString, std::unique_ptr<QUdpSocket>> _socketsByAddress;
 };

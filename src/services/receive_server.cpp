@@ -3,6 +3,7 @@
 #include "control_characters.h"
 #include "free_space.h"
 #include "handshake_decision.h"
+#include "history_rows.h"
 #include "io_wait.h"
 #include "progress_pacer.h"
 #include "received_file.h"
@@ -122,7 +123,7 @@ bool TransferService::startServer(const QString &saveDirectory)
     emitEvent({.status = TransferStatus::serverStarted,
                .direction = TransferDirection::receive,
                .message = QStringLiteral("Listening on port %1").arg(_config.transferPort)});
-    _broadcast->start(getDeviceName());
+    _broadcast->start([this] { return getDeviceName(); });
     connect(_serverSocket, &QTcpServer::newConnection, this, &TransferService::acceptConnections);
     connect(_serverSocket, &QTcpServer::acceptError, this, [this] {
         // Out of descriptors, most likely: pause instead of failing again on every turn of the
@@ -173,6 +174,8 @@ void TransferService::respondToHandshake(RequestId request, bool accept)
 int TransferService::answerBusy(RequestEvents::Request request)
 {
     if (_busyNotices.tell(QHostAddress(request.senderAddress).toIPv4Address())) {
+        store().record(HistoryRows::request(request.senderName, request.senderAddress,
+                                            request.batch, HistoryEntry::Result::busy));
         request.kind = RequestEvents::Kind::busy;
         emitEvent(RequestEvents::encode(request));
     }
@@ -242,13 +245,15 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
     bool completed = false;
     BatchInfo batch;
     QString senderName;
+    // For the history row of a transfer that fails.
+    QString receivedName;
+    qint64 fileSize = 0;
     try {
         const FirstFlight request = co_await readFirstFlight(consumer);
         // A whole request: no longer one of the silent connections a flood may push out. The
         // request that waits for the user is never dropped to make room.
         _pendingConnections.release(connectionId);
         _undecidedConnections.remove(connectionId);
-        QString receivedName;
         int answer = Answer::rejected;
         if (!request.legacy) {
             batch = request.header.batch;
@@ -290,19 +295,32 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
         }
 
         const qint64 size = co_await readSize(consumer);
+        fileSize = size;
         // Refused before a byte is written, rather than filling the disk for everyone.
         if (const QString shortfall = FreeSpace::shortfall(saveDirectory, size);
             !shortfall.isEmpty()) {
             co_await refuseData(connection, noRoom, refusalLinger);
             throw TransferError::engine(shortfall);
         }
-        file.open(saveDirectory, FileNames::cleanReceivedName(receivedName));
+        const QStringList parts = FileNames::cleanReceivedPath(receivedName);
+        const QString folder = _receivedFolders.place(
+            saveDirectory, parts.mid(0, parts.size() - 1),
+            batch.batchId.isEmpty()
+                ? QString()
+                : QStringLiteral("%1|%2|%3").arg(peer).arg(senderName, batch.batchId));
+        file.open(folder.isEmpty() ? saveDirectory : saveDirectory + QLatin1Char('/') + folder,
+                  parts.last());
+        // Where it is in the received-files folder, as the screens show it.
+        const auto shownName = [&] {
+            return folder.isEmpty() ? file.storedName()
+                                    : folder + QLatin1Char('/') + file.storedName();
+        };
         const auto progressEvent = [&](double progress, double speed, QString message = {}) {
             return TransferEvent{.status = TransferStatus::transferring,
                                  .direction = TransferDirection::receive,
                                  .progress = progress,
                                  .speed = speed,
-                                 .fileName = file.storedName(),
+                                 .fileName = shownName(),
                                  .fileSize = size,
                                  .message = std::move(message),
                                  .batchId = batch.batchId,
@@ -366,19 +384,23 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                                 .peerName = senderName,
                                 .peerAddress = QHostAddress(peer).toString(),
                                 .batchId = batch.batchId,
-                                .fileName = file.storedName(),
+                                .fileName = shownName(),
                                 .path = storedPath,
                                 .identity = file.identity()});
         // Stored whole: too late to cancel, the sender is owed its confirmation.
         _acceptedReceives.remove(connectionId);
+        batchFileEnded(peer, batch, true);
+        // Free for the batch's next file before the sender hears that this one is stored: it
+        // asks at once.
+        holdsBusy = false;
+        --_busyTransfers;
         connection->write(QByteArray(1, saveConfirmation));
         co_await drainSocket(connection, 0, _config.stallTimeout);
         completed = true;
-        batchFileEnded(peer, batch, true);
         emitEvent({.status = TransferStatus::completed,
                    .direction = TransferDirection::receive,
                    .progress = 1.0,
-                   .fileName = file.storedName(),
+                   .fileName = shownName(),
                    .fileSize = size,
                    .message = storedPath,
                    .batchId = batch.batchId,
@@ -391,6 +413,13 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                                  ControlCharacters::escaped(error.text());
         if (holdsBusy && !completed) {
             batchFileEnded(peer, batch, false);
+            const QString name = !file.storedName().isEmpty() ? file.storedName()
+                                 : receivedName.isEmpty()
+                                     ? QString()
+                                     : FileNames::cleanReceivedName(receivedName);
+            store().record(HistoryRows::receiveFailed(senderName, QHostAddress(peer).toString(),
+                                                      batch, name, fileSize, error.text(),
+                                                      _cancelledReceives.contains(connectionId)));
         }
         if (!completed && !refused && isServerRunning()) {
             const bool cancelled = _cancelledReceives.contains(connectionId);
@@ -460,6 +489,15 @@ QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, i
     if (!answered) {
         // The dialog that asks for it must go: an answer now would reach nobody.
         emitEvent(RequestEvents::encode(connectingEvent(RequestEvents::Kind::ended)));
+    }
+    if (answer != Answer::accepted) {
+        const HistoryEntry::Result result =
+            answered ? HistoryEntry::Result::refused
+            : connection->state() == QAbstractSocket::ConnectedState
+                ? HistoryEntry::Result::timedOut
+                : HistoryEntry::Result::ended;
+        store().record(HistoryRows::request(senderName, senderAddress,
+                                            {batchId, batchCount, currentIndex}, result));
     }
     // A batch's next file may have been let in meanwhile: each accepted transfer counts.
     if (answer == Answer::accepted) {

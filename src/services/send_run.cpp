@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <array>
+#include <coroutine>
 #include <chrono>
 #include <numeric>
 #include <vector>
@@ -16,7 +18,29 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto pauseBetweenFiles = 250ms;
+// A receiver that answers busy to a later file of the batch it accepted is still finishing the
+// file before (or another sender's): it is asked again after these waits, the last one
+// repeated, until busyRetryBudget has passed.
+constexpr std::array busyRetryWaits{25ms, 50ms, 100ms, 250ms, 500ms};
+constexpr auto busyRetryBudget = 5000ms;
+
+// Resumes on the next turn of the event loop, after whatever was already queued: a cancel made
+// on the previous file's last event then comes before the next file starts.
+struct NextTurn {
+    QObject *context;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) const
+    {
+        QTimer::singleShot(0, context, [waiting] { waiting.resume(); });
+    }
+    void await_resume() const noexcept {}
+};
+
+bool isBusyAnswer(const TransferEvent &event)
+{
+    return event.status == TransferStatus::error &&
+           event.message.contains(QLatin1String("busy connected to another device"));
+}
 
 } // namespace
 
@@ -102,23 +126,40 @@ QCoro::Task<bool> SendRun::sendToReceiver(std::shared_ptr<SendRun> run, int rece
     const QList<int> plan = run->_plans[receiver];
     const int count = static_cast<int>(plan.size());
     for (int position = 0; position < count; ++position) {
+        if (position > 0) {
+            co_await NextTurn{run.get()};
+        }
         if (run->_cancelled) {
             co_return false;
         }
         const int file = plan[position];
         Q_EMIT run->fileStarting(receiver, file);
-        FileOutcome outcome;
         const QString key = SendRunProgress::transferKey(receiver, position);
-        run->_outcomes[key] = {file, &outcome};
-        run->_engine.sendFile(run->_files[file].path, run->_addresses[receiver], count, batchId,
-                              position + 1);
-        const bool sent = co_await outcome.sent();
+        std::chrono::milliseconds waited{0};
+        bool sent = false;
+        for (std::size_t retry = 0;; ++retry) {
+            const auto wait = busyRetryWaits[std::min(retry, busyRetryWaits.size() - 1)];
+            FileOutcome outcome;
+            bool busy = false;
+            // The first file's busy answer is the receiver's refusal of the batch, told as such.
+            const bool mayRetry = position > 0 && waited + wait <= busyRetryBudget;
+            run->_outcomes[key] = {file, &outcome, mayRetry ? &busy : nullptr};
+            const SendFile &chosen = run->_files[file];
+            run->_engine.sendFile(chosen.path, run->_addresses[receiver], count, batchId,
+                                  position + 1, chosen.wireName);
+            sent = co_await outcome.sent();
+            if (!busy || run->_cancelled) {
+                break;
+            }
+            co_await QCoro::sleepFor(wait);
+            waited += wait;
+            if (run->_cancelled) {
+                break;
+            }
+        }
         Q_EMIT run->fileFinished(receiver, file, sent);
         if (!sent) {
             co_return false;
-        }
-        if (position + 1 < count) {
-            co_await QCoro::sleepFor(pauseBetweenFiles);
         }
     }
     co_return true;
@@ -139,9 +180,15 @@ void SendRun::onEvent(const TransferEvent &event)
     }
     const bool last =
         event.status == TransferStatus::completed || event.status == TransferStatus::error;
-    const auto [file, waiting] = outcome->second;
+    const auto [file, waiting, busy] = outcome->second;
     if (last) {
         _outcomes.erase(outcome);
+    }
+    if (busy && isBusyAnswer(event)) {
+        // Asked again: this answer is no outcome yet.
+        *busy = true;
+        waiting->answer(false);
+        return;
     }
     Q_EMIT fileEvent(receiver, file, event);
     if (last) {

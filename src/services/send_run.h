@@ -19,14 +19,18 @@ struct SendFile {
     QString path;
     QString name;
     qint64 size = 0;
+    // The name the receiver is told, when it is not the file's own: a folder's file carries
+    // its path inside the folder's parent.
+    QString wireName{};
 
     static SendFile at(const QString &path);
     bool operator==(const SendFile &) const = default;
 };
 
 // One send run: a task per receiver, all at once; each sends its files of the batch in order
-// (all of them unless a plan says which), with a short pause between two files, and stops at its
-// first failure or at a cancel. Observers follow it through its signals, which always name a
+// (all of them unless a plan says which), each as soon as the one before is confirmed, and stops
+// at its first failure or at a cancel. A receiver that answers busy to a later file of a batch it
+// accepted is asked again a few times before that file fails. Observers follow it through its signals, which always name a
 // file by its index in the batch.
 //
 // The run keeps itself alive until every task has ended, so an observer may go away at any
@@ -80,6 +84,8 @@ private:
     struct OpenFile {
         int file;
         FileOutcome *outcome;
+        // Set when a busy answer is to be asked again rather than end the file.
+        bool *busy = nullptr;
     };
     // The file each receiver's task waits for, by "receiver:position in its plan".
     std::map<QString, OpenFile> _outcomes;

@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+
 QString localPathOf(const QUrl &url)
 {
     if (!url.isLocalFile()) {
@@ -22,7 +26,15 @@ SendRefusal sendRefusal(const QString &path, QString *reason)
         return SendRefusal::missing;
     }
     if (info.isDir()) {
-        return SendRefusal::folder;
+        DIR *const folder = ::opendir(QFile::encodeName(path).constData());
+        if (!folder) {
+            if (reason) {
+                *reason = QString::fromLocal8Bit(std::strerror(errno));
+            }
+            return SendRefusal::unreadable;
+        }
+        ::closedir(folder);
+        return SendRefusal::none;
     }
     // Only a regular file is opened: opening a pipe without a writer would wait for one.
     if (!info.isFile()) {

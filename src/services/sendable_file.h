@@ -10,8 +10,6 @@ enum class SendRefusal {
     // A URL of another host or scheme.
     notLocal,
     missing,
-    // The one place that turns folders away.
-    folder,
     // A pipe, a device or a socket: no size to announce, and reading may never end.
     special,
     unreadable,
@@ -20,6 +18,6 @@ enum class SendRefusal {
 // The path a URL names on this machine; empty for another host or a scheme other than file.
 QString localPathOf(const QUrl &url);
 
-// none when the file at path can be sent; reason, when given, receives the system's words for
-// an unreadable file.
+// none when the file or folder at path can be sent (a folder as its files: walkFolder); reason,
+// when given, receives the system's words for an unreadable one.
 SendRefusal sendRefusal(const QString &path, QString *reason = nullptr);

@@ -2,6 +2,7 @@
 
 #include "handshake_decision.h"
 #include "transfer_store.h"
+#include "utils/device_name.h"
 #include "utils/preferences.h"
 #include "wire_protocol.h"
 
@@ -25,6 +26,12 @@ TransferService::TransferService(TransferServiceConfig config, QObject *parent)
 {
     qRegisterMetaType<TransferEvent>();
     connect(_discovery, &DeviceDiscovery::happened, this, &TransferService::emitEvent);
+    // Kept after discovery stops: the history names the receiver of a send by it.
+    connect(_discovery, &DeviceDiscovery::happened, this, [this](const TransferEvent &event) {
+        if (event.status == TransferStatus::deviceDiscovered) {
+            _peerNames.heard(event.message, event.fileName);
+        }
+    });
 }
 
 TransferService::~TransferService()
@@ -73,6 +80,15 @@ void TransferService::emitEvent(TransferEvent event)
 
 QString TransferService::getDeviceName() const
 {
+    if (!_config.deviceName.isEmpty()) {
+        return _config.deviceName;
+    }
+    // Read afresh each time: a name changed in the menu is used from the next announcement on.
+    const QString stored =
+        Preferences::open(_config.settingsFile)->value(Preferences::deviceName).toString();
+    if (!stored.isEmpty() && DeviceName::problemOf(stored).isEmpty()) {
+        return DeviceName::cleaned(stored);
+    }
     return QSysInfo::machineHostName();
 }
 

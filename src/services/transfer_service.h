@@ -3,8 +3,10 @@
 #include "batch_acceptance.h"
 #include "busy_notices.h"
 #include "device_discovery.h"
+#include "peer_names.h"
 #include "pending_connections.h"
 #include "presence_broadcast.h"
+#include "received_folders.h"
 #include "request_event.h"
 #include "transfer_event.h"
 #include "transfer_service_config.h"
@@ -69,8 +71,10 @@ public:
     const QString &saveDirectory() const { return _saveDirectory; }
 
     // Sender
+    // wireName: what the receiver is told the file is called; empty for the path's last
+    // component.
     bool sendFile(const QString &filePath, const QString &targetAddress, int batchCount,
-                  const QString &batchId, int currentIndex);
+                  const QString &batchId, int currentIndex, const QString &wireName = {});
     bool cancelTransfer();
     int activeSendCount() const { return static_cast<int>(_activeSendSockets.size()); }
 
@@ -113,7 +117,7 @@ private:
     void endOpenConnections();
 
     QCoro::Task<> _sendDesktopFile(QString filePath, QString targetAddress, int batchCount,
-                                   QString batchId, int currentIndex);
+                                   QString batchId, int currentIndex, QString wireName);
 
     const TransferServiceConfig _config;
 
@@ -136,9 +140,13 @@ private:
     QList<QPointer<QTcpSocket>> _activeSendSockets;
     // Sends cancelled while still connecting.
     QSet<const QTcpSocket *> _cancelledConnects;
+    // Sends cancelled once connected: their failure is a cancel.
+    QSet<const QTcpSocket *> _cancelledSends;
     QPointer<HandshakeDecision> _pendingHandshake;
     RequestId _pendingRequest;
     BatchAcceptance _batchAcceptance;
+    ReceivedFolders _receivedFolders;
     BusyNotices _busyNotices;
+    PeerNames _peerNames;
     std::unique_ptr<TransferStore> _store;
 };

@@ -17,6 +17,8 @@ struct TransferServiceConfig {
     // SQLite file of the record of stored files (TransferStore::defaultFile() for the
     // application and the CLI); empty keeps the record in memory.
     QString storeFile;
+    // Replaces the stored device name for this engine (the CLI's --name); empty: the stored one.
+    QString deviceName;
     // Replaces the stored "always_accept_transfers" for this engine (the CLI's --yes).
     bool acceptAllOverride = false;
     std::chrono::milliseconds decisionTimeout{30'000};

@@ -15,12 +15,14 @@
 #include <QVariant>
 
 #include <array>
+#include <vector>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -38,7 +40,7 @@ constexpr QLatin1String defaultFolderImported{"default_folder_imported"};
 constexpr int entriesPerTurn = 256;
 
 // Each step takes the schema from the version of its index to the next.
-const std::array<std::array<const char *, 4>, TransferStore::schemaVersion> migrations{{
+const std::array<std::vector<const char *>, TransferStore::schemaVersion> migrations{{
     {
         "CREATE TABLE transfers ("
         " id INTEGER PRIMARY KEY,"
@@ -52,6 +54,32 @@ const std::array<std::array<const char *, 4>, TransferStore::schemaVersion> migr
         "CREATE INDEX transfers_by_path ON transfers (path, id)",
         // What happened once in the store's life.
         "CREATE TABLE facts (name TEXT PRIMARY KEY, value TEXT)",
+    },
+    {
+        // Sent files, results and requests that never became a transfer; rows can be hidden.
+        // SQLite cannot widen a CHECK in place: the table is made anew and the rows copied.
+        "CREATE TABLE transfers_2 ("
+        " id INTEGER PRIMARY KEY,"
+        " time INTEGER NOT NULL,"
+        " direction TEXT NOT NULL CHECK (direction IN ('received', 'sent')),"
+        " result TEXT NOT NULL CHECK (result IN ('completed', 'failed', 'cancelled', 'refused',"
+        " 'timed_out', 'busy', 'ended')),"
+        " error TEXT NOT NULL DEFAULT '',"
+        " peer_name TEXT, peer_address TEXT, batch_id TEXT,"
+        " file_name TEXT NOT NULL, path TEXT NOT NULL,"
+        " size INTEGER NOT NULL, modified_ns INTEGER NOT NULL DEFAULT 0,"
+        " inode INTEGER NOT NULL DEFAULT 0, device INTEGER NOT NULL DEFAULT 0,"
+        " hidden INTEGER NOT NULL DEFAULT 0)",
+        "INSERT INTO transfers_2 (id, time, direction, result, peer_name, peer_address, batch_id,"
+        " file_name, path, size, modified_ns, inode, device)"
+        " SELECT id, time, direction, 'completed', peer_name, peer_address, batch_id, file_name,"
+        " path, size, modified_ns, inode, device FROM transfers",
+        "DROP TABLE transfers",
+        "ALTER TABLE transfers_2 RENAME TO transfers",
+        "CREATE INDEX transfers_by_time ON transfers (direction, time DESC, id DESC)",
+        "CREATE INDEX transfers_by_path ON transfers (path, id)",
+        "CREATE INDEX transfers_newest ON transfers (time DESC, id DESC)",
+        "CREATE INDEX transfers_requests ON transfers (id) WHERE file_name = ''",
     },
 }};
 
@@ -126,11 +154,13 @@ constexpr QLatin1String selectColumns{
 // Only the newest record of a path stands for the file there now.
 constexpr QLatin1String newestOfItsPath{
     " t.id = (SELECT MAX(n.id) FROM transfers AS n WHERE n.path = t.path AND n.direction = "
-    "'received')"};
+    "'received' AND n.result = 'completed')"};
 
 constexpr QLatin1String insertReceivedSql{
-    "INSERT INTO transfers (time, direction, peer_name, peer_address, batch_id, file_name, path,"
-    " size, modified_ns, inode, device) SELECT ?, 'received', ?, ?, ?, ?, ?, ?, ?, ?, ?"};
+    "INSERT INTO transfers (time, direction, result, peer_name, peer_address, batch_id, file_name,"
+    " path, size, modified_ns, inode, device)"
+    " SELECT ?, 'received', 'completed', ?, ?, ?, ?, ?, ?, ?, ?, ?"};
+constexpr QLatin1String receivedFiles{"t.direction = 'received' AND t.result = 'completed'"};
 
 void bindReceived(QSqlQuery &query, const StoredFile &file)
 {
@@ -319,14 +349,22 @@ std::optional<TransferStore::Failure> TransferStore::insertReceived(const Stored
     return std::nullopt;
 }
 
-bool TransferStore::recordReceived(const StoredFile &file)
+std::optional<TransferStore::Failure>
+TransferStore::write(const std::function<std::optional<Failure>()> &attempt)
 {
-    std::optional<Failure> failure = insertReceived(file);
-    // Found broken only now: moved aside, and this file goes into the new one.
+    std::optional<Failure> failure = attempt();
+    // Found broken only now: moved aside, and the row goes into the new one. A full disk is not
+    // a broken file: it is told, and the file kept.
     if (failure && !_file.isEmpty() && fileIsUnusable(failure->code)) {
         startAnew(*failure);
-        failure = insertReceived(file);
+        failure = attempt();
     }
+    return failure;
+}
+
+bool TransferStore::recordReceived(const StoredFile &file)
+{
+    const std::optional<Failure> failure = write([&] { return insertReceived(file); });
     if (failure) {
         report({.kind = StoreProblem::Kind::notRecorded,
                 .detail = failure->text,
@@ -336,12 +374,168 @@ bool TransferStore::recordReceived(const StoredFile &file)
     return true;
 }
 
+std::optional<TransferStore::Failure> TransferStore::insert(const HistoryEntry &entry)
+{
+    QSqlQuery query(_db);
+    const auto failed = [&] {
+        const Failure failure{.code = primaryCode(query.lastError()),
+                              .text = errorText(query.lastError())};
+        query.exec(QStringLiteral("ROLLBACK"));
+        return failure;
+    };
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        return failed();
+    }
+    query.prepare(QStringLiteral(
+        "INSERT INTO transfers (time, direction, result, error, peer_name, peer_address,"
+        " batch_id, file_name, path, size) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    query.addBindValue(entry.time.toMSecsSinceEpoch());
+    query.addBindValue(HistoryNames::direction(entry.direction));
+    query.addBindValue(HistoryNames::result(entry.result));
+    // A null text would be bound as NULL.
+    const auto text = [](const QString &value) { return value.isNull() ? QString(u""_s) : value; };
+    query.addBindValue(text(entry.error));
+    query.addBindValue(entry.peerName);
+    query.addBindValue(entry.peerAddress);
+    query.addBindValue(entry.batchId);
+    query.addBindValue(text(entry.fileName));
+    query.addBindValue(text(entry.path));
+    query.addBindValue(entry.size);
+    if (!query.exec()) {
+        return failed();
+    }
+    if (entry.fileName.isEmpty()) {
+        query.prepare(QStringLiteral(
+            "DELETE FROM transfers WHERE file_name = '' AND id <= (SELECT id FROM transfers"
+            " WHERE file_name = '' ORDER BY id DESC LIMIT 1 OFFSET ?)"));
+        query.addBindValue(maxRequestRows);
+        if (!query.exec()) {
+            return failed();
+        }
+    }
+    if (!query.exec(QStringLiteral("COMMIT"))) {
+        return failed();
+    }
+    return std::nullopt;
+}
+
+bool TransferStore::record(const HistoryEntry &entry)
+{
+    const std::optional<Failure> failure = write([&] { return insert(entry); });
+    if (!failure) {
+        recorded();
+        return true;
+    }
+    if (!_historyFailureTold) {
+        _historyFailureTold = true;
+        report({.kind = StoreProblem::Kind::historyNotRecorded,
+                .detail = failure->text});
+    } else {
+        qInfo().noquote() << QStringLiteral("Transfer record: %1").arg(failure->text);
+    }
+    return false;
+}
+
+void TransferStore::recorded()
+{
+    _historyFailureTold = false;
+}
+
+QList<HistoryEntry> TransferStore::history(int count, int offset)
+{
+    QSqlQuery query(_db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT id, time, direction, result, error, peer_name, peer_address, batch_id, file_name,"
+        " path, size FROM transfers WHERE hidden = 0 ORDER BY time DESC, id DESC"
+        " LIMIT ? OFFSET ?"));
+    query.addBindValue(count);
+    query.addBindValue(offset);
+    QList<HistoryEntry> entries;
+    if (!query.exec()) {
+        qInfo().noquote() << QLatin1String("Failed to read the transfer record: ") +
+                                 errorText(query.lastError());
+        return entries;
+    }
+    while (query.next()) {
+        entries.append(
+            {.id = query.value(0).toLongLong(),
+             .time = QDateTime::fromMSecsSinceEpoch(query.value(1).toLongLong(), Qt::UTC),
+             .direction = HistoryNames::directionNamed(query.value(2).toString())
+                              .value_or(HistoryEntry::Direction::received),
+             .result = HistoryNames::resultNamed(query.value(3).toString())
+                           .value_or(HistoryEntry::Result::failed),
+             .error = query.value(4).toString(),
+             .peerName = query.value(5).toString(),
+             .peerAddress = query.value(6).toString(),
+             .batchId = query.value(7).toString(),
+             .fileName = query.value(8).toString(),
+             .path = query.value(9).toString(),
+             .size = query.value(10).toLongLong()});
+    }
+    return entries;
+}
+
+bool TransferStore::change(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(_db);
+    bool ok = query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (ok) {
+        ok = query.prepare(sql);
+        for (const QVariant &value : values) {
+            if (!ok) {
+                break;
+            }
+            query.bindValue(0, value);
+            ok = query.exec();
+        }
+        if (values.isEmpty() && ok) {
+            ok = query.exec();
+        }
+    }
+    if (ok && query.exec(QStringLiteral("COMMIT"))) {
+        return true;
+    }
+    const QString text = errorText(query.lastError());
+    query.exec(QStringLiteral("ROLLBACK"));
+    report({.kind = StoreProblem::Kind::historyNotRecorded, .detail = text});
+    return false;
+}
+
+bool TransferStore::hide(const QList<qint64> &ids)
+{
+    QVariantList values;
+    for (const qint64 id : ids) {
+        values.append(id);
+    }
+    return values.isEmpty() ||
+           change(QStringLiteral("UPDATE transfers SET hidden = 1 WHERE id = ?"), values);
+}
+
+bool TransferStore::hideReceived(const QStringList &paths)
+{
+    QVariantList values;
+    for (const QString &path : paths) {
+        values.append(path);
+    }
+    return values.isEmpty() ||
+           change(QStringLiteral(
+                      "UPDATE transfers SET hidden = 1 WHERE path = ? AND direction = 'received'"),
+                  values);
+}
+
+bool TransferStore::hideAll()
+{
+    return change(QStringLiteral("UPDATE transfers SET hidden = 1 WHERE hidden = 0"), {});
+}
+
 QList<StoredFile> TransferStore::newestReceived(int count, int offset)
 {
     QSqlQuery query(_db);
     query.setForwardOnly(true);
-    query.prepare(selectColumns + QLatin1String("WHERE t.direction = 'received' AND") +
-                  newestOfItsPath + QLatin1String(" ORDER BY t.time DESC, t.id DESC LIMIT ? OFFSET ?"));
+    query.prepare(selectColumns + QLatin1String("WHERE ") + receivedFiles +
+                  QLatin1String(" AND t.hidden = 0 AND") + newestOfItsPath +
+                  QLatin1String(" ORDER BY t.time DESC, t.id DESC LIMIT ? OFFSET ?"));
     query.addBindValue(count);
     query.addBindValue(offset);
     QList<StoredFile> files;
@@ -360,9 +554,8 @@ std::optional<StoredFile> TransferStore::newestReceivedAt(const QString &path)
 {
     QSqlQuery query(_db);
     query.setForwardOnly(true);
-    query.prepare(selectColumns +
-                  QLatin1String("WHERE t.direction = 'received' AND t.path = ? ORDER BY t.id DESC"
-                                " LIMIT 1"));
+    query.prepare(selectColumns + QLatin1String("WHERE ") + receivedFiles +
+                  QLatin1String(" AND t.path = ? ORDER BY t.id DESC LIMIT 1"));
     query.addBindValue(path);
     if (!query.exec() || !query.next()) {
         return std::nullopt;
@@ -416,7 +609,8 @@ QCoro::Task<> TransferStore::importOnce(QString folder)
     const bool already = ok && hasFact(defaultFolderImported);
     if (ok && !already) {
         query.prepare(insertReceivedSql +
-                      QLatin1String(" WHERE NOT EXISTS (SELECT 1 FROM transfers WHERE path = ?)"));
+                      QLatin1String(" WHERE NOT EXISTS (SELECT 1 FROM transfers WHERE path = ? AND"
+                                    " direction = 'received')"));
         for (const StoredFile &file : std::as_const(found)) {
             bindReceived(query, file);
             query.addBindValue(file.path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "file_identity.h"
+#include "history_entry.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -8,7 +9,9 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
+#include <functional>
 #include <optional>
 
 // One file the engine stored, as the store keeps it.
@@ -37,6 +40,9 @@ struct StoreProblem {
         inMemory,
         // One stored file could not be recorded (detail: why), so it is not listed.
         notRecorded,
+        // The history could not be written (detail: why; the disk may be full). Told once
+        // until a row is written again.
+        historyNotRecorded,
     };
     Kind kind = Kind::inMemory;
     QString detail{};
@@ -52,7 +58,10 @@ class TransferStore : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int schemaVersion = 1;
+    static constexpr int schemaVersion = 2;
+    // Rows of requests that never became a transfer kept at most: a peer that asks again and
+    // again cannot grow the file without bound.
+    static constexpr int maxRequestRows = 1000;
 
     // file empty: in memory, for the life of this object.
     explicit TransferStore(QString file, QObject *parent = nullptr);
@@ -71,6 +80,19 @@ public:
     // The newest record of each path, newest first: count of them from the offset-th on.
     QList<StoredFile> newestReceived(int count, int offset = 0);
     std::optional<StoredFile> newestReceivedAt(const QString &path);
+
+    // Any other row of the history (a received file goes through recordReceived). Answers false
+    // when it could not be written, told once (problemOccurred) until a row is written again.
+    bool record(const HistoryEntry &entry);
+    // The rows not hidden, newest first: count of them from the offset-th on.
+    QList<HistoryEntry> history(int count, int offset = 0);
+    // Hidden rows leave the lists; the store keeps them, so that a received file is still known
+    // as ours to delete.
+    bool hide(const QList<qint64> &ids);
+    // Every row of a received file at these paths.
+    bool hideReceived(const QStringList &paths);
+    // Every row.
+    bool hideAll();
 
     // Once in the store's life: records the regular files already in folder, which only this
     // program writes, so that the files received before there was a store are not forgotten.
@@ -97,6 +119,12 @@ private:
     // Moves the unusable file (and its journal) aside and starts anew, else in memory.
     void startAnew(const Failure &failure);
     std::optional<Failure> insertReceived(const StoredFile &file);
+    std::optional<Failure> insert(const HistoryEntry &entry);
+    // Runs attempt; when the file proves unusable, moves it aside and runs it once more there.
+    std::optional<Failure> write(const std::function<std::optional<Failure>()> &attempt);
+    // Runs one statement with its values in a transaction; tells the failure.
+    bool change(const QString &sql, const QVariantList &values);
+    void recorded();
     bool hasFact(const QString &name);
     void report(StoreProblem problem);
 
@@ -105,4 +133,6 @@ private:
     QSqlDatabase _db;
     QList<StoreProblem> _problems;
     bool _importing = false;
+    // A failed history write was told: not again until one succeeds.
+    bool _historyFailureTold = false;
 };

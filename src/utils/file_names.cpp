@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace FileNames {
 
 namespace {
@@ -49,14 +51,17 @@ bool isTemporaryName(const QString &fileName)
            fileName.startsWith(temporaryPrefix) && fileName.endsWith(temporarySuffix);
 }
 
-QString cleanReceivedName(const QString &receivedName)
+namespace {
+
+// The last component of receivedName cleaned, or nothing when it names no file.
+std::optional<QString> cleanComponent(const QString &receivedName)
 {
     const qsizetype cut = std::max(receivedName.lastIndexOf(QLatin1Char('/')),
                                    receivedName.lastIndexOf(QLatin1Char('\\')));
     QString name = receivedName.mid(cut + 1);
     // Judged before the replacement below turns white space such as tabs into visible "_".
     if (name.trimmed().isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
-        return fallbackName;
+        return std::nullopt;
     }
     for (QChar &c : name) {
         if (QStringLiteral("<>:\"/\\|?*").contains(c) || ControlCharacters::isDeceptive(c)) {
@@ -68,6 +73,37 @@ QString cleanReceivedName(const QString &receivedName)
         name[0] = QLatin1Char('_');
     }
     return name;
+}
+
+} // namespace
+
+QString cleanReceivedName(const QString &receivedName)
+{
+    return cleanComponent(receivedName).value_or(fallbackName);
+}
+
+QStringList cleanReceivedPath(const QString &receivedName)
+{
+    QStringList parts;
+    for (const QString &part : receivedName.split(QLatin1Char('/'))) {
+        if (const std::optional<QString> clean = cleanComponent(part)) {
+            parts.append(*clean);
+        }
+    }
+    if (parts.isEmpty()) {
+        parts.append(fallbackName);
+    }
+    return parts;
+}
+
+QString candidateFolderName(const QString &cleanName, int n)
+{
+    const QString number = n > 0 ? QStringLiteral(" (%1)").arg(n) : QString();
+    QString shortName = truncatedToBytes(cleanName, maxNameBytes - utf8Length(number));
+    if (shortName.isEmpty()) {
+        shortName = QStringLiteral("_");
+    }
+    return shortName + number;
 }
 
 QString candidateName(const QString &cleanName, int n)

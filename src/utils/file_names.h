@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace FileNames {
 
@@ -16,6 +17,15 @@ bool isTemporaryName(const QString &fileName);
 // only the last path component, no reserved, control or bidirectional-override characters,
 // never empty, white space only, "." or "..", never a temporary's name.
 QString cleanReceivedName(const QString &receivedName);
+
+// A received name that may carry folders ("Pictures/2026/beach.jpg"): split at "/", each part
+// cleaned as by cleanReceivedName, parts that clean to nothing ("", ".", "..", blank) left out.
+// The last part is the file's name; never empty ("received_file" when nothing is left).
+QStringList cleanReceivedPath(const QString &receivedName);
+
+// The n-th choice for a received folder named cleanName: "name", then "name (n)", shortened to
+// fit in maxNameBytes.
+QString candidateFolderName(const QString &cleanName, int n);
 
 // The n-th choice for storing cleanName: n = 0 is the name itself, then "stem (n).ext".
 // Shortened, keeping the extension, so that its temporary name fits in maxNameBytes.

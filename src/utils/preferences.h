@@ -18,6 +18,8 @@ inline const QString receivedFilesFolder = QStringLiteral("received_files_folder
 inline const QString windowGeometry = QStringLiteral("window_geometry");
 inline const QString windowMaximized = QStringLiteral("window_maximized");
 inline const QString windowFullScreen = QStringLiteral("window_full_screen");
+// The name the user gave this device; absent means the host name.
+inline const QString deviceName = QStringLiteral("device_name");
 // With the window closed, the program goes on receiving.
 inline const QString keepReceiving = QStringLiteral("keep_receiving_in_background");
 

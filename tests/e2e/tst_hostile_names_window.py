@@ -16,13 +16,15 @@ from test_hosts import SKIPPED, TestHosts, skip_reason
 TRACKER = "http://10.213.7.2:8000/track.png"
 
 # Sender name, file name, and what the screens show of each: the dialog's sender (escaped) and
-# the stored file name (cleaned by the receiver).
+# the stored file's path inside the received-files folder (each part between "/" cleaned by the
+# receiver, empty parts dropped).
 CASES = [
     (f'<img src="{TRACKER}" width=300 height=200>', f'<img src="{TRACKER}" width=300 height=200>',
-     f'<img src="{TRACKER}" width=300 height=200>', "track.png_ width=300 height=200_"),
-    ("<b>bold</b>", "<b>bold</b>.txt", "<b>bold</b>", "b_.txt"),
+     f'<img src="{TRACKER}" width=300 height=200>',
+     "_img src=_http_/10.213.7.2_8000/track.png_ width=300 height=200_"),
+    ("<b>bold</b>", "<b>bold</b>.txt", "<b>bold</b>", "_b_bold_/b_.txt"),
     ("<a href=file:///etc/passwd>x</a>", "<a href=file:///etc/passwd>x</a>.pdf",
-     "<a href=file:///etc/passwd>x</a>", "a_.pdf"),
+     "<a href=file:///etc/passwd>x</a>", "_a href=file_/etc/passwd_x_/a_.pdf"),
     ("Eve\u202etxt.exe", "invoice\u202etxt.exe", "Eve\\u202Etxt.exe", "invoice_txt.exe"),
     ("two\nlines", "line1\nline2.txt", "two\\x0Alines", "line1_line2.txt"),
     ("report.pdf\u2028.exe", "report.pdf\u2028.exe", "report.pdf\\u2028.exe", "report.pdf_.exe"),

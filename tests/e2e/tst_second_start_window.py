@@ -1,9 +1,9 @@
 """Starting Skimlane again hands the files to the running copy: the second start ends at once
-with 0, one process keeps the window, and the Send screen opens with the files. What cannot be
-sent (a folder, a missing file, a pipe, a device, a file URL of another host) is refused by
-name; files named like Qt's own options arrive after "--"; 6000 paths of 200 characters are
-all listed within 2 s; of 20 copies started at once exactly one keeps running, with every
-copy's file."""
+with 0, one process keeps the window, and the Send screen opens with the files, a folder as its
+files. What cannot be sent (a folder with nothing in it, a missing file, a pipe, a device, a
+file URL of another host) is refused by name; files named like Qt's own options arrive after
+"--"; 6000 paths of 200 characters are all listed within 2 s; of 20 copies started at once
+exactly one keeps running, with every copy's file."""
 
 import os
 import pyatspi
@@ -48,25 +48,29 @@ def files_and_refusals(desktop, app, home):
     for name in names:
         with open(os.path.join(home, name), "w") as file:
             file.write(name)
+    # A folder joins as its files; one with nothing to send is named.
     os.makedirs(os.path.join(home, "a folder"))
+    with open(os.path.join(home, "a folder", "inside.txt"), "w") as file:
+        file.write("inside")
+    os.makedirs(os.path.join(home, "an empty folder"))
     os.mkfifo(os.path.join(home, "a pipe"))
     # Relative paths, from the second start's own working folder.
-    second_start(app, *names, "a folder", "gone.txt", "a pipe", "/dev/null",
+    second_start(app, *names, "a folder", "an empty folder", "gone.txt", "a pipe", "/dev/null",
                  "file://otherhost/share/report.pdf", cwd=home)
-    for name in names:
+    for name in names + ["a folder/inside.txt"]:
         app.wait_for_control(name, roles=("label",))
-    text = message_containing(app, "a folder", "gone.txt", "a pipe", "null",
+    text = message_containing(app, "an empty folder", "gone.txt", "a pipe", "null",
                               "file://otherhost/share/report.pdf")
     desktop.keep_in_gallery("send-e2e-refused-files", app)
-    assert "Folders cannot be sent: a folder" in text, text
+    assert "Folders without a file to send are left out: an empty folder" in text, text
     assert "Files not found: gone.txt" in text, text
     assert "not pipes, devices or sockets: a pipe, null" in text, text
     assert "another computer cannot be sent: file://otherhost/share/report.pdf" in text, text
-    for refused in ("a folder", "gone.txt", "a pipe", "null", "report.pdf"):
+    for refused in ("an empty folder", "gone.txt", "a pipe", "null", "report.pdf"):
         assert app.find(app.application(), refused, roles=("label",)) is None, \
             f"{refused} joined the files"
-    app.wait_for_control(selected(2))
-    return len(names)
+    app.wait_for_control(selected(len(names) + 1))
+    return len(names) + 1
 
 
 def names_like_qt_options(app, home, listed):

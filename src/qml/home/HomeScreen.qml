@@ -341,7 +341,26 @@ Page {
         onConnectionsChosen: connectionsSheet.open()
         onGuideChosen: guideSheet.openFresh()
         onFolderChosen: folderDialog.open()
+        onHistoryChosen: historySheet.open()
+        onNameChosen: nameDialog.open()
         receivedFolder: home.receivedFolder
+        deviceName: deviceName.nameText
+    }
+    DeviceNameState {
+        id: deviceName
+        onSnackBarRequested: (text, error) => snackBar.show(text, error)
+    }
+    DeviceNameDialog {
+        id: nameDialog
+        objectName: "deviceNameDialog"
+        names: deviceName
+    }
+    HistorySheet {
+        id: historySheet
+        objectName: "historySheet"
+        onSnackBarRequested: (text, error) => snackBar.show(text, error)
+        // Clearing the history empties the received list too.
+        onClosed: home.loadReceivedFiles()
     }
     // The application's own dialog frame, listing only folders; it takes the one it shows.
     FileChooserDialog {

@@ -95,6 +95,21 @@ Rectangle {
             }
         }
 
+        // A folder joins as its files, from the empty batch as from the list's header.
+        Loader {
+            active: tileLoader.active
+            visible: active
+            Layout.alignment: Qt.AlignHCenter
+            sourceComponent: TextIconButton {
+                objectName: "addFolderTileButton"
+                iconName: "create_new_folder"
+                text: I18n.tr("add_folder")
+                textColor: Theme.cyan
+                enabled: !card.send.isTransferring
+                onClicked: card.send.pickFolder()
+            }
+        }
+
         Loader {
             id: listLoader
             active: !card.send.isReadingFiles && card.send.fileCount > 0
@@ -104,10 +119,17 @@ Rectangle {
                 readonly property alias fileList: fileList
                 spacing: Theme.spacingS
 
-                RowLayout {
+                // The actions go under the heading where both do not fit on one line, so that
+                // the count is never cut off.
+                GridLayout {
+                    id: batchHeader
                     Layout.fillWidth: true
-                    spacing: Theme.spacingXs
+                    columns: width >= heading.implicitWidth + actions.implicitWidth + columnSpacing
+                             ? 2 : 1
+                    columnSpacing: Theme.spacingXs
+                    rowSpacing: 0
                     PlainLabel {
+                        id: heading
                         Layout.fillWidth: true
                         text: I18n.tr("selected_files", [["count", card.send.fileCount]])
                         font.family: Theme.headingFont
@@ -118,8 +140,10 @@ Rectangle {
                         horizontalAlignment: Text.AlignLeft
                     }
                     Loader {
+                        id: actions
                         active: !card.send.isTransferring
                         visible: active
+                        Layout.alignment: batchHeader.columns > 1 ? Qt.AlignRight : Qt.AlignLeft
                         sourceComponent: RowLayout {
                             spacing: Theme.spacingXs
                             TextIconButton {
@@ -127,6 +151,13 @@ Rectangle {
                                 text: I18n.tr("add_file")
                                 textColor: Theme.cyan
                                 onClicked: card.send.pickFiles()
+                            }
+                            TextIconButton {
+                                objectName: "addFolderButton"
+                                iconName: "create_new_folder"
+                                text: I18n.tr("add_folder")
+                                textColor: Theme.cyan
+                                onClicked: card.send.pickFolder()
                             }
                             TextIconButton {
                                 objectName: "clearAllButton"

@@ -101,7 +101,14 @@ Page {
         id: dialogPicker
         window: page.Window.window
         title: I18n.tr("files")
-        onDialogRequested: platformDialog ? fileDialog.open() : fileChooser.open()
+        onDialogRequested: folder => {
+            if (platformDialog) {
+                (folder ? folderDialog : fileDialog).open()
+            } else {
+                fileChooser.selectFolders = folder
+                fileChooser.open()
+            }
+        }
     }
     // The desktop's own dialog where it has one (the XDG portal, GTK, KDE, the macOS panel).
     FileDialog {
@@ -112,12 +119,20 @@ Page {
         onAccepted: dialogPicker.accept(selectedFiles)
         onRejected: dialogPicker.dismiss()
     }
+    FolderDialog {
+        id: folderDialog
+        title: I18n.tr("add_folder")
+        currentFolder: dialogPicker.startFolder
+        onAccepted: dialogPicker.accept([selectedFolder])
+        onRejected: dialogPicker.dismiss()
+    }
+    // In folder mode it takes the folder it shows.
     FileChooserDialog {
         id: fileChooser
         objectName: "fileChooser"
-        title: I18n.tr("files")
+        title: I18n.tr(selectFolders ? "add_folder" : "files")
         folder: dialogPicker.startFolder
-        onAccepted: dialogPicker.accept(answer)
+        onAccepted: dialogPicker.accept(selectFolders ? [folder] : answer)
         onRejected: dialogPicker.dismiss()
         // The keys go on where they were, or in the batch when the control that had them went.
         onClosed: Qt.callLater(page.keepFocusInBatch)

@@ -10,9 +10,13 @@ BottomSheet {
     signal connectionsChosen()
     signal guideChosen()
     signal folderChosen()
+    signal historyChosen()
+    signal nameChosen()
 
     // Where received files go, shown under the folder row.
     property string receivedFolder
+    // The name this device goes by, shown under its row.
+    property string deviceName
 
     title: I18n.tr("menu")
 
@@ -22,6 +26,21 @@ BottomSheet {
         iconName: "language"
         accent: Theme.lightGrey
         onClicked: { menu.close(); menu.languageChosen() }
+    }
+    MenuRow {
+        objectName: "historyRow"
+        text: I18n.tr("history")
+        iconName: "history"
+        accent: Theme.violet
+        onClicked: { menu.close(); menu.historyChosen() }
+    }
+    MenuRow {
+        objectName: "deviceNameRow"
+        text: I18n.tr("device_name")
+        detail: menu.deviceName
+        iconName: "badge"
+        accent: Theme.green
+        onClicked: { menu.close(); menu.nameChosen() }
     }
     MenuRow {
         objectName: "folderRow"
