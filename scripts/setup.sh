@@ -22,6 +22,8 @@ packages=(
     dunst libnotify-bin desktop-file-utils
     # A real tray (StatusNotifierItem watcher and host) for the tray icon's test
     haskell-gtk-sni-tray-utils
+    # A screen reader following the window (its speech logged, not played)
+    orca speech-dispatcher
     # A window manager with a work area, and X's own tools to read frames and states
     openbox x11-utils
     # The desktop's file chooser over the session bus

@@ -19,5 +19,6 @@ fi
 [ "$run" = 1 ] || exit 0
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The walks by keys (label "walk") add minutes and no code of their own to what is checked here.
 exec scripts/private-network.sh ctest --test-dir build-asan --output-on-failure --timeout 600 \
-    --parallel 2 "$@"
+    --parallel 2 --label-exclude walk "$@"

@@ -7,6 +7,7 @@
 #include "language_service.h"
 #include "launch_arguments.h"
 #include "localization.h"
+#include "qml_accessibility.h"
 #include "single_instance.h"
 #include "startup_report.h"
 #include "transfer_service.h"
@@ -98,6 +99,7 @@ int main(int argc, char *argv[])
 
     loadAppFonts();
     chooseGraphicsBackend();
+    installQmlAccessibility();
 
     // The stored language is in place before anything is drawn.
     LanguageController language;

@@ -1,3 +1,4 @@
+#include "qml_accessibility.h"
 #include "qr_code_item.h"
 #include "receive_screen_page.h"
 
@@ -46,6 +47,8 @@ class TestReceiveScreenWindow : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // The roles and values the application puts on the bus, as it does at start.
+        installQmlAccessibility();
         // Any warning of the screen's own files is a fault (binding loops, missing properties).
         QTest::failOnWarning(QRegularExpression(
             QStringLiteral("qrc:/Skimlane/(Receive|Address|Radar|Progress|Result)")));
@@ -95,7 +98,7 @@ private Q_SLOTS:
         const QString other = state.ipAddresses().at(1);
         QQuickItem *const chip = ReceiveScreenPage::findVisible(screen.page, [&](QQuickItem *item) {
             return accessibleName(item) == other &&
-                   QAccessible::queryAccessibleInterface(item)->role() == QAccessible::Button;
+                   QAccessible::queryAccessibleInterface(item)->role() == QAccessible::RadioButton;
         });
         QVERIFY(chip);
         screen.click(chip);
@@ -124,9 +127,11 @@ private Q_SLOTS:
         QVERIFY(named(QStringLiteral("Back"), QAccessible::Button));
         QVERIFY(named(QStringLiteral("qr code"), QAccessible::Graphic));
         for (const QString &address : screen.state->ipAddresses()) {
-            QVERIFY2(named(address, QAccessible::Button), qPrintable(address));
+            QVERIFY2(named(address, QAccessible::RadioButton), qPrintable(address));
         }
-        QVERIFY(named(QStringLiteral("How to receive files:"), QAccessible::StaticText));
+        // The page is a pane named by its title; the instructions a described group.
+        QVERIFY(named(QStringLiteral("Receive File"), QAccessible::Pane));
+        QVERIFY(named(QStringLiteral("How to receive files:"), QAccessible::Grouping));
     }
 
     // Leaving by the back button ends the screen: the flag clears and the page is gone.

@@ -188,7 +188,7 @@ def closed_window_keeps_receiving(desktop, app_binary, cli_binary):
         start_again(app)
         wait_for("the window again", lambda: shown_windows(TITLE))
         # It opens on what happened meanwhile: the Receive screen with its result.
-        app.wait_for_control("File Received!", roles=("label",))
+        app.wait_for_control("File Received!", roles=("label", "panel"))
         app.stop()
 
 
@@ -213,7 +213,7 @@ def hidden_start_receives(app_binary, cli_binary):
 
         start_again(app)
         wait_for("the window", lambda: shown_windows(TITLE))
-        app.wait_for_control("File Received!", roles=("label",))
+        app.wait_for_control("File Received!", roles=("label", "panel"))
         app.stop()
 
 

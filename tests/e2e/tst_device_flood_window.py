@@ -67,16 +67,24 @@ def rows(app, name):
     # Rows come and go under the flood: a walk that meets one going is walked again.
     for _ in range(20):
         try:
-            return app.find_all(app.application(), name, ("push button",))
+            return app.find_all(app.application(), name, ("check box",))
         except (TypeError, AttributeError):
             time.sleep(0.05)
     raise AssertionError(f"the tree never held still long enough to find {name!r}")
 
 
-def shown(app, name, roles):
+def row_shown(app, address):
+    """Whether a device row telling address (its description) shows."""
+    def matches(node):
+        try:
+            return (node is not None and node.getRoleName() == "check box"
+                    and node.description == address
+                    and node.getState().contains(pyatspi.STATE_SHOWING))
+        except Exception:  # gone while the tree was read
+            return False
     for _ in range(20):
         try:
-            return app.find(app.application(), name, roles) is not None
+            return pyatspi.findDescendant(app.application(), matches) is not None
         except (TypeError, AttributeError):
             time.sleep(0.05)
     return False
@@ -85,7 +93,7 @@ def shown(app, name, roles):
 def in_the_list(app, address):
     """Whether a row for address is listed: the list makes rows only for what is in view, so
     the wheel takes it through from the top."""
-    if shown(app, address, ("label",)):
+    if row_shown(app, address):
         return True
     listing = app.find(app.application(), "Scan Devices", ("list",))
     if listing is None:
@@ -95,11 +103,11 @@ def in_the_list(app, address):
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "--repeat", "30", "4"],
                    check=True)
     for _ in range(40):
-        if shown(app, address, ("label",)):
+        if row_shown(app, address):
             return True
         subprocess.run(["xdotool", "click", "--repeat", "2", "5"], check=True)
         time.sleep(0.05)
-    return shown(app, address, ("label",))
+    return row_shown(app, address)
 
 
 def tree_size(node):
@@ -123,7 +131,7 @@ def main(app_binary, cli_binary):
         add_addresses(hosts, 2, FORGED_ADDRESSES)
         app.start()
         app.click(desktop, "Send Files", roles=("push button",))
-        app.wait_for_control("Scan Devices", roles=("label",))
+        app.wait_for_control("Scan Devices", roles=("label", "panel"))
 
         flood = subprocess.Popen(
             hosts.command(2, ["/usr/bin/python3", "-c", FLOOD, "2000", "120", "20",

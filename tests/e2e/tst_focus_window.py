@@ -18,9 +18,16 @@ SCREEN = (360, 560)
 TITLE = "Skimlane : Fast Files Share"
 
 
+def takes_keys(node):
+    """A control, or a text stop: a described group (a panel) that takes the keys itself."""
+    role = node.getRoleName()
+    return role not in CONTAINERS or (
+        role == "panel" and node.getState().contains(pyatspi.STATE_FOCUSABLE))
+
+
 def focused_node(app):
     found = pyatspi.findAllDescendants(
-        app.window(), lambda node: node is not None and node.getRoleName() not in CONTAINERS
+        app.window(), lambda node: node is not None and takes_keys(node)
         and node.getState().contains(pyatspi.STATE_FOCUSED)
         and node.getState().contains(pyatspi.STATE_SHOWING))
     return found[-1] if found else None
@@ -189,7 +196,7 @@ def main(app_binary, cli_binary):
         # The rows are below the fold at this size: made, not yet shown.
         wait_for("the received rows", lambda: pyatspi.findDescendant(
             app.application(), lambda node: node is not None and node.name == "f3.txt"
-            and node.getRoleName() == "push button"))
+            and node.getRoleName() == "list item"))
         walk(app, "Home in Arabic", right_to_left=True)
     print("1 passed, 0 failed")
     return 0

@@ -97,7 +97,7 @@ def main(app_binary, cli_binary):
         subprocess.run([cli_binary, "send", "--name", "Studio PC", "--to", "127.0.0.1", source],
                        env=sender_env, stdout=subprocess.DEVNULL, check=True, timeout=60)
         assert os.path.exists(stored), "the file was not stored"
-        app.wait_for_control("File Received!", roles=("label",))
+        app.wait_for_control("File Received!", roles=("label", "panel"))
         app.click(desktop, "Back", roles=("push button",))
         app.wait_until_gone("File Received!", roles=("label",))
 

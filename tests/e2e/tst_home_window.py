@@ -30,11 +30,11 @@ def main(app_binary, cli_binary):
 
         # The Receive screen opened on the answer and ends on its result; back on the Home screen
         # the new file is listed.
-        app.wait_for_control("File Received!", roles=("label",))
+        app.wait_for_control("File Received!", roles=("label", "panel"))
         app.click(desktop, "Back", roles=("push button",))
         # The page stack takes no input until the Receive screen has left.
-        app.wait_until_gone("File Received!", roles=("label",))
-        app.wait_for_control("holiday photo.jpg", roles=("push button",))
+        app.wait_until_gone("File Received!", roles=("label", "panel"))
+        app.wait_for_control("holiday photo.jpg", roles=("list item",))
         desktop.keep_in_gallery("home-e2e-received", app)
 
         switch = ("Always Accept Transfers", ("check box",))

@@ -85,7 +85,7 @@ def main(app_binary, cli_binary):
 
             app.wait_for_control(f"{len(CASES)} Files Received!", roles=("label",))
             for _, _, _, stored in CASES:
-                app.wait_for_control(stored, roles=("label",))
+                app.wait_for_control(f"Open {stored}", roles=("push button",))
                 path = os.path.join(home, "Downloads", "ShareFiles", stored)
                 assert os.path.isfile(path), f"{stored!r} was not stored"
             desktop.keep_in_gallery("receive-e2e-hostile-names", app)
@@ -94,7 +94,7 @@ def main(app_binary, cli_binary):
             app.wait_until_gone(f"{len(CASES)} Files Received!", roles=("label",))
             # Newest first; the three newest fit on the screen without scrolling.
             for _, _, _, stored in reversed(CASES[-3:]):
-                app.wait_for_control(stored, roles=("push button",))
+                app.wait_for_control(stored, roles=("list item",))
             desktop.keep_in_gallery("home-e2e-hostile-names", app)
         finally:
             web.terminate()

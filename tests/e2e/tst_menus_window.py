@@ -15,7 +15,7 @@ from keyboard import focused
 SCREEN = (1280, 800)
 ITEMS = {"en": ("Remove from History", "Delete File from Device"),
          "ar": ("إزالة من السجل", "حذف الملف من الجهاز")}
-MORE = {"en": "More options", "ar": "خيارات أخرى"}
+MORE = {"en": "More options for {name}", "ar": "خيارات أخرى لـ {name}"}
 
 
 def box_of(node):
@@ -38,7 +38,7 @@ def scroll_into_window(app, desktop, name):
     below the fold is not showing at all)."""
     def whole():
         window = app.window_box()
-        node = app.find(app.application(), name, roles=("push button",))
+        node = app.find(app.application(), name, roles=("list item",))
         if node is not None and inside(box_of(node), window):
             return box_of(node)
         subprocess.run(["xdotool", "mousemove", str(window[0] + window[2] // 2),
@@ -52,7 +52,8 @@ def row_more_button(app, desktop, language, file_name):
     """The "More options" button inside the file's row (the list's own one is above the rows)."""
     row_box = scroll_into_window(app, desktop, file_name)
     def in_row():
-        for button in app.find_all(app.application(), MORE[language], roles=("push button",)):
+        more = MORE[language].replace("{name}", file_name)
+        for button in app.find_all(app.application(), more, roles=("push button",)):
             try:
                 box = box_of(button)
             except Exception:
@@ -99,12 +100,12 @@ def check_menu(app, language, button):
     return boxes
 
 
-def menu_closes(app, language, closing="Escape"):
+def menu_closes(app, language, file_name, closing="Escape"):
     """The menu goes, and the keys go on from the button that opened it."""
     key(closing)
     app.wait_until_gone(ITEMS[language][0], roles=("menu item",))
     wait_for("the focus back on the menu's button",
-             lambda: focused(app) == (MORE[language], "push button"))
+             lambda: focused(app) == (MORE[language].replace("{name}", file_name), "push button"))
 
 
 def write_preferences(home, language, geometry):
@@ -129,23 +130,23 @@ def run(desktop, app_binary, language, geometry, names):
         desktop.click_at(button[0] + button[2] // 2, button[1] + button[3] // 2)
         check_menu(app, language, button)
         desktop.keep_in_gallery(f"menu-e2e-{language}-{geometry[2]}x{geometry[3]}", app)
-        menu_closes(app, language)
+        menu_closes(app, language, names[0])
 
         # By keys: the button keeps the focus the click gave it; Space opens the menu again,
         # Down and Enter choose its first item, which takes the file off the list.
         key("space")
         check_menu(app, language, button)
-        menu_closes(app, language, "alt+Left")
+        menu_closes(app, language, names[0], "alt+Left")
         key("space")
         showing_items(app, language)
         key("Down")
         desktop.keep_in_gallery(f"menu-e2e-keys-{language}-{geometry[2]}x{geometry[3]}", app)
         key("Return")
         app.wait_until_gone(ITEMS[language][0], roles=("menu item",))
-        app.wait_until_gone(names[0], roles=("push button",))
+        app.wait_until_gone(names[0], roles=("list item",))
         assert os.path.exists(os.path.join(home, "Downloads", "ShareFiles", names[0])), \
             "Remove from History deleted the file"
-        app.wait_for_control(names[1], roles=("push button",))
+        app.wait_for_control(names[1], roles=("list item",))
         app.stop()
 
 

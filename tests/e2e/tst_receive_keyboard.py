@@ -71,7 +71,7 @@ def main(app_binary, cli_binary):
 
         tab_to(app, "Receive Files")
         key("Return")
-        app.wait_for_control(hosts.address(WINDOW), roles=("label",))
+        app.wait_for_control(hosts.address(WINDOW), roles=("label", "panel"))
         check_places(app, "waiting")
 
         received = os.path.join(home, "Downloads", "ShareFiles")
@@ -83,7 +83,7 @@ def main(app_binary, cli_binary):
         # Escape goes back Home, where the received files are listed.
         key("Escape")
         app.wait_for_control("Receive Files", roles=("push button",))
-        app.wait_for_control("one.txt", roles=("push button",))
+        app.wait_for_control("one.txt", roles=("list item",))
         check_places(app, "home with files")
         row_menu_by_keys(app, desktop, "one.txt", ["two.txt", "three.txt", "first.txt"])
 
@@ -177,7 +177,7 @@ def cancel_by_keys(app, desktop, hosts, cli_binary, home, outbox, received):
     # Tab goes from Reject to Accept; Space accepts.
     answer_by_keys(app, ["Tab", "space"], desktop)
     wait_for("large.bin to arrive", lambda: sender.said("connecting large.bin ") and
-             app.find(app.application(), "large.bin", ("label",)), timeout=30)
+             app.find(app.application(), "large.bin", ("label", "panel")), timeout=30)
     app.wait_for_control("Cancel", roles=("push button",))
     check_places(app, "receiving")
     tab_to(app, "Cancel")
@@ -187,14 +187,15 @@ def cancel_by_keys(app, desktop, hosts, cli_binary, home, outbox, received):
     assert code != 0, f"the sender did not fail: {output}"
     assert not sender.said("completed large.bin "), output
     # The result lists what was stored before, and nothing of the cut file is left.
-    app.wait_for_control("File Received!", roles=("label",))
-    app.wait_for_control("first.txt", roles=("label",))
-    assert app.find(app.application(), "large.bin", ("label",)) is None, "large.bin is listed"
+    # One file stored: the heading tells its name.
+    heading = app.wait_for_control("File Received!", roles=("label", "panel"))
+    assert "first.txt" in heading.description and "large.bin" not in heading.description, \
+        f"the result tells '{heading.description}'"
     assert sorted(os.listdir(received)) == ["first.txt"], os.listdir(received)
     check_places(app, "result after cancel")
     tab_to(app, "Show QR Code & Receive More")
     key("Return")
-    app.wait_for_control(hosts.address(WINDOW), roles=("label",))
+    app.wait_for_control(hosts.address(WINDOW), roles=("label", "panel"))
 
 
 def batch_by_keys(app, hosts, cli_binary, home, batch, received):
@@ -205,12 +206,12 @@ def batch_by_keys(app, hosts, cli_binary, home, batch, received):
     assert code == 0, f"the sender failed: {output}"
     app.wait_for_control("3 Files Received!", roles=("label",))
     for name in batch:
-        app.wait_for_control(name, roles=("label",))
+        app.wait_for_control(f"Open {name}", roles=("push button",))
         assert os.path.exists(os.path.join(received, name)), name
     check_places(app, "result of a batch")
     tab_to(app, "Show QR Code & Receive More")
     key("space")
-    app.wait_for_control(hosts.address(WINDOW), roles=("label",))
+    app.wait_for_control(hosts.address(WINDOW), roles=("label", "panel"))
     assert not glob.glob(os.path.join(received, ".*")), "a temporary file is left"
 
 
@@ -226,27 +227,30 @@ def reject_by_escape(app, hosts, cli_binary, home, outbox, page_title):
 
 
 def row_menu_by_keys(app, desktop, name, others):
-    """The Menu key opens a received file's menu; Down and Return take its first item."""
+    """The Menu key opens a received file's menu on its first item; Return takes it."""
     tab_to(app, name)
     key("Menu")
     app.wait_for_control("Remove from History", roles=("menu item",))
     check_places(app, "a received file's menu")
     key("Escape")
     app.wait_until_gone("Remove from History", roles=("menu item",))
-    focus_returns(app, (name, "push button"), "the row's menu closed")
+    focus_returns(app, (name, "list item"), "the row's menu closed")
     # Its "More options" button opens the same menu with Enter.
-    row = app.find(app.application(), name, ("push button",))
+    row = app.find(app.application(), name, ("list item",))
     assert row is not None
     tab_to(app, name)
     key("Tab", "Tab", "Tab")
-    assert focused(app) == ("More options", "push button"), f"focus on {focused(app)}"
+    assert focused(app) == (f"More options for {name}", "push button"), f"focus on {focused(app)}"
     key("Return")
     app.wait_for_control("Remove from History", roles=("menu item",))
-    key("Down", "Return")
-    app.wait_until_gone(name, roles=("push button",))
+    # Opened by the keys, the menu has them on its first item.
+    wait_for("the keys on the menu's first item",
+             lambda: focused(app) == ("Remove from History", "menu item"))
+    key("Return")
+    app.wait_until_gone(name, roles=("list item",))
     # The row went with its menu: the keys go on from the row that took its place.
     current = wait_for("a control with the focus after the row went", lambda: focused(app))
-    assert current[1] == "push button" and current[0] in others, \
+    assert current[1] == "list item" and current[0] in others, \
         f"the focus went to {current}, not to another file's row"
     desktop.keep_in_gallery("home-e2e-row-removed-focus", app)
 

@@ -28,7 +28,7 @@ def main(app_binary, cli_binary):
         app.start()
         app.click(desktop, "Receive Files", roles=("push button",))
         # The screen shows where it can be reached before anyone sends.
-        app.wait_for_control(hosts.address(1), roles=("label",))
+        app.wait_for_control(hosts.address(1), roles=("label", "panel"))
 
         sender_home = os.path.join(home, "sender")
         sender = subprocess.Popen(
@@ -63,7 +63,7 @@ def main(app_binary, cli_binary):
 
         app.wait_for_control("3 Files Received!", roles=("label",))
         for name in names:
-            rows = app.find_all(app.application(), name, roles=("label",))
+            rows = app.find_all(app.application(), f"Open {name}", roles=("push button",))
             assert len(rows) == 1, f"{len(rows)} result rows show {name!r}"
             stored = os.path.join(home, "Downloads", "ShareFiles", name)
             assert filecmp.cmp(os.path.join(outbox, name), stored, shallow=False), \

@@ -29,7 +29,8 @@ def list_menu_button(app):
     """The list's own "More options" button: above every row's."""
     def topmost():
         buttons = []
-        for button in app.find_all(app.application(), "More options", roles=("push button",)):
+        for button in app.find_all(app.application(), "More options for Recent Received Files",
+                                   roles=("push button",)):
             try:
                 box = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             except Exception:
@@ -71,10 +72,10 @@ def delete_all_leaves_the_users_file(desktop, app, cli_binary, home, app_ports):
                    stdout=subprocess.DEVNULL, check=True, timeout=60)
     assert filecmp.cmp(source, os.path.join(folder, "photo.jpg"), shallow=False)
 
-    app.wait_for_control("File Received!", roles=("label",))
+    app.wait_for_control("File Received!", roles=("label", "panel"))
     app.click(desktop, "Back", roles=("push button",))
-    app.wait_until_gone("File Received!", roles=("label",))
-    app.wait_for_control("photo.jpg", roles=("push button",))
+    app.wait_until_gone("File Received!", roles=("label", "panel"))
+    app.wait_for_control("photo.jpg", roles=("list item",))
     assert app.find(app.application(), "tax return.pdf") is None, "a file put by hand is listed"
     desktop.keep_in_gallery("home-e2e-only-received", app)
 
@@ -83,7 +84,7 @@ def delete_all_leaves_the_users_file(desktop, app, cli_binary, home, app_ports):
     app.click(desktop, "Delete", roles=("push button",),
               within=("Delete All Received Files", ("dialog",)))
     wait_for("the received file to go", lambda: not os.path.exists(os.path.join(folder, "photo.jpg")))
-    app.wait_until_gone("photo.jpg", roles=("push button",))
+    app.wait_until_gone("photo.jpg", roles=("list item",))
     with open(own, "rb") as file:
         assert file.read() == b"the user's own", "Delete All touched the user's own file"
 
@@ -102,7 +103,7 @@ def a_paused_sender_is_waited_for(desktop, app, home, app_ports):
             "no Cancel while waiting"
         connection.sendall(data[1_500_000:])
         assert read_byte(connection) == 1, "the file was not confirmed"
-    app.wait_for_control("File Received!", roles=("label",))
+    app.wait_for_control("File Received!", roles=("label", "panel"))
     stored = os.path.join(home, "Downloads", "film.mkv")
     with open(stored, "rb") as file:
         assert file.read() == data, "the stored file differs"

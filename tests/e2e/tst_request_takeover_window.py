@@ -129,9 +129,9 @@ def takeover_is_refused(app, desktop, hosts, home):
     assert real.finish() == 0 and real.answers() == ["01"], real.said
     assert os.path.isfile(os.path.join(home, "chosen", "real.txt"))
     assert not os.path.exists(os.path.join(home, "chosen", "forged.txt"))
-    app.wait_for_control("File Received!", roles=("label",))
+    app.wait_for_control("File Received!", roles=("label", "panel"))
     app.click(desktop, "Back", roles=("push button",))
-    app.wait_until_gone("File Received!", roles=("label",))
+    app.wait_until_gone("File Received!", roles=("label", "panel"))
 
 
 def click_meant_for_the_old_dialog(app, desktop, hosts):
@@ -159,7 +159,7 @@ def click_meant_for_the_old_dialog(app, desktop, hosts):
 
 def stranger_in_a_batch(app, desktop, hosts, home, cli_binary):
     app.click(desktop, "Receive Files", roles=("push button",))
-    app.wait_for_control("How to receive files:", roles=("label",))
+    app.wait_for_control("How to receive files:", roles=("label", "panel"))
     outbox = os.path.join(home, "outbox")
     os.makedirs(outbox, exist_ok=True)
     names = ["one.bin", "two.bin", "three.bin"]
@@ -198,7 +198,7 @@ def stranger_in_a_batch(app, desktop, hosts, home, cli_binary):
         assert not any("99" in line for line in seen), seen
         app.wait_for_control("3 Files Received!", roles=("label",))
         for name in names:
-            app.wait_for_control(name, roles=("label",))
+            app.wait_for_control(f"Open {name}", roles=("push button",))
     finally:
         subprocess.run(hosts.command(2, ["tc", "qdisc", "del", "dev", "eth0", "root"]),
                        check=False)

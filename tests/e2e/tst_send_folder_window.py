@@ -40,9 +40,9 @@ def run(app_binary, home, hosts, desktop, names):
         app.start()
         app.click(desktop, "Send Files", roles=("push button",))
         device = RECEIVERS[2]
-        app.wait_for_control(device, roles=("push button",))
-        if not app.is_checked(app.wait_for_control(device, roles=("push button",))):
-            app.click(desktop, device, roles=("push button",))
+        app.wait_for_control(device, roles=("check box",))
+        if not app.is_checked(app.wait_for_control(device, roles=("check box",))):
+            app.click(desktop, device, roles=("check box",))
 
         app.click(desktop, "Add Folder", roles=("push button",))
         app.wait_for_control(*DIALOG)

@@ -39,16 +39,19 @@ def run(app_binary, home, hosts, desktop, names):
         check_places(app, "empty")
 
         for device in RECEIVERS.values():
-            app.wait_for_control(device, roles=("push button",))
+            app.wait_for_control(device, roles=("check box",))
         check_places(app, "two devices heard")
 
         # Manual mode and back: the cards are made anew each time.
-        app.click(desktop, "Enter IP Address Manually", roles=("push button",))
+        app.click(desktop, "Enter IP Address Manually", roles=("check box",))
         field = app.wait_for_control("Receiver Information", roles=("text",))
         assert field is not None
         check_places(app, "manual mode")
-        app.click(desktop, "Use Auto-Discovery Scan", roles=("push button",))
-        app.wait_for_control(RECEIVERS[2], roles=("push button",))
+        # The switch keeps its name; its state says the mode.
+        assert app.is_checked(app.wait_for_control("Enter IP Address Manually",
+                                                   roles=("check box",)))
+        app.click(desktop, "Enter IP Address Manually", roles=("check box",))
+        app.wait_for_control(RECEIVERS[2], roles=("check box",))
         check_places(app, "back to auto-discovery")
 
         # From here on, keys only. Ctrl+O opens the file dialog; its list takes the keys.
@@ -64,15 +67,15 @@ def run(app_binary, home, hosts, desktop, names):
         # With two devices listed neither is chosen by itself. Space chooses one, lets it go and
         # chooses it again, and the focus stays on its row all along; then it chooses the other.
         for device in RECEIVERS.values():
-            assert not app.is_checked(app.wait_for_control(device, roles=("push button",))), \
+            assert not app.is_checked(app.wait_for_control(device, roles=("check box",))), \
                 f"{device} was chosen by itself"
         for device, toggles in zip(RECEIVERS.values(), ((True, False, True), (True,))):
             tab_to(app, device)
             for wanted in toggles:
                 key("space")
                 wait_for(f"'{device}' to be chosen: {wanted}", lambda: app.is_checked(
-                    app.wait_for_control(device, roles=("push button",))) == wanted)
-                assert focused(app) == (device, "push button"), f"focus went to {focused(app)}"
+                    app.wait_for_control(device, roles=("check box",))) == wanted)
+                assert focused(app) == (device, "check box"), f"focus went to {focused(app)}"
 
         start = f"Start Share ({len(names)} files)"
         tab_to(app, start)

@@ -49,15 +49,15 @@ def run(app_binary, home, hosts, desktop, names):
 
         # Both receivers are heard; with two listed neither is chosen by itself: clicks choose.
         for device in RECEIVERS.values():
-            app.wait_for_control(device, roles=("push button",))
+            app.wait_for_control(device, roles=("check box",))
         for device in RECEIVERS.values():
-            if not app.is_checked(app.wait_for_control(device, roles=("push button",))):
-                app.click(desktop, device, roles=("push button",))
+            if not app.is_checked(app.wait_for_control(device, roles=("check box",))):
+                app.click(desktop, device, roles=("check box",))
         wait_for("both receivers to be chosen", lambda: all(
-            app.is_checked(app.wait_for_control(device, roles=("push button",)))
+            app.is_checked(app.wait_for_control(device, roles=("check box",)))
             for device in RECEIVERS.values()))
         # The window hears its own announcements too, and leaves itself out.
-        assert app.find(app.application(), "Window Host", roles=("push button",)) is None, \
+        assert app.find(app.application(), "Window Host", roles=("check box",)) is None, \
             "the window lists itself as a receiver"
 
         choose_file(app, desktop, "Files", names[0])

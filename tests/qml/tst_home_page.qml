@@ -200,7 +200,8 @@ Item {
                     more.forceActiveFocus(Qt.TabFocusReason)
                     keyClick(Qt.Key_Space)
                     tryCompare(menu, "opened", true)
-                    keyClick(Qt.Key_Down)
+                    // Opened by the keys, the menu has them on its first item.
+                    tryVerify(() => findChild(menu, "removeItem").activeFocus)
                     keyClick(Qt.Key_Return)
                 } else {
                     mouseClick(more)
@@ -220,7 +221,6 @@ Item {
             find("listMoreButton").forceActiveFocus(Qt.TabFocusReason)
             keyClick(Qt.Key_Space)
             tryCompare(find("listMenu"), "opened", true)
-            keyClick(Qt.Key_Down)
             keyClick(Qt.Key_Return)
             tryCompare(home.receivedFiles, "count", 0)
             const refresh = find("refreshButton")

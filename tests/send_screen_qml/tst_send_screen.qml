@@ -57,13 +57,22 @@ Item {
 
         function test_mainButton() {
             const button = findChild(page, "mainButton")
-            verify(!button.enabled)
+            // It waits until it can start, yet the keys and screen readers reach it and hear why.
+            verify(!button.ready)
+            verify(button.enabled && button.activeFocusOnTab)
+            compare(button.unavailableReason, "Please select files first.")
             compare(button.text, "Start Share (0 files)")
             verify(SendTest.startReceiver("127.0.0.1", false))
             page.screenState.addDroppedUrls(SendTest.makeFiles(2))
+            tryCompare(button, "unavailableReason", "Please select a device or enter an IP Address.")
+            // A press tells the reason (in the snack bar, which would take the next click).
+            button.clicked()
+            verify(!page.screenState.isTransferring)
             hear([["alpha", "127.0.0.1"]])
-            tryCompare(button, "enabled", true)
+            tryCompare(button, "ready", true)
             compare(button.text, "Start Share (2 files)")
+            // The reason's snack bar goes after two seconds.
+            wait(2500)
             mouseClick(button)
             verify(page.screenState.isTransferring)
             // Made anew after the run, so that screen readers see where it is.
@@ -74,7 +83,10 @@ Item {
             const again = findChild(page, "mainButton")
             tryCompare(again, "text", "Resume Share (0 remaining)")
             // Every receiver has every file: resuming would only make copies.
-            verify(!again.enabled)
+            verify(!again.ready)
+            compare(again.unavailableReason, "All 2 Files Sent Successfully!")
+            again.clicked()
+            verify(!page.screenState.isTransferring)
         }
 
         // Deleting the originals is never switched on without a word.
@@ -276,7 +288,7 @@ Item {
             verify(SendTest.startReceiver("127.0.0.1", true))
             page.screenState.addDroppedUrls(SendTest.makeFiles(2))
             hear([["alpha", "127.0.0.1"]])
-            tryCompare(findChild(page, "mainButton"), "enabled", true)
+            tryCompare(findChild(page, "mainButton"), "ready", true)
             page.screenState.startTransfer()
             verify(page.screenState.isTransferring)
             const guard = findChild(page, "cancelGuard")
@@ -300,7 +312,7 @@ Item {
             verify(SendTest.startReceiver("127.0.0.1", true))
             page.screenState.addDroppedUrls(SendTest.makeFiles(2))
             hear([["alpha", "127.0.0.1"]])
-            tryCompare(findChild(page, "mainButton"), "enabled", true)
+            tryCompare(findChild(page, "mainButton"), "ready", true)
             waitForRendering(page)
             mouseClick(findChild(page, "mainButton"))
             verify(page.screenState.isTransferring)
@@ -483,7 +495,7 @@ Item {
             page.screenState.addDroppedUrls(SendTest.makeFiles(3))
             hear([["alpha", "127.0.0.1"]])
             const button = findChild(page, "mainButton")
-            tryCompare(button, "enabled", true)
+            tryCompare(button, "ready", true)
             waitForRendering(page)
             mouseClick(button)
             verify(page.screenState.isTransferring)

@@ -13,6 +13,14 @@ Dialog {
     property string iconName
     property color iconColor: Theme.cyan
     property int preferredWidth: Theme.dialogWidth
+    // The control the keys start on when the dialog opens, so that screen readers tell what
+    // opened; none leaves the dialog to place them.
+    property Item initialFocusItem
+
+    onOpened: {
+        if (initialFocusItem)
+            initialFocusItem.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     parent: Overlay.overlay
     modal: true

@@ -31,6 +31,21 @@ Menu {
     // Whether the keys opened it: what its items lead to keeps the focus ring then.
     property bool openedByKeys
 
+    // Opened by the keys, the menu gives them to its first item, which screen readers speak at
+    // once, as in any desktop menu.
+    // As it starts to show, not after its opening transition: a key pressed meanwhile goes to
+    // the item. Deferred past the popup placing its own focus.
+    onAboutToShow: {
+        if (!openedByKeys || count === 0)
+            return
+        currentIndex = 0
+        Qt.callLater(menu.focusFirstItem)
+    }
+    function focusFirstItem() {
+        if (visible && count > 0)
+            itemAt(0).forceActiveFocus(Qt.TabFocusReason)
+    }
+
     // Opens under `button` (over it where the window has no room below), its trailing edge on
     // the button's trailing edge.
     function openBelow(button: Item, byKeys: bool) {

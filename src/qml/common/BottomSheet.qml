@@ -12,6 +12,11 @@ Dialog {
     // Share of the window's height the sheet may take.
     property real maxHeightFraction: 1.0
     default property alias content: body.data
+    // Where the keys start when the sheet opens; the body's first control when not given, the
+    // close cross when the body has none. Screen readers then tell what opened.
+    property Item initialFocusItem
+    // Whether the keys opened it: the control they start on is ringed then.
+    property bool openedByKeys
 
     parent: Overlay.overlay
     modal: true
@@ -40,12 +45,33 @@ Dialog {
             color: Theme.surface
         }
     }
+    onAboutToShow: {
+        const focused = parent ? parent.Window.activeFocusItem : null
+        openedByKeys = !!focused && focused.visualFocus === true
+    }
+    onOpened: {
+        const reason = openedByKeys ? Qt.TabFocusReason : Qt.OtherFocusReason
+        let target = initialFocusItem
+        if (!target) {
+            const first = body.nextItemInFocusChain(true)
+            let inBody = false
+            for (let item = first; item && !inBody; item = item.parent)
+                inBody = item === body
+            target = inBody ? first : sheetHeader
+        }
+        if (target === sheetHeader)
+            sheetHeader.focusClose(reason)
+        else
+            target.forceActiveFocus(reason)
+    }
+
     Shortcut {
         sequences: [StandardKey.Back]
         enabled: sheet.opened
         onActivated: sheet.close()
     }
     header: SheetHeader {
+        id: sheetHeader
         title: sheet.title
         onCloseClicked: sheet.close()
     }

@@ -7,13 +7,17 @@ AbstractButton {
     id: control
 
     property string accessibleName
+    // What screen readers take it for: a button, or a choice (check box, radio button). Qt 6.4
+    // puts a control's own role on the bus whatever Accessible.role says; qml_accessibility.h
+    // puts this one there.
+    property int accessibleRole: Accessible.Button
     property color color: Theme.surface
     property color borderColor: Theme.border
     property int radius: Theme.cardRadius
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
-    Accessible.role: Accessible.Button
+    Accessible.role: accessibleRole
     Accessible.name: accessibleName
 
     background: Rectangle {

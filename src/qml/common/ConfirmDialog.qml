@@ -13,6 +13,8 @@ AppDialog {
     signal confirmed()
 
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // The keys start on the safe answer.
+    initialFocusItem: cancelButton
 
     contentItem: PlainLabel {
         LayoutMirroring.enabled: AppContext.rightToLeft
@@ -23,6 +25,7 @@ AppDialog {
     }
     footer: DialogButtons {
         TextButton {
+            id: cancelButton
             objectName: "cancelButton"
             text: dialog.dismissText
             onClicked: dialog.close()

@@ -9,6 +9,8 @@ ToolButton {
 
     required property string iconName
     required property string accessibleName
+    // What the mouse sees on hover; the accessible name may say more (the file it acts on).
+    property string toolTipText: accessibleName
     property color iconColor: Theme.textPrimary
     property int iconSize: Theme.iconMedium
 
@@ -31,9 +33,21 @@ ToolButton {
         }
     }
     Accessible.name: accessibleName
-    ToolTip.visible: hovered && accessibleName.length > 0
-    ToolTip.text: accessibleName
-    ToolTip.delay: 600
+    // Made only while hovered, and not again after a press until the pointer leaves, as desktop
+    // tooltips do: it would lie over the menu or sheet the press opened.
+    property bool toolTipPressedAway: false
+    onPressedChanged: if (pressed) toolTipPressedAway = true
+    onHoveredChanged: if (!hovered) toolTipPressedAway = false
+    Loader {
+        active: control.hovered && !control.toolTipPressedAway && control.toolTipText.length > 0
+        sourceComponent: ToolTip {
+            visible: true
+            delay: 600
+            text: control.toolTipText
+            parent: control
+            closePolicy: Popup.NoAutoClose
+        }
+    }
 
     // Enter activates, as Space does.
     Keys.onReturnPressed: control.clicked()

@@ -11,6 +11,9 @@ ToolBar {
     property string title
     signal backClicked()
 
+    // Its back arrow and title belong to the page for screen readers.
+    Accessible.ignored: true
+
     // Where the keys go when the page shows and has no control of its own to take them.
     function focusBack() {
         backButton.forceActiveFocus(Qt.OtherFocusReason)

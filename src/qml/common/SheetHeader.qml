@@ -10,6 +10,10 @@ Item {
     property string title
     signal closeClicked()
 
+    function focusClose(reason: int) {
+        closeButton.forceActiveFocus(reason)
+    }
+
     LayoutMirroring.enabled: AppContext.rightToLeft
     LayoutMirroring.childrenInherit: true
     implicitHeight: Theme.sheetHeaderHeight
@@ -27,6 +31,7 @@ Item {
             horizontalAlignment: Text.AlignLeft
         }
         IconButton {
+            id: closeButton
             iconName: "close"
             accessibleName: I18n.tr("close")
             onClicked: header.closeClicked()

@@ -58,7 +58,8 @@ Popup {
             font.pixelSize: Theme.fontBody
             horizontalAlignment: Text.AlignLeft
             verticalAlignment: Text.AlignVCenter
-            Accessible.role: Accessible.AlertMessage
+            // Screen readers speak a notification as it shows.
+            Accessible.role: Accessible.Notification
             Accessible.name: snack.text
         }
         // Made only with an action, so that it has its place on the accessibility bus.

@@ -16,6 +16,7 @@ CardButton {
     implicitHeight: Theme.actionCardHeight
     padding: Theme.spacingL
     accessibleName: title
+    Accessible.description: subtitle
     borderColor: gradientStart === gradientEnd ? Theme.border : "transparent"
 
     background: Rectangle {

@@ -9,6 +9,9 @@ import QtQuick.Layouts
 Page {
     id: page
 
+    // A pane named by its title, not a tab: screen readers tell which screen the keys are on
+    // (qml_accessibility.h puts the role on the bus).
+    readonly property int accessibleRole: Accessible.Pane
     Accessible.name: I18n.tr("app_title")
     background: Rectangle { color: Theme.background }
 
@@ -50,7 +53,8 @@ Page {
         let ours = false
         for (let item = focused; item && !ours; item = item.parent)
             ours = item === list.headerItem
-        if (page.StackView.status === StackView.Active
+        // Before the window was first active the window gives the keys itself as it activates.
+        if (page.StackView.status === StackView.Active && page.Window.active
                 && (!ours || !focused.visible || !focused.activeFocusOnTab))
             list.headerItem.focusFirst(Qt.OtherFocusReason)
     }
@@ -240,6 +244,8 @@ Page {
             id: fileRow
             required property int index
             objectName: "fileRow-" + index
+            position: index + 1
+            count: list.count
             x: list.columnX
             width: list.columnWidth
             onOpenClicked: home.openFile(fileRow.path)

@@ -64,6 +64,7 @@ ColumnLayout {
     CardButton {
         Layout.fillWidth: true
         accessibleName: I18n.tr("lock_permission_guide")
+        Accessible.description: I18n.tr("lock_permission_subtitle")
         padding: Theme.spacingL
         borderColor: Qt.rgba(0.02, 0.71, 0.83, 0.35)
         onClicked: homeTop.guideClicked()
@@ -104,10 +105,12 @@ ColumnLayout {
                 CardHeading {
                     Layout.fillWidth: true
                     text: I18n.tr("always_accept_transfers")
+                    Accessible.ignored: true
                 }
                 PlainLabel {
                     Layout.fillWidth: true
                     text: I18n.tr("always_accept_transfers_desc")
+                    Accessible.ignored: true
                     font.pixelSize: Theme.fontCaption
                     color: Theme.textSecondary
                     wrapMode: Text.Wrap
@@ -117,6 +120,7 @@ ColumnLayout {
             AppSwitch {
                 checked: homeTop.alwaysAccept
                 Accessible.name: I18n.tr("always_accept_transfers")
+                Accessible.description: I18n.tr("always_accept_transfers_desc")
                 onToggled: homeTop.alwaysAcceptToggled(checked)
             }
         }
@@ -175,12 +179,14 @@ ColumnLayout {
                 id: listMenuButton
                 objectName: "listMoreButton"
                 iconName: "more_vert"
-                accessibleName: I18n.tr("more_options")
+                accessibleName: I18n.tr("more_options_for", [["name", I18n.tr("recent_received_files")]])
+                toolTipText: I18n.tr("more_options")
                 onClicked: listMenu.openBelow(listMenuButton, listMenuButton.visualFocus)
 
                 AppMenu {
                     id: listMenu
                     objectName: "listMenu"
+                    title: listMenuButton.accessibleName
                     AppMenuItem {
                         text: I18n.tr("clear_history_keep_files")
                         onTriggered: homeTop.clearHistoryClicked(listMenu.openedByKeys)

@@ -24,7 +24,14 @@ CardButton {
     // A click on the row itself, or on its open button.
     signal openClicked()
 
+    // Where the row stands in the list, for screen readers.
+    property int position
+    property int count
+
     accessibleName: name
+    accessibleRole: Accessible.ListItem
+    Accessible.description: [I18n.tr("position_of_count", [["position", position], ["count", count]]),
+                             sizeText, folderText].join(", ")
     padding: Theme.spacingM
     radius: Theme.rowRadius
     onClicked: openClicked()
@@ -43,6 +50,8 @@ CardButton {
             spacing: Theme.spacingXxs
             PlainLabel {
                 Layout.fillWidth: true
+                // The row's name and description carry it for screen readers.
+                Accessible.ignored: true
                 text: row.name
                 font.weight: Font.DemiBold
                 color: Theme.textPrimary
@@ -52,6 +61,8 @@ CardButton {
             }
             PlainLabel {
                 Layout.fillWidth: true
+                // The row's name and description carry it for screen readers.
+                Accessible.ignored: true
                 text: row.sizeText
                 font.pixelSize: Theme.fontCaption
                 color: Theme.textSecondary
@@ -63,6 +74,8 @@ CardButton {
                 AppIcon { name: "folder"; size: Theme.iconMicro; color: Theme.textDisabled }
                 PlainLabel {
                     Layout.fillWidth: true
+                    // The row's name and description carry it for screen readers.
+                    Accessible.ignored: true
                     text: row.folderText
                     font.pixelSize: Theme.fontSmall
                     color: Theme.textDisabled
@@ -75,25 +88,29 @@ CardButton {
         IconButton {
             iconName: "open_in_new"
             iconColor: Theme.cyan
-            accessibleName: I18n.tr("open_file")
+            accessibleName: I18n.tr("open_named", [["name", row.name]])
+            toolTipText: I18n.tr("open_file")
             onClicked: row.openClicked()
         }
         IconButton {
             iconName: "folder_open"
             iconColor: Theme.amber
-            accessibleName: I18n.tr("open_folder")
+            accessibleName: I18n.tr("show_in_folder_named", [["name", row.name]])
+            toolTipText: I18n.tr("open_folder")
             onClicked: row.folderClicked()
         }
         IconButton {
             id: moreButton
             objectName: "rowMoreButton"
             iconName: "more_vert"
-            accessibleName: I18n.tr("more_options")
+            accessibleName: I18n.tr("more_options_for", [["name", row.name]])
+            toolTipText: I18n.tr("more_options")
             onClicked: rowMenu.openBelow(moreButton, moreButton.visualFocus)
 
             AppMenu {
                 id: rowMenu
                 objectName: "rowMenu"
+                title: moreButton.accessibleName
                 AppMenuItem {
                     objectName: "removeItem"
                     text: I18n.tr("remove_from_history")

@@ -13,18 +13,27 @@ ColumnLayout {
 
     spacing: Theme.spacingS
 
-    PlainLabel {
+    // The keys stop on the address, which screen readers tell with its caption.
+    TextStop {
+        id: address
+        objectName: "receiveAddress"
         Layout.fillWidth: true
-        text: block.receive.selectedIp.length > 0 ? block.receive.selectedIp : I18n.tr("loading_ip")
-        horizontalAlignment: Text.AlignHCenter
-        font.family: Theme.headingFont
-        font.pixelSize: Theme.fontHero
-        font.weight: Font.Bold
-        color: Theme.textPrimary
-        elide: Text.ElideRight
+        name: block.receive.selectedIp.length > 0 ? block.receive.selectedIp : I18n.tr("loading_ip")
+        description: I18n.tr("receiver_ip_address")
+        contentItem: PlainLabel {
+            text: address.name
+            horizontalAlignment: Text.AlignHCenter
+            font.family: Theme.headingFont
+            font.pixelSize: Theme.fontHero
+            font.weight: Font.Bold
+            color: Theme.textPrimary
+            elide: Text.ElideRight
+            Accessible.ignored: true
+        }
     }
     PlainLabel {
         Layout.fillWidth: true
+        Accessible.ignored: true
         text: I18n.tr("receiver_ip_address")
         horizontalAlignment: Text.AlignHCenter
         font.pixelSize: Theme.fontCaption
@@ -34,6 +43,8 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: Theme.spacingM
         visible: block.receive.ipAddresses.length > 1
+        // Each chip carries it for screen readers.
+        Accessible.ignored: true
         text: I18n.tr("choose_reachable_ip")
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
@@ -60,6 +71,7 @@ ColumnLayout {
             delegate: AddressChip {
                 required property string modelData
                 text: modelData
+                Accessible.description: I18n.tr("choose_reachable_ip")
                 checked: modelData === block.receive.selectedIp
                 onClicked: block.receive.selectedIp = modelData
             }

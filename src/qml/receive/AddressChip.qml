@@ -10,7 +10,9 @@ AbstractButton {
     focusPolicy: Qt.StrongFocus
     implicitHeight: Theme.chipHeight
     implicitWidth: label.implicitWidth + 2 * Theme.spacingM
-    // Screen readers hear the chip's own checked state.
+    // One address of several: screen readers hear a radio button, checked for the one shown
+    // (qml_accessibility.h puts the role on the bus).
+    readonly property int accessibleRole: Accessible.RadioButton
     Accessible.name: text
 
     background: Rectangle {

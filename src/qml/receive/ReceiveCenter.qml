@@ -27,25 +27,31 @@ Item {
         height: width
         radius: Theme.sheetRadius
         color: Theme.surface
-        border.width: Theme.hairline
-        border.color: Theme.border
+        border.width: qrCode.activeFocus ? Theme.focusWidth : Theme.hairline
+        border.color: qrCode.activeFocus ? Theme.cyan : Theme.border
 
         QrCodeItem {
+            id: qrCode
             anchors.fill: parent
             visible: center.showsAddress && center.receive.selectedIp.length > 0
             text: center.receive.selectedIp
+            activeFocusOnTab: true
             Accessible.role: Accessible.Graphic
             Accessible.name: "qr code"
+            Accessible.description: I18n.tr("qr_code_description", [["address", center.receive.selectedIp]])
         }
+        // The address below says "Loading IP..." meanwhile.
         BusyIndicator {
             anchors.centerIn: parent
             visible: center.showsAddress && center.receive.selectedIp.length === 0
             running: visible
+            Accessible.ignored: true
         }
         ProgressRing {
             anchors.centerIn: parent
             visible: center.transferring
-            progress: center.receive.transferProgress.progress
+            value: center.receive.transferProgress.progress
+            Accessible.name: center.receive.fileName
         }
         Rectangle {
             anchors.centerIn: parent

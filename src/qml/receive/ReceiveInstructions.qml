@@ -3,20 +3,31 @@ import Skimlane
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// "How to receive files:" and the three numbered steps for the sender.
-Card {
-    implicitHeight: steps.implicitHeight + 2 * Theme.cardPadding
+// "How to receive files:" and the three numbered steps for the sender. The keys stop on the
+// card, which screen readers tell by its heading with the steps as its description.
+TextStop {
+    id: card
 
-    ColumnLayout {
-        id: steps
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: Theme.cardPadding }
+    readonly property var steps: ["step_same_wifi", "step_sender_choose", "step_select_device"]
+
+    objectName: "receiveInstructions"
+    padding: Theme.cardPadding
+    name: I18n.tr("how_receive")
+    description: steps.map((step, index) => (index + 1) + ". " + I18n.tr(step)).join(" ")
+
+    background: Card {
+        border.width: card.visualFocus ? Theme.focusWidth : Theme.hairline
+        border.color: card.visualFocus ? Theme.cyan : Theme.border
+    }
+    contentItem: ColumnLayout {
         spacing: Theme.spacingM
         CardHeading {
             Layout.fillWidth: true
-            text: I18n.tr("how_receive")
+            text: card.name
+            Accessible.ignored: true
         }
         Repeater {
-            model: ["step_same_wifi", "step_sender_choose", "step_select_device"]
+            model: card.steps
             delegate: RowLayout {
                 id: step
                 required property int index
@@ -35,6 +46,7 @@ Card {
                         font.pixelSize: Theme.fontCaption
                         font.weight: Font.Bold
                         color: Theme.background
+                        Accessible.ignored: true
                     }
                 }
                 PlainLabel {
@@ -44,6 +56,7 @@ Card {
                     font.pixelSize: Theme.fontBody
                     color: Theme.textSecondary
                     horizontalAlignment: Text.AlignLeft
+                    Accessible.ignored: true
                 }
             }
         }

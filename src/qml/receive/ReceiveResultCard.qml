@@ -20,14 +20,22 @@ Card {
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: Theme.cardPadding }
         spacing: Theme.spacingM
 
-        PlainLabel {
+        // The keys stop on the heading; for one file, readers hear its name and size with it.
+        TextStop {
+            id: heading
+            objectName: "resultHeading"
             Layout.fillWidth: true
-            text: card.receive.resultHeading
-            horizontalAlignment: Text.AlignHCenter
-            font.family: Theme.headingFont
-            font.pixelSize: Theme.fontDisplay
-            font.weight: Font.DemiBold
-            color: Theme.green
+            name: card.receive.resultHeading
+            description: card.isBatch ? "" : card.receive.fileName + ", " + card.receive.fileSizeText
+            contentItem: PlainLabel {
+                text: card.receive.resultHeading
+                horizontalAlignment: Text.AlignHCenter
+                font.family: Theme.headingFont
+                font.pixelSize: Theme.fontDisplay
+                font.weight: Font.DemiBold
+                color: Theme.green
+                Accessible.ignored: true
+            }
         }
 
         ListView {
@@ -40,12 +48,17 @@ Card {
             boundsBehavior: Flickable.StopAtBounds
             interactive: contentHeight > height
             model: card.receive.batchFiles
+            // Screen readers meet the batch as a list under the heading's name.
+            Accessible.role: Accessible.List
+            Accessible.name: card.receive.resultHeading
             ScrollBar.vertical: ScrollBar {}
             delegate: ResultFileRow {
                 id: resultRow
                 required property int index
                 width: list.width
                 divider: index > 0
+                position: index + 1
+                count: list.count
                 onActivated: resultRow.isPackage ? card.receive.installFile(resultRow.path)
                                                  : card.receive.openFile(resultRow.path)
             }
@@ -65,9 +78,11 @@ Card {
                 wrapMode: Text.WrapAnywhere
                 maximumLineCount: 2
                 elide: Text.ElideRight
+                Accessible.ignored: true
             }
             PlainLabel {
                 Layout.fillWidth: true
+                Accessible.ignored: true
                 text: card.receive.fileSizeText
                 horizontalAlignment: Text.AlignHCenter
                 font.pixelSize: Theme.fontCaption
@@ -77,6 +92,7 @@ Card {
                 Layout.fillWidth: true
                 visible: card.receive.isPackage
                 text: I18n.tr("install_application")
+                Accessible.description: card.receive.fileName
                 iconName: "android"
                 color: Theme.cyan
                 onClicked: card.receive.installApp()
@@ -84,6 +100,7 @@ Card {
             ResultButton {
                 Layout.fillWidth: true
                 text: I18n.tr("open_file")
+                Accessible.description: card.receive.fileName
                 iconName: "open_in_new"
                 color: Theme.green
                 onClicked: card.receive.openReceivedFile()
@@ -97,6 +114,8 @@ Card {
             PlainLabel {
                 objectName: "receivedFolderText"
                 Layout.fillWidth: true
+                // Open Folder carries it for screen readers.
+                Accessible.ignored: true
                 text: card.receive.receivedFolder
                 font.pixelSize: Theme.fontCaption
                 color: Theme.textSecondary
@@ -110,6 +129,7 @@ Card {
             Layout.fillWidth: true
             outlined: true
             text: I18n.tr("open_folder")
+            Accessible.description: card.receive.receivedFolder
             iconName: "folder_open"
             color: Theme.amber
             onClicked: card.receive.openReceivedFolder()

@@ -11,6 +11,9 @@ Page {
     signal closed()
     StackView.onRemoved: closed()
 
+    // A pane named by its title, not a tab: screen readers tell which screen the keys are on
+    // (qml_accessibility.h puts the role on the bus).
+    readonly property int accessibleRole: Accessible.Pane
     Accessible.name: I18n.tr("receive_file")
     background: Rectangle { color: Theme.background }
     header: ScreenTitleBar {
@@ -38,6 +41,19 @@ Page {
         onSnackBarRequested: (text, error) => snackBar.show(text, error)
     }
 
+    // What had the keys (the address, the ring, Cancel) goes when the phase changes: they go on
+    // from the status line then, which screen readers speak ("Receiving file...", "File
+    // received successfully!").
+    readonly property int phase: screenState.phase
+    onPhaseChanged: Qt.callLater(page.keepKeys)
+    function keepKeys() {
+        const focused = page.Window.activeFocusItem
+        if (page.StackView.status !== StackView.Active || requestAsker.opened
+                || (focused && focused.visible && focused.activeFocusOnTab))
+            return
+        statusCard.focusText(Qt.OtherFocusReason)
+    }
+
     FocusFollower { flickable: flick }
     Flickable {
         id: flick
@@ -58,6 +74,7 @@ Page {
             spacing: Theme.spacingL
 
             ReceiveStatusCard {
+                id: statusCard
                 Layout.fillWidth: true
                 serverRunning: screenState.isServerRunning
                 text: screenState.statusText

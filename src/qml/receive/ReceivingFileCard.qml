@@ -15,26 +15,41 @@ Card {
         id: content
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: Theme.cardPadding }
         spacing: Theme.spacingM
-        CardHeading {
+        // The keys stop on the file's name; screen readers hear how much has come and how fast.
+        TextStop {
+            id: fileText
+            objectName: "receivingFile"
             Layout.fillWidth: true
-            text: card.receive.fileName
-            wrapMode: Text.WrapAnywhere
-            maximumLineCount: 2
-        }
-        RowLayout {
-            Layout.fillWidth: true
-            PlainLabel {
-                Layout.fillWidth: true
-                text: card.receive.transferProgress.bytesOfTotalText
-                font.pixelSize: Theme.fontCaption
-                color: Theme.textSecondary
-                horizontalAlignment: Text.AlignLeft
-            }
-            PlainLabel {
-                text: card.receive.transferProgress.speedText
-                font.pixelSize: Theme.fontCaption
-                font.weight: Font.DemiBold
-                color: Theme.cyan
+            name: card.receive.fileName
+            description: card.receive.transferProgress.bytesOfTotalText + ", "
+                         + card.receive.transferProgress.speedText
+            contentItem: ColumnLayout {
+                spacing: Theme.spacingM
+                CardHeading {
+                    Layout.fillWidth: true
+                    text: card.receive.fileName
+                    wrapMode: Text.WrapAnywhere
+                    maximumLineCount: 2
+                    Accessible.ignored: true
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    PlainLabel {
+                        Layout.fillWidth: true
+                        text: card.receive.transferProgress.bytesOfTotalText
+                        font.pixelSize: Theme.fontCaption
+                        color: Theme.textSecondary
+                        horizontalAlignment: Text.AlignLeft
+                        Accessible.ignored: true
+                    }
+                    PlainLabel {
+                        text: card.receive.transferProgress.speedText
+                        font.pixelSize: Theme.fontCaption
+                        font.weight: Font.DemiBold
+                        color: Theme.cyan
+                        Accessible.ignored: true
+                    }
+                }
             }
         }
         ResultButton {
@@ -42,6 +57,7 @@ Card {
             Layout.topMargin: Theme.spacingXs
             outlined: true
             text: I18n.tr("cancel")
+            Accessible.description: card.receive.fileName
             iconName: "close"
             color: Theme.red
             onClicked: card.receive.cancelReceive()

@@ -41,8 +41,10 @@ AbstractButton {
                 size: Theme.iconSmall
                 color: button.outlined ? button.color : Theme.background
             }
+            // The button carries it for screen readers, or says more (the file it opens).
             PlainLabel {
                 Layout.fillWidth: true
+                Accessible.ignored: true
                 text: button.text
                 elide: Text.ElideRight
                 font.pixelSize: Theme.fontBody

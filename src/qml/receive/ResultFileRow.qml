@@ -14,6 +14,9 @@ Item {
     required property string path
     required property bool isPackage
     property bool divider
+    // Where the row stands in the batch, for screen readers.
+    property int position
+    property int count
 
     signal activated()
 
@@ -31,8 +34,10 @@ Item {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: Theme.spacingXxs
+            // The row's button carries them for screen readers.
             PlainLabel {
                 Layout.fillWidth: true
+                Accessible.ignored: true
                 text: row.name
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -43,6 +48,7 @@ Item {
             }
             PlainLabel {
                 Layout.fillWidth: true
+                Accessible.ignored: true
                 text: row.sizeText
                 font.pixelSize: Theme.fontCaption
                 color: Theme.textSecondary
@@ -52,6 +58,10 @@ Item {
         ResultButton {
             implicitHeight: Theme.controlHeight - Theme.spacingXs
             text: row.isPackage ? I18n.tr("install_application") : I18n.tr("open_file")
+            // Each row's button says which file it opens, where it stands and how large it is.
+            Accessible.name: I18n.tr(row.isPackage ? "install_named" : "open_named", [["name", row.name]])
+            Accessible.description: I18n.tr("position_of_count", [["position", row.position], ["count", row.count]])
+                                    + ", " + row.sizeText
             iconName: row.isPackage ? "android" : "open_in_new"
             color: row.isPackage ? Theme.cyan : Theme.green
             onClicked: row.activated()

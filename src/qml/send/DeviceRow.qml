@@ -13,6 +13,9 @@ CardButton {
     required property bool selected
 
     accessibleName: name
+    // A choice among the receivers: a check box for screen readers, its address said after it.
+    accessibleRole: Accessible.CheckBox
+    Accessible.description: ip
     // Screen readers hear the button's own checked state (Qt overrides Accessible.checked on
     // buttons); not checkable, so a click changes nothing before the state object answers.
     checked: selected

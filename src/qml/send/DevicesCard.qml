@@ -20,9 +20,16 @@ Card {
         RowLayout {
             Layout.fillWidth: true
             spacing: Theme.spacingXs
-            CardHeading {
+            // The card's title, a stop of the keys: readers hear what it is for and whether the
+            // search goes on.
+            TextStop {
                 Layout.fillWidth: true
-                text: I18n.tr("scan_devices")
+                name: I18n.tr("scan_devices")
+                description: I18n.tr("scan_devices_desc")
+                contentItem: CardHeading {
+                    text: I18n.tr("scan_devices")
+                    Accessible.ignored: true
+                }
             }
             Loader {
                 active: !card.send.isTransferring && deviceRows.count > 0
@@ -50,6 +57,7 @@ Card {
         }
         PlainLabel {
             Layout.fillWidth: true
+            Accessible.ignored: true
             text: I18n.tr("scan_devices_desc")
             font.pixelSize: Theme.fontCaption
             color: Theme.textSecondary
@@ -67,10 +75,17 @@ Card {
                 BusyIndicator {
                     implicitWidth: Theme.spacingXxl
                     implicitHeight: Theme.spacingXxl
+                    Accessible.ignored: true
                 }
-                PlainLabel {
-                    text: I18n.tr("searching_devices")
-                    color: Theme.textSecondary
+                // A stop of the keys while no device is heard, so that readers learn why the
+                // list is empty.
+                TextStop {
+                    name: I18n.tr("searching_devices")
+                    contentItem: PlainLabel {
+                        text: I18n.tr("searching_devices")
+                        color: Theme.textSecondary
+                        Accessible.ignored: true
+                    }
                 }
             }
         }

@@ -25,6 +25,9 @@ Page {
             sendState.addDroppedUrls(urls)
     }
 
+    // A pane named by its title, not a tab: screen readers tell which screen the keys are on
+    // (qml_accessibility.h puts the role on the bus).
+    readonly property int accessibleRole: Accessible.Pane
     Accessible.name: I18n.tr("send_files")
     background: Rectangle { color: Theme.background }
 
@@ -191,7 +194,12 @@ Page {
                 padding: Theme.spacingM
                 radius: Theme.controlRadius
                 color: "transparent"
-                accessibleName: modeLabel.text
+                // One name whatever the label says, the mode as its checked state: readers hear
+                // the switch change rather than a control renamed under the keys.
+                accessibleName: I18n.tr("enter_ip_manually")
+                accessibleRole: Accessible.CheckBox
+                checked: sendState.isManualIp
+                Accessible.description: sendState.isManualIp ? modeLabel.text : ""
                 onClicked: sendState.toggleManualIp()
                 contentItem: RowLayout {
                     spacing: Theme.spacingS

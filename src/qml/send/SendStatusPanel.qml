@@ -60,12 +60,20 @@ Rectangle {
             to: 1
             value: panel.done ? 1 : panel.failed ? 0 : panel.run.progress
             Accessible.name: statusLine.text
-            // Qt 6.4 gives a progress bar no value interface on the bus: readers hear this.
-            Accessible.description: Math.round(bar.position * 100) + "%"
+            // The keys stop on it, so that readers can ask how far the run is.
+            focusPolicy: Qt.TabFocus
             background: Rectangle {
                 implicitHeight: Theme.spacingS
                 radius: height / 2
                 color: Qt.alpha("white", 0.08)
+                Rectangle {
+                    anchors { fill: parent; margins: -Theme.spacingXs }
+                    visible: bar.visualFocus
+                    radius: height / 2
+                    color: "transparent"
+                    border.width: Theme.focusWidth
+                    border.color: Theme.cyan
+                }
             }
             contentItem: Item {
                 implicitHeight: Theme.spacingS

@@ -10,7 +10,18 @@ BottomSheet {
     title: I18n.tr("choose_language")
     maxHeightFraction: 0.72
 
+    // The keys start on the language in use.
+    initialFocusItem: {
+        for (let index = 0; index < rows.count; ++index) {
+            const row = rows.itemAt(index)
+            if (row && row.current)
+                return row
+        }
+        return null
+    }
+
     Repeater {
+        id: rows
         model: AppContext.languages
         delegate: CardButton {
             id: languageRow
@@ -21,6 +32,8 @@ BottomSheet {
 
             Layout.fillWidth: true
             accessibleName: modelData.name
+            // One of nine: screen readers hear a radio button, checked for the language in use.
+            accessibleRole: Accessible.RadioButton
             padding: Theme.spacingM
             radius: Theme.controlRadius
             color: current ? Qt.alpha(Theme.cyan, 0.08) : "transparent"

@@ -46,6 +46,7 @@ BottomSheet {
         objectName: "folderRow"
         text: I18n.tr("received_files_folder")
         detail: menu.receivedFolder
+        Accessible.description: menu.receivedFolder
         iconName: "folder_open"
         accent: Theme.amber
         onClicked: { menu.close(); menu.folderChosen() }

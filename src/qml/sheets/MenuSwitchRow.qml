@@ -30,8 +30,10 @@ Rectangle {
             accent: switchRow.accent
             ringed: true
         }
+        // The switch carries it for screen readers.
         PlainLabel {
             Layout.fillWidth: true
+            Accessible.ignored: true
             text: switchRow.text
             font.bold: true
             color: Theme.textPrimary

@@ -36,6 +36,7 @@ InfoCard {
         visible: active
         sourceComponent: FilledButton {
             text: I18n.tr("allow")
+            Accessible.description: card.title
             fillColor: card.pendingAccent
             onClicked: card.allowClicked()
         }

@@ -63,6 +63,28 @@ ApplicationWindow {
         LayoutMirroring.enabled: AppContext.rightToLeft
         LayoutMirroring.childrenInherit: true
         initialItem: HomeScreen {}
+        // Screen readers go from the window straight to the page, a pane named by its title.
+        Accessible.ignored: true
+    }
+    // Each page places the keys as it becomes the page on top, once the window has been active:
+    // screen readers speak the window as it first activates, and then the control that takes
+    // the keys after that. At that first activation the page's first control takes them, unless
+    // a control already has them (a click that activated the window gave them).
+    property bool keysPlaced: false
+    onActiveChanged: {
+        if (active && !keysPlaced) {
+            keysPlaced = true
+            Qt.callLater(window.placeFirstKeys)
+        }
+    }
+    function placeFirstKeys() {
+        const page = stack.currentItem
+        const focused = window.activeFocusItem
+        if (!page || (focused && focused !== page && focused !== window.contentItem))
+            return
+        const first = page.nextItemInFocusChain(true)
+        if (first)
+            first.forceActiveFocus(Qt.ActiveWindowFocusReason)
     }
 
     // Files given to the program join the open Send screen, or open one.

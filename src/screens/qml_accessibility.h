@@ -1,0 +1,11 @@
+#pragma once
+
+// What Qt 6.4's Qt Quick accessibility leaves out, put on the bus for screen readers:
+// - every ProgressBar is a progress bar with a value (from, to and value), told again at every
+//   fifth percent; Qt gives it only the role, so a reader could name a
+//   transfer's progress but never say how far it is;
+// - a page, and a control whose QML declares `property int accessibleRole`, shows that role (a
+//   page as a pane, a choice as a check box or radio button, a text stop as a label); Qt puts
+//   the control's own role there whatever Accessible.role says.
+// Call once, before the first window shows.
+void installQmlAccessibility();
