@@ -11,6 +11,7 @@ import sys
 import pyatspi
 
 from desktop import App, Desktop, new_home, ports, wait_for
+from keyboard import check_places, tab_to
 
 
 def recording_opener(home):
@@ -121,6 +122,9 @@ def main(app_binary, cli_binary):
             app.application(), lambda node: node is not None and node.name.startswith(
                 "Request from night owl withdrawn · 127.0.0.1 · ")))
         desktop.keep_in_gallery("history-e2e", app)
+        # Every control of the sheet is named and has its place; the keys reach the file.
+        check_places(app, "the History sheet")
+        tab_to(app, "beach photo.jpg")
 
         app.click(desktop, "beach photo.jpg", roles=("push button",), within=sheet)
         wait_for("the earlier file opened", lambda: stored in opened_paths(record))
