@@ -260,21 +260,23 @@ void TransferStore::openInMemory()
     }
 }
 
+TransferStore::Failure TransferStore::rolledBack(QSqlQuery &query)
+{
+    const Failure failure{.code = primaryCode(query.lastError()),
+                          .text = errorText(query.lastError())};
+    query.exec(QStringLiteral("ROLLBACK"));
+    return failure;
+}
+
 std::optional<TransferStore::Failure> TransferStore::migrate()
 {
     QSqlQuery query(_db);
-    const auto failed = [&] {
-        const Failure failure{.code = primaryCode(query.lastError()),
-                              .text = errorText(query.lastError())};
-        query.exec(QStringLiteral("ROLLBACK"));
-        return failure;
-    };
     // Taking the write lock first also finds a file that can be read but not written.
     if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        return failed();
+        return rolledBack(query);
     }
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
-        return failed();
+        return rolledBack(query);
     }
     const int version = query.value(0).toInt();
     if (version > schemaVersion) {
@@ -286,14 +288,14 @@ std::optional<TransferStore::Failure> TransferStore::migrate()
     for (int step = version; step < schemaVersion; ++step) {
         for (const char *statement : migrations[static_cast<std::size_t>(step)]) {
             if (statement && !query.exec(QLatin1String(statement))) {
-                return failed();
+                return rolledBack(query);
             }
         }
     }
     // A number of our own, never outside text: PRAGMA takes no bound values.
     if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion)) ||
         !query.exec(QStringLiteral("COMMIT"))) {
-        return failed();
+        return rolledBack(query);
     }
     return std::nullopt;
 }
@@ -377,14 +379,8 @@ bool TransferStore::recordReceived(const StoredFile &file)
 std::optional<TransferStore::Failure> TransferStore::insert(const HistoryEntry &entry)
 {
     QSqlQuery query(_db);
-    const auto failed = [&] {
-        const Failure failure{.code = primaryCode(query.lastError()),
-                              .text = errorText(query.lastError())};
-        query.exec(QStringLiteral("ROLLBACK"));
-        return failure;
-    };
     if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        return failed();
+        return rolledBack(query);
     }
     query.prepare(QStringLiteral(
         "INSERT INTO transfers (time, direction, result, error, peer_name, peer_address,"
@@ -402,7 +398,7 @@ std::optional<TransferStore::Failure> TransferStore::insert(const HistoryEntry &
     query.addBindValue(text(entry.path));
     query.addBindValue(entry.size);
     if (!query.exec()) {
-        return failed();
+        return rolledBack(query);
     }
     if (entry.fileName.isEmpty()) {
         query.prepare(QStringLiteral(
@@ -410,11 +406,11 @@ std::optional<TransferStore::Failure> TransferStore::insert(const HistoryEntry &
             " WHERE file_name = '' ORDER BY id DESC LIMIT 1 OFFSET ?)"));
         query.addBindValue(maxRequestRows);
         if (!query.exec()) {
-            return failed();
+            return rolledBack(query);
         }
     }
     if (!query.exec(QStringLiteral("COMMIT"))) {
-        return failed();
+        return rolledBack(query);
     }
     return std::nullopt;
 }

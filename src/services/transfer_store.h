@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
@@ -112,6 +113,8 @@ private:
         // Made by a newer version of this program: left as it is.
         bool newer = false;
     };
+    // The query's last error, its transaction rolled back.
+    static Failure rolledBack(QSqlQuery &query);
     std::optional<Failure> openFile(const QString &file);
     void openInMemory();
     void close();
