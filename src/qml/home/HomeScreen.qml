@@ -53,8 +53,10 @@ Page {
         let ours = false
         for (let item = focused; item && !ours; item = item.parent)
             ours = item === list.headerItem
-        // Before the window was first active the window gives the keys itself as it activates.
+        // Before the window was first active the window gives the keys itself as it activates;
+        // a menu or dialog open over the page keeps them (a click may open one before this runs).
         if (page.StackView.status === StackView.Active && page.Window.active
+                && !(focused && isInside(focused, page.Overlay.overlay))
                 && (!ours || !focused.visible || !focused.activeFocusOnTab))
             list.headerItem.focusFirst(Qt.OtherFocusReason)
     }
