@@ -110,6 +110,12 @@ int main(int argc, char *argv[])
     const Figures home = measure(rounds, [&] { return store.newestReceived(50).size(); }, 50);
     const Figures history = measure(rounds, [&] { return store.history(50).size(); }, 50);
     const Figures deep = measure(rounds, [&] { return store.history(50, rows - 100).size(); }, 50);
+    // The sheet's "Show Older" deep in the history: a page after a row, not after a count.
+    const QList<HistoryEntry> before = store.history(1, rows - 400);
+    const Figures olderPage =
+        before.isEmpty() ? Figures{}
+                         : measure(rounds, [&] { return store.historyAfter(before[0], 300).size(); },
+                                   300);
     const Figures one = measure(
         rounds,
         [&] {
@@ -131,6 +137,9 @@ int main(int argc, char *argv[])
                 history.best, history.median, history.worst);
     std::printf("History, 50 rows at the far end: best %.3f ms, median %.3f ms, worst %.3f ms\n",
                 deep.best, deep.median, deep.worst);
+    std::printf("History, a page of 300 older rows after row %d: best %.3f ms, median %.3f ms, "
+                "worst %.3f ms\n",
+                rows - 400, olderPage.best, olderPage.median, olderPage.worst);
     std::printf("one row written: best %.3f ms, median %.3f ms, worst %.3f ms\n", one.best,
                 one.median, one.worst);
     return home.median < 5.0 && history.median < 5.0 ? 0 : 1;

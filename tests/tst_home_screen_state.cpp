@@ -1,5 +1,6 @@
 #include "app_fixture.h"
 #include "file_names.h"
+#include "history_state.h"
 #include "home_screen_state.h"
 #include "preferences.h"
 #include "read_only_mount.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 #include <sys/stat.h>
@@ -48,16 +50,31 @@ class TestHomeScreenState : public QObject {
     Q_OBJECT
 
 private:
+    std::unique_ptr<QTemporaryDir> _data;
     std::unique_ptr<AppFixture> _app;
     std::unique_ptr<HomeScreenState> _home;
 
     QString folder() const { return _app->receivedFolder(); }
     QString inFolder(const QString &name) const { return folder() + QLatin1Char('/') + name; }
-    QStringList hiddenPaths() const
+    QString storeFile() const { return _data->filePath(QStringLiteral("transfers.sqlite")); }
+    // Home keeps no list of hidden files of its own: the record marks them.
+    bool hiddenListWritten() const
     {
         return QSettings(_app->config.settingsFile, QSettings::IniFormat)
-            .value(Preferences::hiddenReceivedFilePaths)
-            .toStringList();
+            .contains(Preferences::hiddenReceivedFilePaths);
+    }
+    // The files the History sheet lists, newest first.
+    QStringList historyNames() const
+    {
+        HistoryState history(*_app->context);
+        history.load();
+        QStringList names;
+        for (const HistoryGroup &group : history.batches()->groups()) {
+            for (const HistoryEntry &entry : group.entries) {
+                names.append(entry.fileName);
+            }
+        }
+        return names;
     }
     void startHome()
     {
@@ -76,11 +93,16 @@ private:
     }
 
 private Q_SLOTS:
-    void init() { _app = std::make_unique<AppFixture>(); }
+    void init()
+    {
+        _data = std::make_unique<QTemporaryDir>();
+        _app = std::make_unique<AppFixture>(storeFile());
+    }
     void cleanup()
     {
         _home.reset();
         _app.reset();
+        _data.reset();
     }
 
     void requestShowsOneDialogAndTheAnswerReachesTheSender_data()
@@ -245,8 +267,10 @@ private Q_SLOTS:
         QCOMPARE(names.last(), QStringLiteral("f49.txt"));
 
         _home->clearReceivedHistory();
-        QCOMPARE(hiddenPaths().size(), 50);
         QVERIFY(_home->receivedFileEntries().isEmpty());
+        QVERIFY(!hiddenListWritten());
+        // Hidden in the record: the History sheet lists only the ten that were not listed.
+        QCOMPARE(historyNames().size(), 10);
         _home->loadReceivedFiles();
         QTRY_VERIFY(!_home->isLoadingFiles());
         QCOMPARE(listedNames(*_home).size(), 10);
@@ -292,17 +316,117 @@ private Q_SLOTS:
         _home->hideReceivedFile(inFolder(QStringLiteral("b.jpg")));
         QCOMPARE(listedNames(*_home), QStringList({"c.pdf", "a.txt"}));
         QVERIFY(QFile::exists(inFolder(QStringLiteral("b.jpg"))));
-        QCOMPARE(hiddenPaths(), QStringList{inFolder(QStringLiteral("b.jpg"))});
+        QVERIFY(!hiddenListWritten());
+        QCOMPARE(historyNames(), QStringList({"c.pdf", "a.txt"}));
         QCOMPARE(snacks.size(), 1);
         QCOMPARE(snacks[0][0].toString(), QStringLiteral("Item \"b.jpg\" removed from history"));
         QCOMPARE(snacks[0][1].toBool(), false);
 
-        // Hiding it twice stores it once; a reload keeps it hidden.
+        // Hiding it twice changes nothing more; a reload, and the record read afresh from its
+        // file as after a restart, keep it hidden.
         _home->hideReceivedFile(inFolder(QStringLiteral("b.jpg")));
-        QCOMPARE(hiddenPaths().size(), 1);
+        QCOMPARE(historyNames(), QStringList({"c.pdf", "a.txt"}));
         _home->loadReceivedFiles();
         QTRY_VERIFY(!_home->isLoadingFiles());
         QCOMPARE(listedNames(*_home), QStringList({"c.pdf", "a.txt"}));
+        TransferStore reopened(storeFile());
+        QStringList stored;
+        for (const StoredFile &file : reopened.newestReceived(10)) {
+            stored.append(file.fileName);
+        }
+        QCOMPARE(stored, QStringList({"c.pdf", "a.txt"}));
+    }
+
+    // One hidden mark for both lists: what Home hides the History sheet hides, and the other
+    // way round; no file is touched.
+    void homeAndHistoryHideTheSameRows()
+    {
+        startWithThreeFiles();
+        _home->hideReceivedFile(inFolder(QStringLiteral("b.jpg")));
+        QCOMPARE(historyNames(), QStringList({"c.pdf", "a.txt"}));
+
+        HistoryState history(*_app->context);
+        history.load();
+        const QList<HistoryGroup> &groups = history.batches()->groups();
+        const auto a = std::find_if(groups.begin(), groups.end(), [](const HistoryGroup &group) {
+            return group.entries.constFirst().fileName == QLatin1String("a.txt");
+        });
+        QVERIFY(a != groups.end());
+        history.removeBatch(static_cast<int>(a - groups.begin()));
+        _home->loadReceivedFiles();
+        QTRY_VERIFY(!_home->isLoadingFiles());
+        QCOMPARE(listedNames(*_home), QStringList{"c.pdf"});
+
+        // Clear History on Home hides what Home lists, in the sheet too.
+        writeFile(inFolder(QStringLiteral("d.txt")), 1, 0);
+        _app->recordReceived(inFolder(QStringLiteral("d.txt")));
+        _home->loadReceivedFiles();
+        QTRY_VERIFY(!_home->isLoadingFiles());
+        QCOMPARE(listedNames(*_home), QStringList({"d.txt", "c.pdf"}));
+        _home->clearReceivedHistory();
+        QVERIFY(historyNames().isEmpty());
+        _home->loadReceivedFiles();
+        QTRY_VERIFY(!_home->isLoadingFiles());
+        QVERIFY(_home->receivedFileEntries().isEmpty());
+        for (const char *name : {"a.txt", "b.jpg", "c.pdf", "d.txt"}) {
+            QVERIFY(QFile::exists(inFolder(QLatin1String(name))));
+        }
+        QVERIFY(!hiddenListWritten());
+
+        // A file that arrives later at a path hidden before is a new row, and shows.
+        QVERIFY(QFile::remove(inFolder(QStringLiteral("d.txt"))));
+        writeFile(inFolder(QStringLiteral("d.txt")), 2, 0);
+        _app->recordReceived(inFolder(QStringLiteral("d.txt")));
+        _home->loadReceivedFiles();
+        QTRY_VERIFY(!_home->isLoadingFiles());
+        QCOMPARE(listedNames(*_home), QStringList{"d.txt"});
+        QCOMPARE(historyNames(), QStringList{"d.txt"});
+    }
+
+    // The list of hidden files an earlier version kept in the preferences is taken into the
+    // record once and removed; while the record lives only in memory it is kept for later.
+    void anEarlierHiddenListIsTakenIntoTheRecordOnce_data()
+    {
+        QTest::addColumn<bool>("inFile");
+        QTest::newRow("record in a file") << true;
+        QTest::newRow("record in memory") << false;
+    }
+    void anEarlierHiddenListIsTakenIntoTheRecordOnce()
+    {
+        QFETCH(bool, inFile);
+        if (!inFile) {
+            _app = std::make_unique<AppFixture>();
+        }
+        Preferences::open(_app->config.settingsFile)
+            ->setValue(Preferences::hiddenReceivedFilePaths,
+                       QStringList{inFolder(QStringLiteral("b.jpg")),
+                                   _app->homePath(QStringLiteral("elsewhere/gone.txt"))});
+        writeFile(inFolder(QStringLiteral("a.txt")), 10, 30);
+        writeFile(inFolder(QStringLiteral("b.jpg")), 20, 20);
+        writeFile(inFolder(QStringLiteral("c.pdf")), 30, 10);
+        startHome();
+        QCOMPARE(listedNames(*_home), QStringList({"c.pdf", "a.txt"}));
+        QCOMPARE(historyNames(), QStringList({"c.pdf", "a.txt"}));
+        QCOMPARE(hiddenListWritten(), !inFile);
+        if (inFile) {
+            TransferStore reopened(storeFile());
+            QCOMPARE(reopened.newestReceived(10).size(), 2);
+        }
+
+        // Hiding another adds nothing to the old list.
+        _home->hideReceivedFile(inFolder(QStringLiteral("c.pdf")));
+        QCOMPARE(hiddenListWritten(), !inFile);
+        if (!inFile) {
+            QCOMPARE(QSettings(_app->config.settingsFile, QSettings::IniFormat)
+                         .value(Preferences::hiddenReceivedFilePaths)
+                         .toStringList()
+                         .size(),
+                     2);
+        }
+        HomeScreenState restarted(*_app->context);
+        restarted.start();
+        QTRY_VERIFY(!restarted.isLoadingFiles());
+        QCOMPARE(listedNames(restarted), QStringList{"a.txt"});
     }
 
     void deleteRemovesFileButNotTheHiddenList()
@@ -312,7 +436,8 @@ private Q_SLOTS:
         _home->deleteReceivedFile(inFolder(QStringLiteral("c.pdf")));
         QVERIFY(!QFile::exists(inFolder(QStringLiteral("c.pdf"))));
         QCOMPARE(listedNames(*_home), QStringList({"b.jpg", "a.txt"}));
-        QVERIFY(hiddenPaths().isEmpty());
+        // The history still tells that it arrived.
+        QCOMPARE(historyNames(), QStringList({"c.pdf", "b.jpg", "a.txt"}));
         QCOMPARE(snacks[0][0].toString(), QStringLiteral("File \"c.pdf\" deleted from device"));
         QCOMPARE(snacks[0][1].toBool(), true);
 
@@ -333,7 +458,7 @@ private Q_SLOTS:
         _home->deleteAllReceivedFiles();
         QVERIFY(_home->receivedFileEntries().isEmpty());
         QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList({"f50.txt", "f51.txt"}));
-        QVERIFY(hiddenPaths().isEmpty());
+        QCOMPARE(historyNames().size(), 52);
         QCOMPARE(snacks[0][0].toString(),
                  QStringLiteral("All received files have been deleted from device"));
 

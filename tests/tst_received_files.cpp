@@ -80,19 +80,19 @@ private Q_SLOTS:
         QCOMPARE(fileNameOfPath(path), name);
     }
 
-    void newestVisibleFirstAndAtMostTheLimit()
+    void newestFirstAndAtMostTheLimit()
     {
         const QDateTime now = QDateTime::currentDateTime();
         const QList<ReceivedFileEntry> files{
             {"/d/old", 1, now.addSecs(-300)},
             {"/d/new", 2, now},
-            {"/d/hidden", 3, now.addSecs(60)},
+            {"/d/newest", 3, now.addSecs(60)},
             {"/d/mid", 4, now.addSecs(-100)},
         };
-        const QList<ReceivedFileEntry> listed = newestVisibleFiles(files, {"/d/hidden"}, 2);
+        const QList<ReceivedFileEntry> listed = newestFiles(files, 2);
         QCOMPARE(listed.size(), 2);
-        QCOMPARE(listed[0].path, QStringLiteral("/d/new"));
-        QCOMPARE(listed[1].path, QStringLiteral("/d/mid"));
+        QCOMPARE(listed[0].path, QStringLiteral("/d/newest"));
+        QCOMPARE(listed[1].path, QStringLiteral("/d/new"));
     }
 
     // A new listing reaches the view as its difference: rows that stay keep their place in the

@@ -7,21 +7,18 @@
 #include <QFileInfo>
 #include <QVariantMap>
 
-namespace {
-
-bool sameBatch(const HistoryEntry &a, const HistoryEntry &b)
+bool continuesGroup(const HistoryEntry &earlier, const HistoryEntry &later)
 {
-    return !a.isRequest() && !b.isRequest() && !a.batchId.isEmpty() && a.batchId == b.batchId &&
-           a.direction == b.direction && a.peerAddress == b.peerAddress;
+    return !earlier.isRequest() && !later.isRequest() && !earlier.batchId.isEmpty() &&
+           earlier.batchId == later.batchId && earlier.direction == later.direction &&
+           earlier.peerAddress == later.peerAddress;
 }
-
-} // namespace
 
 QList<HistoryGroup> groupHistory(const QList<HistoryEntry> &entries)
 {
     QList<HistoryGroup> groups;
     for (const HistoryEntry &entry : entries) {
-        if (!groups.isEmpty() && sameBatch(groups.constLast().entries.constFirst(), entry)) {
+        if (!groups.isEmpty() && continuesGroup(groups.constLast().entries.constLast(), entry)) {
             groups.last().entries.append(entry);
         } else {
             groups.append({{entry}});
@@ -128,5 +125,23 @@ void HistoryModel::removeGroup(int row)
     beginRemoveRows({}, row, row);
     _groups.removeAt(row);
     endRemoveRows();
+    Q_EMIT countChanged();
+}
+
+void HistoryModel::appendGroups(QList<HistoryGroup> groups)
+{
+    if (!groups.isEmpty() && !_groups.isEmpty() &&
+        continuesGroup(_groups.constLast().entries.constLast(),
+                       groups.constFirst().entries.constFirst())) {
+        _groups.last().entries.append(groups.takeFirst().entries);
+        const QModelIndex last = index(count() - 1);
+        Q_EMIT dataChanged(last, last);
+    }
+    if (groups.isEmpty()) {
+        return;
+    }
+    beginInsertRows({}, count(), count() + static_cast<int>(groups.size()) - 1);
+    _groups.append(std::move(groups));
+    endInsertRows();
     Q_EMIT countChanged();
 }

@@ -18,6 +18,8 @@ struct HistoryGroup {
 
 // Consecutive rows of the same batch and peer make one group. Pure.
 QList<HistoryGroup> groupHistory(const QList<HistoryEntry> &entries);
+// Whether later (listed after earlier) belongs to earlier's group. Pure.
+bool continuesGroup(const HistoryEntry &earlier, const HistoryEntry &later);
 
 // The History sheet's batches as QML lists them, in the language of the moment.
 class HistoryModel : public QAbstractListModel {
@@ -55,6 +57,9 @@ public:
     const QList<HistoryGroup> &groups() const { return _groups; }
     void setGroups(QList<HistoryGroup> groups, AppLanguage language);
     void removeGroup(int row);
+    // Older groups after the listed ones; a first group that continues the last listed one
+    // joins it.
+    void appendGroups(QList<HistoryGroup> groups);
 
 Q_SIGNALS:
     void countChanged();

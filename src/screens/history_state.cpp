@@ -25,10 +25,45 @@ HistoryState::HistoryState(AppContext &context, QObject *parent)
 {
 }
 
+QList<HistoryGroup> HistoryState::readPage(const std::optional<HistoryEntry> &after)
+{
+    TransferStore &store = _context->engine().store();
+    // One row more tells whether older ones remain.
+    QList<HistoryEntry> rows =
+        after ? store.historyAfter(*after, pageRows + 1) : store.history(pageRows + 1);
+    if (rows.size() <= pageRows) {
+        setOldest(std::nullopt);
+        return groupHistory(rows);
+    }
+    const HistoryEntry next = rows.takeLast();
+    QList<HistoryGroup> groups = groupHistory(rows);
+    // A batch is not cut between two pages, unless it fills one page alone.
+    if (groups.size() > 1 && continuesGroup(groups.constLast().entries.constLast(), next)) {
+        groups.removeLast();
+    }
+    setOldest(groups.constLast().entries.constLast());
+    return groups;
+}
+
+void HistoryState::setOldest(std::optional<HistoryEntry> oldest)
+{
+    const bool had = hasOlder();
+    _oldest = std::move(oldest);
+    if (had != hasOlder()) {
+        Q_EMIT hasOlderChanged();
+    }
+}
+
 void HistoryState::load()
 {
-    _batches.setGroups(groupHistory(_context->engine().store().history(rowsShown)),
-                       _context->currentLanguage());
+    _batches.setGroups(readPage(std::nullopt), _context->currentLanguage());
+}
+
+void HistoryState::loadOlder()
+{
+    if (_oldest) {
+        _batches.appendGroups(readPage(_oldest));
+    }
 }
 
 void HistoryState::sendAgain(int row)
@@ -105,6 +140,7 @@ void HistoryState::removeBatch(int row)
 void HistoryState::clearHistory()
 {
     if (_context->engine().store().hideAll()) {
+        setOldest(std::nullopt);
         _batches.setGroups({}, _context->currentLanguage());
         Q_EMIT snackBarRequested(_context->tr(QStringLiteral("history_all_cleared")), false);
     }

@@ -6,6 +6,8 @@
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 class AppContext;
 
 // The History sheet's state: the newest rows of the transfer history by batch, and what can be
@@ -15,10 +17,13 @@ class HistoryState : public QObject, public QQmlParserStatus {
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(HistoryModel *batches READ batches CONSTANT)
+    // Older rows than those listed are in the history: "Show Older" reads the next page.
+    Q_PROPERTY(bool hasOlder READ hasOlder NOTIFY hasOlderChanged)
 
 public:
-    // Rows read for the sheet: the newest, never the whole history.
-    static constexpr int rowsShown = 300;
+    // Rows read at a time: the newest first, older ones a page at a time when asked, never the
+    // whole history at once.
+    static constexpr int pageRows = 300;
 
     // Made by QML: the context is the one its engine serves (AppContext::serve).
     explicit HistoryState(QObject *parent = nullptr);
@@ -29,9 +34,12 @@ public:
     void componentComplete() override {}
 
     HistoryModel *batches() { return &_batches; }
+    bool hasOlder() const { return _oldest.has_value(); }
 
-    // Reads the newest rows again (each time the sheet opens).
+    // Reads the newest page again (each time the sheet opens).
     Q_INVOKABLE void load();
+    // Adds the next page of older rows after those listed.
+    Q_INVOKABLE void loadOlder();
     // The batch's files that still exist go to a new Send screen.
     Q_INVOKABLE void sendAgain(int row);
     // The folder of the batch's stored files, with the newest one selected where the desktop
@@ -47,8 +55,16 @@ public:
 
 Q_SIGNALS:
     void snackBarRequested(const QString &text, bool error);
+    void hasOlderChanged();
 
 private:
+    // The page of rows after after (the newest without), as groups; remembers where the next
+    // one starts.
+    QList<HistoryGroup> readPage(const std::optional<HistoryEntry> &after);
+    void setOldest(std::optional<HistoryEntry> oldest);
+
     AppContext *_context = nullptr;
     HistoryModel _batches;
+    // The last row listed while older ones remain.
+    std::optional<HistoryEntry> _oldest;
 };

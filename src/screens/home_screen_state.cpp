@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QQmlEngine>
-#include <QSet>
 
 #include <chrono>
 #include <exception>
@@ -240,17 +239,13 @@ QCoro::Task<> HomeScreenState::readReceivedList(quint64 generation)
     if (!self || generation != _loadGeneration) {
         co_return;
     }
-    const QStringList hiddenList = Preferences::open(_context->settingsFile())
-                                       ->value(Preferences::hiddenReceivedFilePaths)
-                                       .toStringList();
-    const QSet<QString> hidden(hiddenList.begin(), hiddenList.end());
+    importHiddenPreference();
     QList<ReceivedFileEntry> files;
     for (int offset = 0;; offset += recordsPerTurn) {
         const QList<StoredFile> records = store.newestReceived(recordsPerTurn, offset);
         for (const StoredFile &record : records) {
             // Gone, or no longer the file that arrived: not a received file any more.
-            if (!hidden.contains(record.path) &&
-                FileIdentity::of(record.path) == record.identity) {
+            if (FileIdentity::of(record.path) == record.identity) {
                 files.append({record.path, record.identity.size, record.time});
             }
         }
@@ -262,7 +257,7 @@ QCoro::Task<> HomeScreenState::readReceivedList(quint64 generation)
             co_return;
         }
     }
-    _receivedFiles.setEntries(newestVisibleFiles(std::move(files), hidden));
+    _receivedFiles.setEntries(newestFiles(std::move(files)));
     setLoading(false);
 }
 
@@ -318,22 +313,31 @@ void HomeScreenState::deleteReceivedFile(const QString &path)
     }
 }
 
-void HomeScreenState::hidePaths(const QStringList &paths)
+void HomeScreenState::importHiddenPreference()
 {
-    const auto store = Preferences::open(_context->settingsFile());
-    QStringList hidden = store->value(Preferences::hiddenReceivedFilePaths).toStringList();
-    for (const QString &path : paths) {
-        if (!hidden.contains(path)) {
-            hidden.append(path);
-        }
+    // Rows hidden on Home before the record kept its own mark: marked there once. While the
+    // record lives only in memory the list stays, for a later start to take.
+    const auto preferences = Preferences::open(_context->settingsFile());
+    if (!preferences->contains(Preferences::hiddenReceivedFilePaths)) {
+        return;
     }
-    store->setValue(Preferences::hiddenReceivedFilePaths, hidden);
-    store->sync();
+    TransferStore &store = _context->engine().store();
+    if (!store.hideReceived(
+            preferences->value(Preferences::hiddenReceivedFilePaths).toStringList()) ||
+        store.file().isEmpty()) {
+        return;
+    }
+    preferences->remove(Preferences::hiddenReceivedFilePaths);
+    preferences->sync();
 }
 
 void HomeScreenState::hideReceivedFile(const QString &path)
 {
-    hidePaths({path});
+    // Hidden in the record, so the History sheet hides it too. When the record cannot be
+    // written its note says so, and the row stays.
+    if (!_context->engine().store().hideReceived({path})) {
+        return;
+    }
     _receivedFiles.removePath(path);
     Q_EMIT snackBarRequested(
         contextTr(*_context, "item_removed_from_history", fileNameOfPath(path)), false);
@@ -348,7 +352,9 @@ void HomeScreenState::clearReceivedHistory()
     for (const ReceivedFileEntry &file : _receivedFiles.entries()) {
         paths.append(file.path);
     }
-    hidePaths(paths);
+    if (!_context->engine().store().hideReceived(paths)) {
+        return;
+    }
     _receivedFiles.setEntries({});
     Q_EMIT snackBarRequested(contextTr(*_context, "history_cleared"), false);
 }

@@ -98,7 +98,7 @@ private:
     void showStoreProblem(const StoreProblem &problem);
     void setLoading(bool loading);
     void setReceivedFolder(const QString &folder);
-    void hidePaths(const QStringList &paths);
+    void importHiddenPreference();
 
     AppContext *_context = nullptr;
     bool _alwaysAccept = false;

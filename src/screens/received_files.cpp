@@ -38,10 +38,8 @@ FileIcon fileIconFor(const QString &path)
     return {QStringLiteral("insert_drive_file"), QStringLiteral("#06B6D4")};
 }
 
-QList<ReceivedFileEntry> newestVisibleFiles(QList<ReceivedFileEntry> files,
-                                            const QSet<QString> &hiddenPaths, int limit)
+QList<ReceivedFileEntry> newestFiles(QList<ReceivedFileEntry> files, int limit)
 {
-    files.removeIf([&](const ReceivedFileEntry &file) { return hiddenPaths.contains(file.path); });
     std::stable_sort(files.begin(), files.end(),
                      [](const ReceivedFileEntry &a, const ReceivedFileEntry &b) {
                          return a.received > b.received;

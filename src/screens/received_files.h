@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QSet>
 #include <QString>
 
 // One received file as the Home list shows it.
@@ -29,7 +28,5 @@ FileIcon fileIconFor(const QString &path);
 
 constexpr int receivedListLimit = 50;
 
-// The files to list: those not hidden, newest first, at most limit of them.
-QList<ReceivedFileEntry> newestVisibleFiles(QList<ReceivedFileEntry> files,
-                                            const QSet<QString> &hiddenPaths,
-                                            int limit = receivedListLimit);
+// The files to list: newest first, at most limit of them.
+QList<ReceivedFileEntry> newestFiles(QList<ReceivedFileEntry> files, int limit = receivedListLimit);

@@ -156,6 +156,10 @@ constexpr QLatin1String newestOfItsPath{
     " t.id = (SELECT MAX(n.id) FROM transfers AS n WHERE n.path = t.path AND n.direction = "
     "'received' AND n.result = 'completed')"};
 
+constexpr QLatin1String historyColumns{
+    "SELECT id, time, direction, result, error, peer_name, peer_address, batch_id, file_name,"
+    " path, size FROM transfers "};
+
 constexpr QLatin1String insertReceivedSql{
     "INSERT INTO transfers (time, direction, result, peer_name, peer_address, batch_id, file_name,"
     " path, size, modified_ns, inode, device)"
@@ -441,12 +445,31 @@ QList<HistoryEntry> TransferStore::history(int count, int offset)
 {
     QSqlQuery query(_db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "SELECT id, time, direction, result, error, peer_name, peer_address, batch_id, file_name,"
-        " path, size FROM transfers WHERE hidden = 0 ORDER BY time DESC, id DESC"
-        " LIMIT ? OFFSET ?"));
+    query.prepare(historyColumns +
+                  QLatin1String("WHERE hidden = 0 ORDER BY time DESC, id DESC LIMIT ? OFFSET ?"));
     query.addBindValue(count);
     query.addBindValue(offset);
+    return readHistory(query);
+}
+
+QList<HistoryEntry> TransferStore::historyAfter(const HistoryEntry &row, int count)
+{
+    QSqlQuery query(_db);
+    query.setForwardOnly(true);
+    // "time <= ?" lets the index on (time, id) start at the row.
+    query.prepare(historyColumns +
+                  QLatin1String("WHERE hidden = 0 AND time <= ? AND (time < ? OR id < ?)"
+                                " ORDER BY time DESC, id DESC LIMIT ?"));
+    const qint64 time = row.time.toMSecsSinceEpoch();
+    query.addBindValue(time);
+    query.addBindValue(time);
+    query.addBindValue(row.id);
+    query.addBindValue(count);
+    return readHistory(query);
+}
+
+QList<HistoryEntry> TransferStore::readHistory(QSqlQuery &query)
+{
     QList<HistoryEntry> entries;
     if (!query.exec()) {
         qInfo().noquote() << QLatin1String("Failed to read the transfer record: ") +

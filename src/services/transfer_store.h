@@ -87,6 +87,9 @@ public:
     bool record(const HistoryEntry &entry);
     // The rows not hidden, newest first: count of them from the offset-th on.
     QList<HistoryEntry> history(int count, int offset = 0);
+    // The rows not hidden listed after row (older, or as old with a smaller id), newest first:
+    // count of them. Rows written or hidden since row was read move nothing.
+    QList<HistoryEntry> historyAfter(const HistoryEntry &row, int count);
     // Hidden rows leave the lists; the store keeps them, so that a received file is still known
     // as ours to delete.
     bool hide(const QList<qint64> &ids);
@@ -129,6 +132,7 @@ private:
     bool change(const QString &sql, const QVariantList &values);
     void recorded();
     bool hasFact(const QString &name);
+    QList<HistoryEntry> readHistory(QSqlQuery &query);
     void report(StoreProblem problem);
 
     QString _file;

@@ -10,6 +10,8 @@ namespace Preferences {
 inline const QString alwaysAcceptTransfers = QStringLiteral("always_accept_transfers");
 inline const QString selectedLanguage = QStringLiteral("selected_language");
 inline const QString deleteAfterSend = QStringLiteral("delete_after_send");
+// Paths hidden on Home before the transfer record marked hidden rows itself: read once, into
+// the record, then removed.
 inline const QString hiddenReceivedFilePaths = QStringLiteral("hidden_received_file_paths");
 // The folder the user chose for received files; absent or empty means the default one.
 inline const QString receivedFilesFolder = QStringLiteral("received_files_folder");

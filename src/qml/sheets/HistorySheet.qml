@@ -3,7 +3,7 @@ import Skimlane
 import QtQuick.Layouts
 
 // What was sent and received, and the requests that never became a transfer, newest first and
-// by batch. Read afresh each time it opens; nothing here deletes a file.
+// by batch. Read afresh each time it opens, older pages when asked; nothing here deletes a file.
 BottomSheet {
     id: sheet
 
@@ -45,6 +45,20 @@ BottomSheet {
             onOpenFolderClicked: row => history.openFolder(row)
             onFileClicked: (row, file) => history.openFile(row, file)
             onRemoveClicked: row => history.removeBatch(row)
+        }
+    }
+    // Older rows a page at a time, when asked: made when shown, so that it has its place on the
+    // accessibility bus.
+    Loader {
+        Layout.alignment: Qt.AlignHCenter
+        active: history.hasOlder
+        visible: active
+        sourceComponent: TextIconButton {
+            objectName: "showOlderButton"
+            iconName: "expand_more"
+            text: I18n.tr("show_older")
+            textColor: Theme.cyan
+            onClicked: history.loadOlder()
         }
     }
 }
