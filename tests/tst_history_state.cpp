@@ -3,6 +3,7 @@
 #include "history_text.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoroTask>
 #include <QDateTime>
 #include <QFile>
 #include <QSet>
@@ -164,6 +165,8 @@ private Q_SLOTS:
         _app = std::make_unique<AppFixture>(dataPath(QStringLiteral("transfers.sqlite")));
         qunsetenv("SKIMLANE_OPEN_COMMAND");
         _now = QDateTime::currentDateTimeUtc();
+        // The first start takes in what the default folder holds; the files here come later.
+        QCoro::waitFor(store().untilImported());
     }
     void cleanup()
     {
@@ -203,7 +206,7 @@ private Q_SLOTS:
         QCOMPARE(failed.value(QStringLiteral("openable")).toBool(), false);
         QCOMPARE(failed.value(QStringLiteral("failed")).toBool(), true);
         QVERIFY2(failed.value(QStringLiteral("detail")).toString().startsWith(
-                     QStringLiteral("7 B · Failed: ")),
+                     QStringLiteral("7.0 B · Failed: ")),
                  qPrintable(failed.value(QStringLiteral("detail")).toString()));
         QCOMPARE(data(1, HistoryModel::FilesRole).toList().size(), 0);
     }
@@ -222,7 +225,7 @@ private Q_SLOTS:
         const QString name = line.mid(prefix.size(), line.size() - prefix.size() - suffix.size());
         QVERIFY2(name.size() <= 64, qPrintable(name));
         QVERIFY(name.endsWith(QChar(0x2026)));
-        QVERIFY2(name.startsWith(QStringLiteral("Ev\\u202Eil\\n<b>boss</b>")), qPrintable(name));
+        QVERIFY2(name.startsWith(QStringLiteral("Ev\\u202Eil\\x0A<b>boss</b>")), qPrintable(name));
         for (const QChar c : line) {
             QVERIFY2(c.category() != QChar::Other_Control && c.category() != QChar::Other_Format,
                      qPrintable(QString::number(c.unicode(), 16)));
@@ -240,6 +243,10 @@ private Q_SLOTS:
         QCOMPARE(handed.size(), 1);
         QCOMPARE(handed[0][0].value<QList<QUrl>>(),
                  QList<QUrl>{QUrl::fromLocalFile(dataPath(QStringLiteral("a.txt")))});
+
+        // A received batch is not sent again.
+        history.sendAgain(rowOfBatch(history, QStringLiteral("r1")));
+        QCOMPARE(handed.size(), 1);
 
         // Nothing left of the batch: said, and nothing handed over.
         history.sendAgain(rowOfBatch(history, QStringLiteral("s2")));

@@ -68,7 +68,8 @@ void HistoryState::loadOlder()
 
 void HistoryState::sendAgain(int row)
 {
-    if (row < 0 || row >= _batches.count()) {
+    if (row < 0 || row >= _batches.count() || _batches.groups().at(row).isRequest() ||
+        _batches.groups().at(row).direction() != HistoryEntry::Direction::sent) {
         return;
     }
     QList<QUrl> files;
