@@ -57,7 +57,6 @@ public:
     // Starts every receiver's task, once earlier (when given) has ended: its last events may
     // carry the batch ids this run uses again. finished() follows once all tasks have ended.
     void start(std::shared_ptr<SendRun> earlier = {});
-    bool hasEnded() const { return _ended; }
     // Every task stops before its next file; the engine closes the sends in flight.
     void cancel();
     bool isCancelled() const { return _cancelled; }
@@ -91,6 +90,7 @@ private:
     const QList<QList<int>> _plans;
     QStringList _batchIds;
     bool _cancelled = false;
+    // Set as finished() goes out: a later run waits for nothing then.
     bool _ended = false;
     std::map<QString, int> _receiverByBatch;
     struct OpenFile {
