@@ -35,10 +35,11 @@ public:
                                  });
                              }
                          });
-        const QString folder = _home.filePath(QStringLiteral("received"));
-        listening = QDir().mkpath(folder) && engine->startServer(folder);
+        listening = QDir().mkpath(folder()) && engine->startServer(folder());
     }
 
+    // Where it stores what it receives.
+    QString folder() const { return _home.filePath(QStringLiteral("received")); }
     QList<TransferEvent> stored() const { return log->ofStatus(TransferStatus::completed); }
     QStringList storedNames() const
     {

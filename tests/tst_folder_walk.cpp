@@ -153,10 +153,13 @@ private Q_SLOTS:
         QCOMPARE(beach.name, beach.wireName);
         QCOMPARE(beach.path, path(QStringLiteral("Pictures/2026/beach.jpg")));
         QCOMPARE(beach.size, 5);
+        // Every file names the folder chosen, however it was written, so that they show as one.
+        QCOMPARE(beach.folder, path(QStringLiteral("Pictures")));
         // A link into the folder is sent as a copy of its file, under the link's own name.
         const SendFile link = named(QStringLiteral("Pictures/link in"));
         QCOMPARE(link.path, path(QStringLiteral("Pictures/link in")));
         QCOMPARE(link.size, 1);
+        QCOMPARE(link.folder, beach.folder);
     }
 
     void aFolderReachedThroughALinkIsWalkedUnderItsOwnName()

@@ -75,7 +75,7 @@ private Q_SLOTS:
         const auto keys = english.keys();
         QCOMPARE(std::count_if(keys.begin(), keys.end(),
                                [](const QString &key) { return !key.startsWith(u"cli_"); }),
-                 243);
+                 245);
         QCOMPARE(QSet<QString>(translated.keyBegin(), translated.keyEnd()),
                  QSet<QString>(english.keyBegin(), english.keyEnd()));
         for (auto it = english.constBegin(); it != english.constEnd(); ++it) {

@@ -385,6 +385,10 @@ private Q_SLOTS:
         QTest::newRow("two sends of one folder")
             << "" << QStringList{"b1|P/x", "b1|P/y", "b2|P/x", "b2|P/y"}
             << QStringList{"P/x", "P/y", "P (1)/x", "P (1)/y"};
+        // A resumed batch comes again under its id: the rest joins the folder it made.
+        QTest::newRow("a batch resumed after another")
+            << "" << QStringList{"b1|P/x", "b2|P/y", "b1|P/z"}
+            << QStringList{"P/x", "P (1)/y", "P/z"};
         QTest::newRow("outside a batch each file is its own")
             << "" << QStringList{"|P/x", "|P/y"} << QStringList{"P/x", "P (1)/y"};
         QTest::newRow("top folder is a file") << "file f" << QStringList{"b|f/x"}

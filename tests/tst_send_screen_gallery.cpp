@@ -19,6 +19,7 @@ class TestSendScreenGallery : public QObject {
         QList<QUrl> urls;
         for (const auto &[name, size] : files) {
             const QString path = _screen->homePath(name);
+            QDir().mkpath(QFileInfo(path).path());
             writeRandomFile(path, size);
             urls.append(QUrl::fromLocalFile(path));
         }
@@ -173,6 +174,50 @@ private Q_SLOTS:
         QVERIFY(waitForEnd());
         QCOMPARE(_screen->state->progress().status(), TransferStatus::error);
         shoot(QStringLiteral("failed-file"));
+    }
+
+    // A folder whose send the receiver stopped at its third file: one row that says how many of
+    // its files were sent and how many failed, at the usual width and the narrowest, in a long
+    // language and a right-to-left one.
+    void folderPartlySent_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<AppLanguage>("language");
+        QTest::newRow("480x1000-en") << QSize(480, 1000) << AppLanguage::enUS;
+        QTest::newRow("360x900-de") << QSize(360, 900) << AppLanguage::de;
+        QTest::newRow("360x900-ar") << QSize(360, 900) << AppLanguage::ar;
+    }
+    void folderPartlySent()
+    {
+        QFETCH(QSize, size);
+        QFETCH(AppLanguage, language);
+        _screen->language->setLanguage(language);
+        _screen->window->resize(size);
+        QTRY_COMPARE(_screen->window->size(), size);
+        Receiver receiver(QStringLiteral("127.0.0.1"), _screen->config.transferPort, true);
+        QVERIFY(receiver.listening);
+        bool stopped = false;
+        QObject::connect(receiver.engine.get(), &TransferService::transferEvents,
+                         receiver.engine.get(), [&](const TransferEvent &event) {
+                             if (!stopped && event.status == TransferStatus::transferring &&
+                                 event.currentIndex == 3) {
+                                 stopped = true;
+                                 receiver.engine->cancelReceive();
+                             }
+                         });
+        writeFiles({{"Holiday 2026/beach.jpg", 2'100'000},
+                    {"Holiday 2026/dunes.jpg", 1'800'000},
+                    {"Holiday 2026/video/sunset.mp4", 16'000'000},
+                    {"Holiday 2026/video/waves.mp4", 9'000'000}});
+        QList<QUrl> urls{QUrl::fromLocalFile(_screen->homePath(QStringLiteral("Holiday 2026")))};
+        urls += writeFiles({{"notes.txt", 12'800}});
+        _screen->state->addDroppedUrls(urls);
+        QVERIFY(_screen->hear({{"Studio_iMac", "127.0.0.1"}}));
+        _screen->state->startTransfer();
+        QVERIFY(waitForEnd());
+        QVERIFY(stopped);
+        QCOMPARE(_screen->state->files()->rowCount(), 2);
+        shoot(QStringLiteral("folder-partly-sent-") + QLatin1String(QTest::currentDataTag()));
     }
 
     void completed()

@@ -53,6 +53,69 @@ SendFile file(const QString &path)
     return {path, path, 1};
 }
 
+// "[parent:]name=size": a file chosen by itself, or with a "/" in name a file of the folder
+// named by name's first part inside parent ("h" unless given), as a folder's walk gives it.
+SendFile batchFile(const QString &spec)
+{
+    const QString entry = spec.section('=', 0, 0);
+    const QString parent = '/' + (entry.contains(':') ? entry.section(':', 0, 0) : "h");
+    const QString name = entry.section(':', -1);
+    const qint64 size = spec.section('=', 1).toLongLong();
+    if (!name.contains('/')) {
+        return {parent + '/' + name, name, size};
+    }
+    return {parent + '/' + name, name, size, name, parent + '/' + name.section('/', 0, 0)};
+}
+
+const QStringList markNames{"waiting", "sending", "sent", "failed"};
+
+// One step on the batch: "+spec spec…" added, "spec=mark" marked, "-row" removed, "undo" the
+// last removal put back, "clear".
+void apply(SendBatchModel &batch, SendBatchModel::Removal &removal, const QString &step)
+{
+    if (step.startsWith('+')) {
+        QList<SendFile> chosen;
+        for (const QString &spec : step.mid(1).split(' ')) {
+            chosen.append(batchFile(spec + "=1"));
+        }
+        batch.add(chosen);
+    } else if (step.startsWith('-')) {
+        removal = batch.removeAt(step.mid(1).toInt());
+    } else if (step == "undo") {
+        batch.restore(removal);
+    } else if (step == "clear") {
+        removal = batch.clear();
+    } else {
+        const QString path = batchFile(step.section('=', 0, 0)).path;
+        const auto mark = Transfer::FileMark(markNames.indexOf(step.section('=', 1)));
+        for (const SendBatchModel::Row &row : batch.rows()) {
+            for (const SendBatchModel::File &each : row.files) {
+                if (each.file.path == path) {
+                    batch.setMark(each.id, mark);
+                }
+            }
+        }
+    }
+}
+
+// Each row as a screen reader hears it: "name count size mark sent failed".
+QStringList shownRows(const SendBatchModel &batch)
+{
+    QStringList rows;
+    for (int row = 0; row < batch.rowCount(); ++row) {
+        const QModelIndex at = batch.index(row);
+        rows.append(QStringList{
+            at.data(SendBatchModel::NameRole).toString(),
+            QString::number(at.data(SendBatchModel::FileCountRole).toInt()),
+            at.data(SendBatchModel::SizeRole).toString(),
+            markNames.value(int(at.data(SendBatchModel::MarkRole).value<Transfer::FileMark>())),
+            QString::number(at.data(SendBatchModel::SentCountRole).toInt()),
+            QString::number(at.data(SendBatchModel::FailedCountRole).toInt()),
+        }.join(' '));
+    }
+    return rows;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(SendStatusFigures)
@@ -197,6 +260,83 @@ private Q_SLOTS:
         // Ids are never given twice, so a late event cannot find a newcomer.
         batch.add({file("a")});
         QVERIFY(!ids.contains(batch.ids().first()));
+    }
+
+    // A chosen folder is one row of its files: its count and size, and a mark summed from
+    // theirs; removing the row takes all its files out, Undo puts them back with their marks.
+    void folderRowsSumTheirFiles_data()
+    {
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("a folder is one row beside the files")
+            << "a=5 P/x=10 P/in/y=20 b=7" << QStringList{}
+            << QStringList{"a 1 5.0 B waiting 0 0", "P 2 30.0 B waiting 0 0", "b 1 7.0 B waiting 0 0"}
+            << QStringList{"a", "P/x", "P/in/y", "b"};
+        QTest::newRow("the folder chosen again adds its new files to its row")
+            << "P/x=10" << QStringList{"+P/x P/y b"}
+            << QStringList{"P 2 11.0 B waiting 0 0", "b 1 1.0 B waiting 0 0"}
+            << QStringList{"P/x", "P/y", "b"};
+        QTest::newRow("two folders of one name stay apart")
+            << "P/x=1 k:P/x=2" << QStringList{}
+            << QStringList{"P 1 1.0 B waiting 0 0", "P 1 2.0 B waiting 0 0"}
+            << QStringList{"P/x", "P/x"};
+        QTest::newRow("one file sending: sending")
+            << "P/x=1 P/y=1 P/z=1" << QStringList{"P/x=sent", "P/y=sending"}
+            << QStringList{"P 3 3.0 B sending 1 0"} << QStringList{"P/x", "P/y", "P/z"};
+        QTest::newRow("one failed, one sent: failed, and how many of each")
+            << "P/x=1 P/y=1 P/z=1" << QStringList{"P/x=sent", "P/y=failed"}
+            << QStringList{"P 3 3.0 B failed 1 1"} << QStringList{"P/x", "P/y", "P/z"};
+        QTest::newRow("part sent, the rest waiting: waiting")
+            << "P/x=1 P/y=1" << QStringList{"P/x=sent"} << QStringList{"P 2 2.0 B waiting 1 0"}
+            << QStringList{"P/x", "P/y"};
+        QTest::newRow("all sent: sent")
+            << "P/x=1 P/y=1" << QStringList{"P/x=sent", "P/y=sent"}
+            << QStringList{"P 2 2.0 B sent 2 0"} << QStringList{"P/x", "P/y"};
+        QTest::newRow("a failed file sent again: sent")
+            << "P/x=1 P/y=1" << QStringList{"P/x=failed", "P/x=sent", "P/y=sent"}
+            << QStringList{"P 2 2.0 B sent 2 0"} << QStringList{"P/x", "P/y"};
+        QTest::newRow("removing the row removes all its files")
+            << "a=1 P/x=1 P/y=1 b=1" << QStringList{"-1", "P/x=sent"}
+            << QStringList{"a 1 1.0 B waiting 0 0", "b 1 1.0 B waiting 0 0"}
+            << QStringList{"a", "b"};
+        QTest::newRow("undo puts the row back at its place with its marks")
+            << "a=1 P/x=1 P/y=1 b=1" << QStringList{"P/x=sent", "P/y=failed", "-1", "undo"}
+            << QStringList{"a 1 1.0 B waiting 0 0", "P 2 2.0 B failed 1 1", "b 1 1.0 B waiting 0 0"}
+            << QStringList{"a", "P/x", "P/y", "b"};
+        QTest::newRow("undo after clear all")
+            << "P/x=1 Q/y=1" << QStringList{"P/x=sent", "clear", "undo"}
+            << QStringList{"P 1 1.0 B sent 1 0", "Q 1 1.0 B waiting 0 0"}
+            << QStringList{"P/x", "Q/y"};
+    }
+    void folderRowsSumTheirFiles()
+    {
+        QFETCH(QString, added);
+        QFETCH(QStringList, steps);
+        SendBatchModel batch;
+        const QAbstractItemModelTester tester(
+            &batch, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QList<SendFile> chosen;
+        for (const QString &spec : added.split(' ')) {
+            chosen.append(batchFile(spec));
+        }
+        batch.add(chosen);
+        SendBatchModel::Removal removal;
+        for (const QString &step : steps) {
+            apply(batch, removal, step);
+        }
+        QTEST(shownRows(batch), "rows");
+        QStringList names;
+        qint64 bytes = 0;
+        for (const SendFile &each : batch.files()) {
+            names.append(each.name);
+            bytes += each.size;
+        }
+        QTEST(names, "files");
+        QCOMPARE(batch.count(), names.size());
+        QCOMPARE(batch.ids().size(), names.size());
+        QCOMPARE(batch.totalBytes(), bytes);
     }
 
     void deliveries_data()

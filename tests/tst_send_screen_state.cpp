@@ -8,6 +8,7 @@
 #include "test_support.h"
 
 #include <QDateTime>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QSignalSpy>
@@ -161,18 +162,41 @@ class TestSendScreenState : public QObject {
     {
         QList<FileMark> marks;
         for (const SendBatchModel::Row &row : _state->batch().rows()) {
-            marks.append(row.mark);
+            for (const SendBatchModel::File &file : row.files) {
+                marks.append(file.mark);
+            }
         }
         return marks;
     }
     FileMark markOf(const QString &path) const
     {
         for (const SendBatchModel::Row &row : _state->batch().rows()) {
-            if (row.file.path == path) {
-                return row.mark;
+            for (const SendBatchModel::File &file : row.files) {
+                if (file.file.path == path) {
+                    return file.mark;
+                }
             }
         }
         return FileMark::Pending;
+    }
+    // The batch's rows as the list shows them.
+    QStringList rowNames() const
+    {
+        QStringList names;
+        for (int row = 0; row < _state->files()->rowCount(); ++row) {
+            names.append(_state->files()
+                             ->data(_state->files()->index(row), SendBatchModel::NameRole)
+                             .toString());
+        }
+        return names;
+    }
+    QStringList fileNames() const
+    {
+        QStringList names;
+        for (const SendFile &file : _state->batch().files()) {
+            names.append(file.name);
+        }
+        return names;
     }
     QString statusText() const { return _state->progress().statusText(); }
     TransferStatus status() const { return _state->progress().status(); }
@@ -315,18 +339,24 @@ private Q_SLOTS:
                                 QUrl::fromLocalFile(path(QStringLiteral("Holiday"))),
                                 QUrl::fromLocalFile(paths[1]), QUrl::fromLocalFile(paths[0])});
         QCOMPARE(_state->fileCount(), 4);
-        QStringList names;
-        for (int row = 0; row < 4; ++row) {
-            names.append(_state->files()
-                             ->data(_state->files()->index(row), SendBatchModel::NameRole)
-                             .toString());
-        }
-        QCOMPARE(names, (QStringList{"f1.bin", "Holiday/2026/b.jpg", "Holiday/a.jpg", "f2.bin"}));
+        QCOMPARE(rowNames(), (QStringList{"f1.bin", "Holiday", "f2.bin"}));
+        QCOMPARE(fileNames(),
+                 (QStringList{"f1.bin", "Holiday/2026/b.jpg", "Holiday/a.jpg", "f2.bin"}));
         QCOMPARE(snacks.count(), 1);
         QCOMPARE(snacks.first().at(0).toString(),
                  QStringLiteral("Left out 1 entries that cannot be sent (unreadable, special or "
                                 "linking out of their folder): Holiday/pipe"));
         QCOMPARE(snacks.first().at(1).toBool(), true);
+
+        // The folder's row goes with all its files, and comes back with them.
+        QSignalSpy offers(_state.get(), &SendScreenState::undoOffered);
+        _state->removeFile(1);
+        QCOMPARE(fileNames(), (QStringList{"f1.bin", "f2.bin"}));
+        QCOMPARE(_state->totalSize(), formatBytes(12));
+        QCOMPARE(offers.last().first().toString(), QStringLiteral("\"Holiday\" removed"));
+        _state->undoRemoval();
+        QCOMPARE(rowNames(), (QStringList{"f1.bin", "Holiday", "f2.bin"}));
+        QCOMPARE(_state->fileCount(), 4);
     }
 
     // "Add Folder" asks the picker for a folder; the one chosen joins as its files.
@@ -340,8 +370,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !_state->isReadingFiles(); }, 5000));
         QVERIFY(_picker->folderAsked);
         QCOMPARE(_state->fileCount(), 2);
-        QCOMPARE(_state->files()->data(_state->files()->index(0), SendBatchModel::NameRole),
-                 QStringLiteral("Album/.a.jpg"));
+        QCOMPARE(rowNames(), QStringList{"Album"});
+        QCOMPARE(fileNames(), (QStringList{"Album/.a.jpg", "Album/inner/b.jpg"}));
         QVERIFY(choose({}));
         QVERIFY(!_picker->folderAsked);
     }
@@ -705,6 +735,104 @@ private Q_SLOTS:
         for (const QString &file : paths) {
             QVERIFY(!QFile::exists(file));
         }
+    }
+
+    // A folder whose send stopped part way is resumed in the same batch: the receiver keeps the
+    // rest in the folder it already made, byte for byte, and nothing twice. Choosing the folder
+    // again makes a new batch, which the receiver keeps apart.
+    void aResumedFolderLandsInOneFolder_data()
+    {
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<QString>("rowAfterStop");
+        // The receiver drops the second file as it comes.
+        QTest::newRow("the receiver cancels") << "receiver" << "failed 1 1";
+        // Resumed at once, while the cancelled connection of the first file still closes.
+        QTest::newRow("the sender cancels and resumes at once") << "sender" << "";
+    }
+    void aResumedFolderLandsInOneFolder()
+    {
+        QFETCH(QString, stop);
+        QFETCH(QString, rowAfterStop);
+        Receiver receiver(QStringLiteral("127.0.0.1"), _port, true);
+        QVERIFY(receiver.listening);
+        const QStringList names{"Album/a.bin", "Album/b.bin", "Album/inner/c.bin"};
+        QVERIFY(QDir(_app->homePath({})).mkpath(QStringLiteral("Album/inner")));
+        writeRandomFile(path(names[0]), 16'000'000, 1);
+        writeRandomFile(path(names[1]), 16'000'000, 2);
+        writeRandomFile(path(names[2]), 1000, 3);
+        _state->addDroppedUrls({QUrl::fromLocalFile(path(QStringLiteral("Album")))});
+        QCOMPARE(rowNames(), QStringList{"Album"});
+        _state->setManualIp(true);
+        _state->setIpText(QStringLiteral("127.0.0.1"));
+        const auto row = [this] {
+            const QModelIndex at = _state->files()->index(0);
+            const auto mark = at.data(SendBatchModel::MarkRole).value<FileMark>();
+            return QStringLiteral("%1 %2 %3")
+                .arg(mark == FileMark::Failed ? "failed"
+                     : mark == FileMark::Sent ? "sent"
+                                              : "other")
+                .arg(at.data(SendBatchModel::SentCountRole).toInt())
+                .arg(at.data(SendBatchModel::FailedCountRole).toInt());
+        };
+
+        bool stopped = false;
+        if (stop == QLatin1String("receiver")) {
+            QObject::connect(receiver.engine.get(), &TransferService::transferEvents, this,
+                             [&](const TransferEvent &event) {
+                                 if (!stopped && event.status == TransferStatus::transferring &&
+                                     event.currentIndex == 2) {
+                                     stopped = true;
+                                     receiver.engine->cancelReceive();
+                                 }
+                             });
+        } else {
+            QObject::connect(_app->engine.get(), &TransferService::transferEvents, this,
+                             [&](const TransferEvent &event) {
+                                 if (!stopped && event.direction == TransferDirection::send &&
+                                     event.status == TransferStatus::transferring) {
+                                     stopped = true;
+                                     _state->cancelTransfer();
+                                     _state->startTransfer();
+                                 }
+                             });
+        }
+        _state->startTransfer();
+        QVERIFY(waitForEnd(60000));
+        QVERIFY(stopped);
+        if (!rowAfterStop.isEmpty()) {
+            QCOMPARE(row(), rowAfterStop);
+            QCOMPARE(_state->unsentFilesCount(), 2);
+            _state->startTransfer();
+            QVERIFY(waitForEnd(60000));
+        }
+        QCOMPARE(status(), TransferStatus::completed);
+        QCOMPARE(row(), QStringLiteral("sent 3 0"));
+        QCOMPARE(_state->unsentFilesCount(), 0);
+
+        const auto received = [&] {
+            QStringList files;
+            const QDir folder(receiver.folder());
+            QDirIterator it(folder.path(), QDir::Files | QDir::Hidden,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                files.append(folder.relativeFilePath(it.next()));
+            }
+            files.sort();
+            return files;
+        };
+        QCOMPARE(received(), names);
+        for (const QString &name : names) {
+            QCOMPARE(fileHash(QDir(receiver.folder()).filePath(name)), fileHash(path(name)));
+        }
+
+        // The same folder chosen again is a new batch: it goes beside the first.
+        _state->clearAll();
+        _state->addDroppedUrls({QUrl::fromLocalFile(path(QStringLiteral("Album")))});
+        _state->startTransfer();
+        QVERIFY(waitForEnd(60000));
+        QCOMPARE(received(), (QStringList{"Album (1)/a.bin", "Album (1)/b.bin",
+                                          "Album (1)/inner/c.bin"} +
+                              names));
     }
 
     void emptyFilesEndCompletedWithAFullBar()

@@ -7,7 +7,8 @@
 #include <QStringList>
 
 // Which files of the batch each receiver has stored, so that resuming sends each receiver only
-// what it lacks. Files are the batch's ids. Pure: no I/O.
+// what it lacks, and the batch id it knows the batch by, so that it keeps the rest with them.
+// Files are the batch's ids. Pure: no I/O.
 class SendDeliveries {
 public:
     void record(const QString &address, quint64 file) { _stored[address].insert(file); }
@@ -18,10 +19,21 @@ public:
     QList<QList<int>> plans(const QStringList &addresses, const QList<quint64> &files) const;
     // How many of files at least one of the addresses lacks.
     int missing(const QStringList &addresses, const QList<quint64> &files) const;
-    void clear() { _stored.clear(); }
+    // Empty for an address not sent this batch yet.
+    QString batchIdOf(const QString &address) const { return _batchIds.value(address); }
+    void setBatchId(const QString &address, const QString &batchId)
+    {
+        _batchIds.insert(address, batchId);
+    }
+    void clear()
+    {
+        _stored.clear();
+        _batchIds.clear();
+    }
 
 private:
     QHash<QString, QSet<quint64>> _stored;
+    QHash<QString, QString> _batchIds;
 };
 
 // Four dot-separated groups of one to three digits; no range check.

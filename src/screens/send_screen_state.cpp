@@ -307,7 +307,7 @@ void SendScreenState::removeFile(int index)
     if (_isTransferring || index < 0 || index >= _files.count()) {
         return;
     }
-    const QString name = _files.rows().at(index).file.name;
+    const QString name = _files.rows().at(index).name();
     SendBatchModel::Removal removal = _files.removeAt(index);
     Q_EMIT batchChanged();
     Q_EMIT canStartChanged();
@@ -425,16 +425,26 @@ void SendScreenState::runTransfer(const QStringList &targets)
     _context->engine().stopDiscovery();
     _staleDevices.stop();
 
-    if (_run) {
-        // A cancelled run may still be finishing; it speaks to this screen no more.
-        disconnect(_run.get(), nullptr, this, nullptr);
+    // A cancelled run may still be finishing; it speaks to this screen no more.
+    const std::shared_ptr<SendRun> earlier = std::move(_run);
+    if (earlier) {
+        disconnect(earlier.get(), nullptr, this, nullptr);
     }
-    _run = SendRun::create(_context->engine(), files, targets, plans);
+    // Each receiver gets the rest under the batch id it already knows, so that it keeps the
+    // rest with what it has (in the same folder).
+    QStringList batchIds;
+    for (const QString &ip : targets) {
+        batchIds.append(_deliveries.batchIdOf(ip));
+    }
+    _run = SendRun::create(_context->engine(), files, targets, plans, batchIds);
+    for (qsizetype receiver = 0; receiver < targets.size(); ++receiver) {
+        _deliveries.setBatchId(targets[receiver], _run->batchIds().at(receiver));
+    }
     connect(_run.get(), &SendRun::fileStarting, this, &SendScreenState::onFileStarting);
     connect(_run.get(), &SendRun::fileEvent, this, &SendScreenState::onFileEvent);
     connect(_run.get(), &SendRun::fileFinished, this, &SendScreenState::onFileFinished);
     connect(_run.get(), &SendRun::finished, this, &SendScreenState::onRunFinished);
-    _run->start();
+    _run->start(earlier);
 }
 
 void SendScreenState::setMark(quint64 id, FileMark mark)

@@ -8,6 +8,7 @@ namespace {
 struct Walk {
     QString rootCanonical;
     QString rootParent;
+    QString root;
     FolderWalk result;
 
     QString nameOf(const QFileInfo &entry) const
@@ -25,7 +26,8 @@ struct Walk {
         result.files.append({.path = entry.absoluteFilePath(),
                              .name = nameOf(entry),
                              .size = size,
-                             .wireName = nameOf(entry)});
+                             .wireName = nameOf(entry),
+                             .folder = root});
     }
 
     void folder(const QString &path)
@@ -67,6 +69,7 @@ FolderWalk walkFolder(const QString &folder)
     const QFileInfo root(QDir::cleanPath(QDir(folder).absolutePath()));
     Walk walk{.rootCanonical = root.canonicalFilePath(),
               .rootParent = root.absolutePath(),
+              .root = root.absoluteFilePath(),
               .result = {}};
     if (root.fileName().isEmpty()) {
         // The file system's root: names start inside it.

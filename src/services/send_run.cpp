@@ -4,6 +4,7 @@
 #include "send_run_progress.h"
 #include "transfer_service.h"
 
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QFileInfo>
 #include <QTimer>
@@ -62,24 +63,30 @@ QList<QList<int>> wholeBatchFor(qsizetype receivers, qsizetype files)
 } // namespace
 
 std::shared_ptr<SendRun> SendRun::create(TransferService &engine, QList<SendFile> files,
-                                         QStringList addresses, QList<QList<int>> plans)
+                                         QStringList addresses, QList<QList<int>> plans,
+                                         QStringList batchIds)
 {
     if (plans.isEmpty()) {
         plans = wholeBatchFor(addresses.size(), files.size());
     }
     // The constructor is private, so make_shared cannot reach it.
     return std::shared_ptr<SendRun>(
-        new SendRun(engine, std::move(files), std::move(addresses), std::move(plans)));
+        new SendRun(engine, std::move(files), std::move(addresses), std::move(plans), batchIds));
 }
 
 SendRun::SendRun(TransferService &engine, QList<SendFile> files, QStringList addresses,
-                 QList<QList<int>> plans)
+                 QList<QList<int>> plans, const QStringList &batchIds)
     : _engine(engine)
     , _files(std::move(files))
     , _addresses(std::move(addresses))
     , _plans(std::move(plans))
 {
     Q_ASSERT(_plans.size() == _addresses.size());
+    for (int receiver = 0; receiver < _addresses.size(); ++receiver) {
+        const QString known = batchIds.value(receiver);
+        _batchIds.append(known.isEmpty() ? batchIdFor(receiver) : known);
+        _receiverByBatch[_batchIds.last()] = receiver;
+    }
     connect(&_engine, &TransferService::transferEvents, this, &SendRun::onEvent);
 }
 
@@ -92,9 +99,9 @@ QString SendRun::batchIdFor(int receiver)
     return QStringLiteral("%1-%2").arg(micros.count()).arg(receiver);
 }
 
-void SendRun::start()
+void SendRun::start(std::shared_ptr<SendRun> earlier)
 {
-    drive(shared_from_this());
+    drive(shared_from_this(), std::move(earlier));
 }
 
 void SendRun::cancel()
@@ -103,8 +110,12 @@ void SendRun::cancel()
     _engine.cancelTransfer();
 }
 
-QCoro::Task<> SendRun::drive(std::shared_ptr<SendRun> run)
+QCoro::Task<> SendRun::drive(std::shared_ptr<SendRun> run, std::shared_ptr<SendRun> earlier)
 {
+    if (earlier && !earlier->_ended) {
+        co_await qCoro(earlier.get(), &SendRun::finished);
+    }
+    earlier.reset();
     std::vector<QCoro::Task<bool>> tasks;
     for (int receiver = 0; receiver < run->_addresses.size(); ++receiver) {
         tasks.push_back(sendToReceiver(run, receiver));
@@ -113,6 +124,7 @@ QCoro::Task<> SendRun::drive(std::shared_ptr<SendRun> run)
     for (QCoro::Task<bool> &task : tasks) {
         allSent = co_await task && allSent;
     }
+    run->_ended = true;
     Q_EMIT run->finished(allSent && !run->_cancelled);
     // This may run inside the run's own event handler: let go on the next turn of the loop.
     QTimer::singleShot(0, [keep = std::move(run)] {});
@@ -120,8 +132,7 @@ QCoro::Task<> SendRun::drive(std::shared_ptr<SendRun> run)
 
 QCoro::Task<bool> SendRun::sendToReceiver(std::shared_ptr<SendRun> run, int receiver)
 {
-    const QString batchId = batchIdFor(receiver);
-    run->_receiverByBatch[batchId] = receiver;
+    const QString batchId = run->_batchIds[receiver];
     // The receiver hears of its own files only: positions count within its plan.
     const QList<int> plan = run->_plans[receiver];
     const int count = static_cast<int>(plan.size());

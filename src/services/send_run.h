@@ -22,6 +22,9 @@ struct SendFile {
     // The name the receiver is told, when it is not the file's own: a folder's file carries
     // its path inside the folder's parent.
     QString wireName{};
+    // The chosen folder the file was found in (empty for a file chosen by itself): its files
+    // show as one row.
+    QString folder{};
 
     static SendFile at(const QString &path);
     bool operator==(const SendFile &) const = default;
@@ -41,21 +44,27 @@ class SendRun : public QObject, public std::enable_shared_from_this<SendRun> {
 public:
     // plans: for each receiver, the indexes of the files it gets, in order; empty means every
     // receiver gets the whole batch.
+    // batchIds: for each receiver, the batch id it knows the batch by from an earlier run of the
+    // same batch (so that it keeps the rest with what it has); empty or missing ones are new.
     static std::shared_ptr<SendRun> create(TransferService &engine, QList<SendFile> files,
-                                           QStringList addresses, QList<QList<int>> plans = {});
+                                           QStringList addresses, QList<QList<int>> plans = {},
+                                           QStringList batchIds = {});
     ~SendRun() override;
 
     // "receiver-time": different for every receiver of every run.
     static QString batchIdFor(int receiver);
 
-    // Starts every receiver's task; finished() follows once all have ended.
-    void start();
+    // Starts every receiver's task, once earlier (when given) has ended: its last events may
+    // carry the batch ids this run uses again. finished() follows once all tasks have ended.
+    void start(std::shared_ptr<SendRun> earlier = {});
     // Every task stops before its next file; the engine closes the sends in flight.
     void cancel();
     bool isCancelled() const { return _cancelled; }
 
     const QList<SendFile> &files() const { return _files; }
     const QStringList &addresses() const { return _addresses; }
+    // The batch id each receiver is sent the batch under.
+    const QStringList &batchIds() const { return _batchIds; }
 
 Q_SIGNALS:
     // The receiver's task moves on to this file (indexes 0-based).
@@ -69,9 +78,9 @@ Q_SIGNALS:
 
 private:
     SendRun(TransferService &engine, QList<SendFile> files, QStringList addresses,
-            QList<QList<int>> plans);
+            QList<QList<int>> plans, const QStringList &batchIds);
 
-    static QCoro::Task<> drive(std::shared_ptr<SendRun> run);
+    static QCoro::Task<> drive(std::shared_ptr<SendRun> run, std::shared_ptr<SendRun> earlier);
     static QCoro::Task<bool> sendToReceiver(std::shared_ptr<SendRun> run, int receiver);
     void onEvent(const TransferEvent &event);
 
@@ -79,7 +88,10 @@ private:
     const QList<SendFile> _files;
     const QStringList _addresses;
     const QList<QList<int>> _plans;
+    QStringList _batchIds;
     bool _cancelled = false;
+    // Set as finished() goes out: a later run waits for nothing then.
+    bool _ended = false;
     std::map<QString, int> _receiverByBatch;
     struct OpenFile {
         int file;

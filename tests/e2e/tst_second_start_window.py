@@ -48,7 +48,7 @@ def files_and_refusals(desktop, app, home):
     for name in names:
         with open(os.path.join(home, name), "w") as file:
             file.write(name)
-    # A folder joins as its files; one with nothing to send is named.
+    # A folder joins as its files, shown as one row; one with nothing to send is named.
     os.makedirs(os.path.join(home, "a folder"))
     with open(os.path.join(home, "a folder", "inside.txt"), "w") as file:
         file.write("inside")
@@ -57,7 +57,7 @@ def files_and_refusals(desktop, app, home):
     # Relative paths, from the second start's own working folder.
     second_start(app, *names, "a folder", "an empty folder", "gone.txt", "a pipe", "/dev/null",
                  "file://otherhost/share/report.pdf", cwd=home)
-    for name in names + ["a folder/inside.txt"]:
+    for name in names + ["a folder"]:
         app.wait_for_control(name, roles=("label",))
     text = message_containing(app, "an empty folder", "gone.txt", "a pipe", "null",
                               "file://otherhost/share/report.pdf")

@@ -1,7 +1,8 @@
 """A folder sent from the window across two test hosts: a person presses "Add Folder" under the
 empty batch, opens the folder in the dialog and chooses it; its files (hidden ones and those of
-its subfolder included) join the batch with their paths, and one run delivers them to a
-skimlane-cli receiver, which keeps the folder's structure, byte for byte. With
+its subfolder included) join the batch as one row, which a screen reader hears with the folder's
+file count and size, and one run delivers them with their paths to a skimlane-cli receiver, which
+keeps the folder's structure, byte for byte; the row then says all were sent. With
 SKIMLANE_GALLERY_DIR set, the batch and the completed screen are kept as pictures there."""
 
 import os
@@ -54,13 +55,19 @@ def run(app_binary, home, hosts, desktop, names):
         app.wait_until_gone(*DIALOG)
 
         app.wait_for_control(f"Selected Files ({len(names)})", roles=("label",))
+        row = app.wait_for_control("Album", roles=("list item",))
+        assert row.description == "4 files, 1.8 MB, waiting", row.description
+        # One row for the folder: none for its files.
         for name in names:
-            app.wait_for_control(name, roles=("label",))
+            assert app.find(app.application(), name) is None, f"a row for {name}"
         desktop.keep_in_gallery("send-folder-batch", app)
 
         app.click(desktop, f"Start Share ({len(names)} files)", roles=("push button",))
         app.wait_for_control(f"All {len(names)} Files Sent Successfully!", roles=("label",),
                              timeout=60)
+        wait_for("the folder's row marked sent",
+                 lambda: getattr(app.find(app.application(), "Album", ("list item",)),
+                                 "description", None) == "4 files, 1.8 MB, sent")
         desktop.keep_in_gallery("send-folder-completed", app)
 
 

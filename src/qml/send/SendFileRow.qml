@@ -3,7 +3,8 @@ import Skimlane
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// One file of the batch: its icon and tint by mark, name, size and the trailing mark. A focus
+// One row of the batch, a file or a folder of files: its icon and tint by mark, name, size (a
+// folder's with its file count and how many were sent or failed) and the trailing mark. A focus
 // scope, so that the list's current row hands the keyboard on to its remove button.
 FocusScope {
     id: row
@@ -12,6 +13,10 @@ FocusScope {
     required property string name
     required property string size
     required property int mark
+    required property bool isFolder
+    required property int fileCount
+    required property int sentCount
+    required property int failedCount
     required property bool running
     // Room kept free at the trailing edge (for the list's scroll bar).
     property real trailingGap: 0
@@ -21,14 +26,27 @@ FocusScope {
                                 : mark === Transfer.Failed ? Theme.red
                                 : mark === Transfer.Sending ? Theme.cyan : Theme.indigo
 
+    readonly property string markText: I18n.tr(mark === Transfer.Sent ? "file_mark_sent"
+                                             : mark === Transfer.Failed ? "file_mark_failed"
+                                             : mark === Transfer.Sending ? "file_mark_sending"
+                                             : "file_mark_waiting")
+    // A folder's count and size, then how far its files got when that is not all or nothing.
+    readonly property var details: {
+        if (!isFolder)
+            return [size]
+        const parts = [I18n.tr("request_file_count", [["count", fileCount]]), size]
+        if (sentCount > 0 && sentCount < fileCount)
+            parts.push(I18n.tr("folder_files_sent", [["sent", sentCount], ["count", fileCount]]))
+        if (failedCount > 0)
+            parts.push(I18n.tr("folder_files_failed", [["count", failedCount]]))
+        return parts
+    }
+
     implicitHeight: Theme.mainButtonHeight
     // Where the keyboard is when the list has it, whether or not the row has a button.
     Accessible.role: Accessible.ListItem
     Accessible.name: row.name
-    Accessible.description: I18n.tr(row.mark === Transfer.Sent ? "file_mark_sent"
-                                   : row.mark === Transfer.Failed ? "file_mark_failed"
-                                   : row.mark === Transfer.Sending ? "file_mark_sending"
-                                   : "file_mark_waiting")
+    Accessible.description: isFolder ? details.concat([markText]).join(", ") : markText
 
     Rectangle {
         anchors { fill: parent; rightMargin: row.trailingGap }
@@ -43,7 +61,7 @@ FocusScope {
         anchors { fill: parent; leftMargin: Theme.spacingM; rightMargin: row.trailingGap + Theme.spacingXs }
         spacing: Theme.spacingM
         AppIcon {
-            name: "insert_drive_file"
+            name: row.isFolder ? "folder" : "insert_drive_file"
             color: row.tint
         }
         ColumnLayout {
@@ -59,7 +77,9 @@ FocusScope {
             }
             PlainLabel {
                 Layout.fillWidth: true
-                text: row.size
+                text: row.details.join(" · ")
+                elide: Text.ElideRight
+                maximumLineCount: 1
                 font.pixelSize: Theme.fontCaption
                 color: Theme.textSecondary
                 horizontalAlignment: Text.AlignLeft
@@ -111,9 +131,7 @@ FocusScope {
         Item {
             Accessible.role: Accessible.Graphic
             Accessible.name: row.name
-            Accessible.description: I18n.tr(row.mark === Transfer.Sent ? "file_mark_sent"
-                                           : row.mark === Transfer.Failed ? "file_mark_failed"
-                                           : "file_mark_waiting")
+            Accessible.description: row.markText
             AppIcon {
                 anchors.centerIn: parent
                 size: Theme.iconSmall

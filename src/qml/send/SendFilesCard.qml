@@ -124,7 +124,7 @@ Rectangle {
                 GridLayout {
                     id: batchHeader
                     Layout.fillWidth: true
-                    columns: width >= heading.implicitWidth + actions.implicitWidth + columnSpacing
+                    columns: width >= heading.implicitWidth + actions.lineWidth + columnSpacing
                              ? 2 : 1
                     columnSpacing: Theme.spacingXs
                     rowSpacing: 0
@@ -141,18 +141,28 @@ Rectangle {
                     }
                     Loader {
                         id: actions
+                        // The buttons on one line; under the heading they wrap where even that
+                        // line is too narrow (a long language at the narrowest window).
+                        readonly property real lineWidth: item ? item.lineWidth : 0
                         active: !card.send.isTransferring
                         visible: active
+                        Layout.fillWidth: batchHeader.columns === 1
                         Layout.alignment: batchHeader.columns > 1 ? Qt.AlignRight : Qt.AlignLeft
-                        sourceComponent: RowLayout {
+                        sourceComponent: Flow {
+                            readonly property real lineWidth: addFileButton.implicitWidth
+                                                              + addFolderButton.implicitWidth
+                                                              + clearAllButton.implicitWidth
+                                                              + 2 * spacing
                             spacing: Theme.spacingXs
                             TextIconButton {
+                                id: addFileButton
                                 iconName: "add"
                                 text: I18n.tr("add_file")
                                 textColor: Theme.cyan
                                 onClicked: card.send.pickFiles()
                             }
                             TextIconButton {
+                                id: addFolderButton
                                 objectName: "addFolderButton"
                                 iconName: "create_new_folder"
                                 text: I18n.tr("add_folder")
@@ -160,6 +170,7 @@ Rectangle {
                                 onClicked: card.send.pickFolder()
                             }
                             TextIconButton {
+                                id: clearAllButton
                                 objectName: "clearAllButton"
                                 iconName: "delete_sweep"
                                 text: I18n.tr("clear_all")
