@@ -238,17 +238,16 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
 
         // Counts what the kernel took. Still running while the confirmation is awaited: a
         // receiver that holds the data unread is waited for as visibly as one that takes none.
-        ProgressPacer pacer(size, _config.stallNotice, socket,
-                            [&](qint64 done, double speed, bool stalled) {
-                                emitEvent(event(TransferStatus::transferring, size,
-                                                size > 0 ? static_cast<double>(done) /
-                                                               static_cast<double>(size)
-                                                         : 0.0,
-                                                speed,
-                                                stalled ? QString(transferStalledMessage)
-                                                        : QString()));
-                            });
-        const auto reportProgress = [&pacer](qint64 sent) { pacer.moved(sent); };
+        ProgressPacer pacer(
+            size, _config.stallNotice, socket, [&](qint64 done, double speed, bool stalled) {
+                emitEvent(
+                    event(TransferStatus::transferring, size,
+                          size > 0 ? static_cast<double>(done) / static_cast<double>(size) : 0.0,
+                          speed, stalled ? QString(transferStalledMessage) : QString()));
+            });
+        const auto reportProgress = [&pacer](qint64 sent) {
+            pacer.moved(sent);
+        };
 #if defined(Q_OS_LINUX)
         const qint64 sent =
             co_await streamFile(socket, file, size, _config.stallTimeout, reportProgress);
@@ -294,8 +293,8 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
         pacer.stop();
         co_await closeGracefully(socket, _config.stallTimeout);
         emitEvent(event(TransferStatus::completed, size, 1.0));
-        store().record(HistoryRows::sent(filePath, targetAddress, _peerNames.nameAt(targetAddress),
-                                         batch, size, {}, false));
+        store().recordSoon(HistoryRows::sent(
+            filePath, targetAddress, _peerNames.nameAt(targetAddress), batch, size, {}, false));
     } catch (const TransferError &error) {
         // An attempt ended by the cancel fails with no other word than that.
         const QString text = _cancelledConnects.contains(socket)
@@ -303,8 +302,8 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
                                  : error.text();
         qInfo().noquote() << QLatin1String("Desktop send error: ") + text;
         emitEvent(event(TransferStatus::error, 0, 0.0, 0.0, text));
-        store().record(HistoryRows::sent(filePath, targetAddress, _peerNames.nameAt(targetAddress),
-                                         batch, QFileInfo(filePath).size(), text,
-                                         _cancelledSends.remove(socket)));
+        store().recordSoon(
+            HistoryRows::sent(filePath, targetAddress, _peerNames.nameAt(targetAddress), batch,
+                              QFileInfo(filePath).size(), text, _cancelledSends.remove(socket)));
     }
 }

@@ -15,11 +15,11 @@
 #include <QVariant>
 
 #include <array>
-#include <vector>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -36,6 +36,10 @@ constexpr int sqliteCantOpen = 14;
 constexpr int sqliteNotADatabase = 26;
 
 constexpr QLatin1String defaultFolderImported{"default_folder_imported"};
+// How long a row may wait for the ones after it, and how many may wait: a fifth of a second of
+// history at most, and one transaction for hundreds of small files.
+constexpr auto pendingDelay = 200ms;
+constexpr qsizetype maxPendingRows = 1000;
 // Folder entries read between two turns of the event loop during the import.
 constexpr int entriesPerTurn = 256;
 
@@ -115,9 +119,8 @@ QString errorText(const QSqlError &error)
 // "path.unreadable-20240101-120000", then "-2", "-3"... when taken.
 QString asideName(const QString &file)
 {
-    const QString stem =
-        file + QStringLiteral(".unreadable-") +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stem = file + QStringLiteral(".unreadable-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString candidate = stem;
     for (int n = 2; QFileInfo(candidate).exists() || QFileInfo(candidate).isSymLink(); ++n) {
         candidate = stem + QLatin1Char('-') + QString::number(n);
@@ -181,6 +184,9 @@ void bindReceived(QSqlQuery &query, const StoredFile &file)
 TransferStore::TransferStore(QString file, QObject *parent)
     : QObject(parent)
 {
+    _pendingTimer.setSingleShot(true);
+    _pendingTimer.setInterval(pendingDelay);
+    connect(&_pendingTimer, &QTimer::timeout, this, &TransferStore::writePending);
     if (file.isEmpty()) {
         openInMemory();
         return;
@@ -188,8 +194,8 @@ TransferStore::TransferStore(QString file, QObject *parent)
     if (!QDir().mkpath(QFileInfo(file).absolutePath())) {
         openInMemory();
         report({.kind = StoreProblem::Kind::inMemory,
-                .detail = QStringLiteral("cannot create folder %1")
-                              .arg(QFileInfo(file).absolutePath())});
+                .detail =
+                    QStringLiteral("cannot create folder %1").arg(QFileInfo(file).absolutePath())});
         return;
     }
     if (const std::optional<Failure> failure = openFile(file)) {
@@ -199,6 +205,7 @@ TransferStore::TransferStore(QString file, QObject *parent)
 
 TransferStore::~TransferStore()
 {
+    writePending();
     close();
 }
 
@@ -281,9 +288,9 @@ std::optional<TransferStore::Failure> TransferStore::migrate()
     const int version = query.value(0).toInt();
     if (version > schemaVersion) {
         query.exec(QStringLiteral("ROLLBACK"));
-        return Failure{.text = QStringLiteral("it was made by a newer version (schema %1)")
-                                   .arg(version),
-                       .newer = true};
+        return Failure{
+            .text = QStringLiteral("it was made by a newer version (schema %1)").arg(version),
+            .newer = true};
     }
     for (int step = version; step < schemaVersion; ++step) {
         for (const char *statement : migrations[static_cast<std::size_t>(step)]) {
@@ -366,6 +373,7 @@ TransferStore::write(const std::function<std::optional<Failure>()> &attempt)
 
 bool TransferStore::recordReceived(const StoredFile &file)
 {
+    writePending();
     const std::optional<Failure> failure = write([&] { return insertReceived(file); });
     if (failure) {
         report({.kind = StoreProblem::Kind::notRecorded,
@@ -376,12 +384,13 @@ bool TransferStore::recordReceived(const StoredFile &file)
     return true;
 }
 
-std::optional<TransferStore::Failure> TransferStore::insert(const HistoryEntry &entry)
+std::optional<TransferStore::Failure> TransferStore::insertRow(const HistoryEntry &entry)
 {
     QSqlQuery query(_db);
-    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        return rolledBack(query);
-    }
+    const auto failed = [&query] {
+        return Failure{.code = primaryCode(query.lastError()),
+                       .text = errorText(query.lastError())};
+    };
     query.prepare(QStringLiteral(
         "INSERT INTO transfers (time, direction, result, error, peer_name, peer_address,"
         " batch_id, file_name, path, size) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -389,7 +398,9 @@ std::optional<TransferStore::Failure> TransferStore::insert(const HistoryEntry &
     query.addBindValue(HistoryNames::direction(entry.direction));
     query.addBindValue(HistoryNames::result(entry.result));
     // A null text would be bound as NULL.
-    const auto text = [](const QString &value) { return value.isNull() ? QString(u""_s) : value; };
+    const auto text = [](const QString &value) {
+        return value.isNull() ? QString(u""_s) : value;
+    };
     query.addBindValue(text(entry.error));
     query.addBindValue(entry.peerName);
     query.addBindValue(entry.peerAddress);
@@ -398,7 +409,7 @@ std::optional<TransferStore::Failure> TransferStore::insert(const HistoryEntry &
     query.addBindValue(text(entry.path));
     query.addBindValue(entry.size);
     if (!query.exec()) {
-        return rolledBack(query);
+        return failed();
     }
     if (entry.fileName.isEmpty()) {
         query.prepare(QStringLiteral(
@@ -406,7 +417,30 @@ std::optional<TransferStore::Failure> TransferStore::insert(const HistoryEntry &
             " WHERE file_name = '' ORDER BY id DESC LIMIT 1 OFFSET ?)"));
         query.addBindValue(maxRequestRows);
         if (!query.exec()) {
-            return rolledBack(query);
+            return failed();
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<TransferStore::Failure> TransferStore::insert(const HistoryEntry &entry)
+{
+    return insertAll({entry});
+}
+
+std::optional<TransferStore::Failure> TransferStore::insertAll(const QList<Row> &rows)
+{
+    QSqlQuery query(_db);
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        return rolledBack(query);
+    }
+    for (const Row &row : rows) {
+        const std::optional<Failure> failure = std::holds_alternative<StoredFile>(row)
+                                                   ? insertReceived(std::get<StoredFile>(row))
+                                                   : insertRow(std::get<HistoryEntry>(row));
+        if (failure) {
+            query.exec(QStringLiteral("ROLLBACK"));
+            return failure;
         }
     }
     if (!query.exec(QStringLiteral("COMMIT"))) {
@@ -415,21 +449,73 @@ std::optional<TransferStore::Failure> TransferStore::insert(const HistoryEntry &
     return std::nullopt;
 }
 
+void TransferStore::queue(Row row)
+{
+    _pending.append(std::move(row));
+    if (_pending.size() >= maxPendingRows) {
+        writePending();
+    } else if (!_pendingTimer.isActive()) {
+        _pendingTimer.start();
+    }
+}
+
+void TransferStore::recordReceivedSoon(const StoredFile &file)
+{
+    queue(file);
+}
+
+void TransferStore::recordSoon(const HistoryEntry &entry)
+{
+    queue(entry);
+}
+
+void TransferStore::writePending()
+{
+    _pendingTimer.stop();
+    if (_pending.isEmpty()) {
+        return;
+    }
+    const QList<Row> rows = std::exchange(_pending, {});
+    const std::optional<Failure> failure = write([&] { return insertAll(rows); });
+    if (!failure) {
+        recorded();
+        return;
+    }
+    bool history = false;
+    for (const Row &row : rows) {
+        if (const StoredFile *file = std::get_if<StoredFile>(&row)) {
+            report({.kind = StoreProblem::Kind::notRecorded,
+                    .detail = failure->text,
+                    .fileName = file->fileName});
+        } else {
+            history = true;
+        }
+    }
+    if (history) {
+        tellHistoryFailure(*failure);
+    }
+}
+
 bool TransferStore::record(const HistoryEntry &entry)
 {
+    writePending();
     const std::optional<Failure> failure = write([&] { return insert(entry); });
     if (!failure) {
         recorded();
         return true;
     }
+    tellHistoryFailure(*failure);
+    return false;
+}
+
+void TransferStore::tellHistoryFailure(const Failure &failure)
+{
     if (!_historyFailureTold) {
         _historyFailureTold = true;
-        report({.kind = StoreProblem::Kind::historyNotRecorded,
-                .detail = failure->text});
+        report({.kind = StoreProblem::Kind::historyNotRecorded, .detail = failure.text});
     } else {
-        qInfo().noquote() << QStringLiteral("Transfer record: %1").arg(failure->text);
+        qInfo().noquote() << QStringLiteral("Transfer record: %1").arg(failure.text);
     }
-    return false;
 }
 
 void TransferStore::recorded()
@@ -439,6 +525,7 @@ void TransferStore::recorded()
 
 QList<HistoryEntry> TransferStore::history(int count, int offset)
 {
+    writePending();
     QSqlQuery query(_db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral(
@@ -474,6 +561,7 @@ QList<HistoryEntry> TransferStore::history(int count, int offset)
 
 bool TransferStore::change(const QString &sql, const QVariantList &values)
 {
+    writePending();
     QSqlQuery query(_db);
     bool ok = query.exec(QStringLiteral("BEGIN IMMEDIATE"));
     if (ok) {
@@ -527,6 +615,7 @@ bool TransferStore::hideAll()
 
 QList<StoredFile> TransferStore::newestReceived(int count, int offset)
 {
+    writePending();
     QSqlQuery query(_db);
     query.setForwardOnly(true);
     query.prepare(selectColumns + QLatin1String("WHERE ") + receivedFiles +
@@ -548,6 +637,7 @@ QList<StoredFile> TransferStore::newestReceived(int count, int offset)
 
 std::optional<StoredFile> TransferStore::newestReceivedAt(const QString &path)
 {
+    writePending();
     QSqlQuery query(_db);
     query.setForwardOnly(true);
     query.prepare(selectColumns + QLatin1String("WHERE ") + receivedFiles +
@@ -583,11 +673,11 @@ QCoro::Task<> TransferStore::importOnce(QString folder)
             if (!FileNames::isTemporaryName(info.fileName())) {
                 if (const std::optional<FileIdentity> identity =
                         FileIdentity::of(info.absoluteFilePath())) {
-                    found.append({.time = QDateTime::fromMSecsSinceEpoch(identity->modifiedNs /
-                                                                         1'000'000),
-                                  .fileName = info.fileName(),
-                                  .path = info.absoluteFilePath(),
-                                  .identity = *identity});
+                    found.append(
+                        {.time = QDateTime::fromMSecsSinceEpoch(identity->modifiedNs / 1'000'000),
+                         .fileName = info.fileName(),
+                         .path = info.absoluteFilePath(),
+                         .identity = *identity});
                 }
             }
             if (read % entriesPerTurn == 0) {
