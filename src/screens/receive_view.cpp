@@ -61,8 +61,8 @@ ReceiveEventEffect applyReceiveEvent(ReceiveView &view, const TransferEvent &eve
     if (event.status == TransferStatus::transferring) {
         view.flowingRequest = event.request;
     }
-    view.waiting =
-        event.status == TransferStatus::transferring && event.message == transferStalledMessage;
+    view.waiting = event.status == TransferStatus::transferring &&
+                   event.message == transferStalledMessage;
     if (!event.batchId.isEmpty()) {
         if (event.batchId != view.currentBatchId) {
             view.currentBatchId = event.batchId;

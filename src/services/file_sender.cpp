@@ -238,16 +238,17 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
 
         // Counts what the kernel took. Still running while the confirmation is awaited: a
         // receiver that holds the data unread is waited for as visibly as one that takes none.
-        ProgressPacer pacer(
-            size, _config.stallNotice, socket, [&](qint64 done, double speed, bool stalled) {
-                emitEvent(
-                    event(TransferStatus::transferring, size,
-                          size > 0 ? static_cast<double>(done) / static_cast<double>(size) : 0.0,
-                          speed, stalled ? QString(transferStalledMessage) : QString()));
-            });
-        const auto reportProgress = [&pacer](qint64 sent) {
-            pacer.moved(sent);
-        };
+        ProgressPacer pacer(size, _config.stallNotice, socket,
+                            [&](qint64 done, double speed, bool stalled) {
+                                emitEvent(event(TransferStatus::transferring, size,
+                                                size > 0 ? static_cast<double>(done) /
+                                                               static_cast<double>(size)
+                                                         : 0.0,
+                                                speed,
+                                                stalled ? QString(transferStalledMessage)
+                                                        : QString()));
+                            });
+        const auto reportProgress = [&pacer](qint64 sent) { pacer.moved(sent); };
 #if defined(Q_OS_LINUX)
         const qint64 sent =
             co_await streamFile(socket, file, size, _config.stallTimeout, reportProgress);

@@ -330,12 +330,15 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                                  .accepted = true};
         };
         emitEvent(progressEvent(0.0, 0.0));
-        ProgressPacer pacer(
-            size, _config.stallNotice, connection, [&](qint64 done, double speed, bool stalled) {
-                emitEvent(progressEvent(
-                    size > 0 ? static_cast<double>(done) / static_cast<double>(size) : 0.0, speed,
-                    stalled ? QString(transferStalledMessage) : QString()));
-            });
+        ProgressPacer pacer(size, _config.stallNotice, connection,
+                            [&](qint64 done, double speed, bool stalled) {
+                                emitEvent(progressEvent(
+                                    size > 0 ? static_cast<double>(done) /
+                                                   static_cast<double>(size)
+                                             : 0.0,
+                                    speed,
+                                    stalled ? QString(transferStalledMessage) : QString()));
+                            });
 
         qint64 received = 0;
         qint64 floorMark = 0;
@@ -376,8 +379,8 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
 
         // Whole and on disk before the sender hears so: it may delete its copy on this byte.
         const QString storedPath = file.commit();
-        // Recorded before the sender hears of it: ours from now on, to list and to delete (the row
-        // reaches the file with the next ones, within a moment).
+        // Recorded before the sender hears of it: ours from now on, to list and to delete (the
+        // row reaches the file with the next ones, within a moment).
         store().recordReceivedSoon({.time = QDateTime::currentDateTimeUtc(),
                                     .peerName = senderName,
                                     .peerAddress = QHostAddress(peer).toString(),
@@ -489,10 +492,11 @@ QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, i
         emitEvent(RequestEvents::encode(connectingEvent(RequestEvents::Kind::ended)));
     }
     if (answer != Answer::accepted) {
-        const HistoryEntry::Result result = answered ? HistoryEntry::Result::refused
-                                            : connection->state() == QAbstractSocket::ConnectedState
-                                                ? HistoryEntry::Result::timedOut
-                                                : HistoryEntry::Result::ended;
+        const HistoryEntry::Result result =
+            answered ? HistoryEntry::Result::refused
+            : connection->state() == QAbstractSocket::ConnectedState
+                ? HistoryEntry::Result::timedOut
+                : HistoryEntry::Result::ended;
         store().record(HistoryRows::request(senderName, senderAddress,
                                             {batchId, batchCount, currentIndex}, result));
     }

@@ -15,11 +15,11 @@
 #include <QVariant>
 
 #include <array>
+#include <vector>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -119,8 +119,9 @@ QString errorText(const QSqlError &error)
 // "path.unreadable-20240101-120000", then "-2", "-3"... when taken.
 QString asideName(const QString &file)
 {
-    const QString stem = file + QStringLiteral(".unreadable-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stem =
+        file + QStringLiteral(".unreadable-") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString candidate = stem;
     for (int n = 2; QFileInfo(candidate).exists() || QFileInfo(candidate).isSymLink(); ++n) {
         candidate = stem + QLatin1Char('-') + QString::number(n);
@@ -194,8 +195,8 @@ TransferStore::TransferStore(QString file, QObject *parent)
     if (!QDir().mkpath(QFileInfo(file).absolutePath())) {
         openInMemory();
         report({.kind = StoreProblem::Kind::inMemory,
-                .detail =
-                    QStringLiteral("cannot create folder %1").arg(QFileInfo(file).absolutePath())});
+                .detail = QStringLiteral("cannot create folder %1")
+                              .arg(QFileInfo(file).absolutePath())});
         return;
     }
     if (const std::optional<Failure> failure = openFile(file)) {
@@ -288,9 +289,9 @@ std::optional<TransferStore::Failure> TransferStore::migrate()
     const int version = query.value(0).toInt();
     if (version > schemaVersion) {
         query.exec(QStringLiteral("ROLLBACK"));
-        return Failure{
-            .text = QStringLiteral("it was made by a newer version (schema %1)").arg(version),
-            .newer = true};
+        return Failure{.text = QStringLiteral("it was made by a newer version (schema %1)")
+                                   .arg(version),
+                       .newer = true};
     }
     for (int step = version; step < schemaVersion; ++step) {
         for (const char *statement : migrations[static_cast<std::size_t>(step)]) {
@@ -398,9 +399,7 @@ std::optional<TransferStore::Failure> TransferStore::insertRow(const HistoryEntr
     query.addBindValue(HistoryNames::direction(entry.direction));
     query.addBindValue(HistoryNames::result(entry.result));
     // A null text would be bound as NULL.
-    const auto text = [](const QString &value) {
-        return value.isNull() ? QString(u""_s) : value;
-    };
+    const auto text = [](const QString &value) { return value.isNull() ? QString(u""_s) : value; };
     query.addBindValue(text(entry.error));
     query.addBindValue(entry.peerName);
     query.addBindValue(entry.peerAddress);
