@@ -32,8 +32,9 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     int count() const { return static_cast<int>(_records.size()); }
-    // Records of the same generation only grow: the new ones are inserted. Another generation
-    // replaces every row.
+    // Records of the same generation only grow, and the new ones are inserted; fewer records or
+    // another generation replace every row. Each time the list starts afresh it must be shown
+    // (empty, or with another generation) before it grows again.
     void setRecords(const QList<ReceivedRecord> &records, quint64 generation);
     // What a record without a name shows, in the current language.
     void setUnnamedText(const QString &text);

@@ -114,13 +114,8 @@ ReceiveView withoutBatchFiles(const ReceiveView &view)
 
 void resetForNextTransfer(ReceiveView &view)
 {
-    // Counted on, so that whoever holds the old list sees it go.
-    const quint64 revision = view.batchRevision + 1;
-    const quint64 generation = view.batchGeneration + 1;
     view = ReceiveView{};
     view.status = TransferStatus::serverStarted;
-    view.batchRevision = revision;
-    view.batchGeneration = generation;
 }
 
 void endCancelledTransfer(ReceiveView &view)
