@@ -326,8 +326,17 @@ private Q_SLOTS:
 
         NameFlood flood(network, 1, 300, 5);
         QVERIFY(flood.isBound());
-        // Long enough for the flood alone to fill the whole table.
-        QTest::qWait(1200);
+        const auto floodNamesHeard = [&] {
+            qsizetype heard = 0;
+            for (const HostProcess::Line &line : discovery.lines()) {
+                const QJsonObject device = jsonOf(line.text);
+                heard += device.value(QStringLiteral("event")).toString() == QLatin1String("found") &&
+                         device.value(QStringLiteral("address")).toString() == network.address(1);
+            }
+            return heard;
+        };
+        // The flood alone fills the whole table first, however long a busy machine takes.
+        QTRY_VERIFY_WITH_TIMEOUT(floodNamesHeard() >= 256, 15000);
         const qint64 started = _clock.elapsed();
         HostProcess receiver(network, 2, QStringLiteral("real one"), receive(), _clock);
         const std::optional<HostProcess::Line> found =
@@ -338,16 +347,6 @@ private Q_SLOTS:
         QCOMPARE(jsonOf(found->text).value(QStringLiteral("name")).toString(),
                  QStringLiteral("real one"));
 
-        qsizetype floodNamesBefore = 0;
-        for (const HostProcess::Line &line : discovery.lines()) {
-            const QJsonObject device = jsonOf(line.text);
-            if (line.atMs <= started &&
-                device.value(QStringLiteral("event")).toString() == QLatin1String("found") &&
-                device.value(QStringLiteral("address")).toString() == network.address(1)) {
-                ++floodNamesBefore;
-            }
-        }
-        QVERIFY2(floodNamesBefore >= 256, QByteArray::number(floodNamesBefore));
         QVERIFY2(found->atMs - started <= 2000, QByteArray::number(found->atMs - started));
         QVERIFY(flood.isRunning());
     }

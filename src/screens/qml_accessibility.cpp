@@ -70,8 +70,14 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         switch (kind) {
-        case QAccessible::Name:
-            return attachedProperty(item(), "name").toString();
+        case QAccessible::Name: {
+            const QString name = attachedProperty(item(), "name").toString();
+            // A menu is named by its title, which Qt's menus never pass on to their popup.
+            const QObject *const popup = item()->parent();
+            return name.isEmpty() && popup && popup->inherits("QQuickMenu")
+                       ? popup->property("title").toString()
+                       : name;
+        }
         case QAccessible::Description:
             return attachedProperty(item(), "description").toString();
         default:

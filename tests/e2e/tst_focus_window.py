@@ -180,10 +180,15 @@ def main(app_binary, cli_binary):
             key("shift+Tab")
         key("Return")
         app.wait_for_control("Menu", roles=("dialog",))
-        # Every row shows as the keys reach it. The sheet leaves the keys on Menu when it opens,
-        # and its Close comes after the rows: the order is not checked here.
-        key("Tab")
-        walk(app, "Menu sheet", in_order=False)
+        # Every row shows as the keys reach it. Close reads first (a screen reader's review
+        # follows the tree), and Tab meets it between the last row and the first.
+        sheet = walk(app, "Menu sheet")
+        assert sheet[-1] == "Close", f"the menu sheet's Tab order: {sheet}"
+        dialog = app.find(app.application(), "Menu", ("dialog",))
+        close = app.find(dialog, "Close", ("push button",))
+        first_row = app.find(dialog, "Language")
+        assert path(close) < path(first_row), \
+            f"Close at {path(close)} reads after the first row at {path(first_row)}"
         key("Escape")
         app.wait_until_gone("Menu", roles=("dialog",))
         wait_for("the keys back on Menu", lambda: focused_name(app) == "Menu")

@@ -72,9 +72,19 @@ class Walk:
 
     def tab(self, hears=()):
         """One Tab: the stop it lands on has a name, and Orca speaks it."""
+        mark = self.orca.mark()
         spoken = self.press("Tab", hears=hears)
         stop = wait_for("a control with the keys", lambda: focused(self.app))
         assert stop[0].strip(), f"an unnamed stop ({stop[1]}); Orca said: {spoken}"
+        if stop[0] not in spoken:
+            # A bar's progress told just before may come first; the stop's own words follow.
+            try:
+                spoken = " ".join(self.orca.wait_for_speech(
+                    f"'{stop[0]}' after Tab", lambda text: stop[0] in text, mark))
+                self.log[-1] = f"Tab: {spoken}"
+                self.last = spoken
+            except AssertionError:
+                pass
         return stop, spoken
 
     def tab_to(self, name, role=None, limit=40):
@@ -210,6 +220,7 @@ def walk_all(app, orca, tr, hosts, cli_binary, window_files, outgoing, sent, log
     send_screen(app, walk, tr, hosts, window_files)
     receive_screen(app, walk, tr, hosts, cli_binary, outgoing, sent)
     received_rows(app, walk, tr, sent)
+    history_and_name(walk, tr, sent)
 
 
 def at_start(app, orca, tr, log):
@@ -372,7 +383,34 @@ def received_rows(app, walk, tr, sent):
                                   node.getRoleName() in ("popup menu", "menu") and showing(node))
     walk.log.append(f"the row's menu on the bus: {menu.getRoleName()} {menu.name!r}"
                     if menu else "the row's menu on the bus: none")
+    assert menu is not None and menu.name == more, \
+        f"the row's menu on the bus: {menu.getRoleName() + ' ' + repr(menu.name) if menu else None}"
     walk.press("Escape", hears=(more,), what="Escape on the row's menu")
+
+
+def history_and_name(walk, tr, sent):
+    """From the menu: the History sheet (its rows and their buttons named and spoken, the files
+    received earlier among them) and the device name dialog (its field named, its buttons
+    reached); Escape leaves each with the keys back on Menu."""
+    walk.tab_to(tr("menu"), "push button")
+    walk.press("Return", hears=(tr("menu"), tr("language")), what="Return on Menu")
+    walk.tab_to(tr("history"))
+    walk.press("Return", hears=(tr("history"),), what="Return on History")
+    heard = " ".join(spoken for _, spoken in walk.cycle())
+    for text in (tr("clear_history"), tr("close"), tr("open_folder"),
+                 tr("remove_from_history"), *sent):
+        assert text in heard, f"History: '{text}' never heard; heard: {heard}"
+    walk.press("Escape", hears=(tr("menu"),), what="Escape on History")
+
+    walk.press("Return", hears=(tr("menu"), tr("language")), what="Return on Menu again")
+    walk.tab_to(tr("device_name"))
+    walk.press("Return", hears=(tr("device_name"),), what="Return on Device Name")
+    assert focused(walk.app) == (tr("device_name"), "text"), \
+        f"the name dialog opens with the keys on {focused(walk.app)}"
+    heard = " ".join(spoken for _, spoken in walk.cycle())
+    for text in (tr("cancel"), tr("save")):
+        assert text in heard, f"the name dialog: '{text}' never heard; heard: {heard}"
+    walk.press("Escape", hears=(tr("menu"),), what="Escape on the name dialog")
 
 
 if __name__ == "__main__":

@@ -45,11 +45,16 @@ Dialog {
             color: Theme.surface
         }
     }
+    // The keys move in as the sheet starts to show, deferred past the popup giving them back to
+    // the control that had them when it last closed: readers would speak that one first.
     onAboutToShow: {
         const focused = parent ? parent.Window.activeFocusItem : null
         openedByKeys = !!focused && focused.visualFocus === true
+        Qt.callLater(sheet.placeKeys)
     }
-    onOpened: {
+    function placeKeys() {
+        if (!visible)
+            return
         const reason = openedByKeys ? Qt.TabFocusReason : Qt.OtherFocusReason
         let target = initialFocusItem
         if (!target) {
@@ -70,27 +75,36 @@ Dialog {
         enabled: sheet.opened
         onActivated: sheet.close()
     }
-    header: SheetHeader {
-        id: sheetHeader
-        title: sheet.title
-        onCloseClicked: sheet.close()
-    }
-    contentItem: Flickable {
-        id: sheetFlick
-        LayoutMirroring.enabled: AppContext.rightToLeft
-        LayoutMirroring.childrenInherit: true
-        implicitHeight: body.implicitHeight + Theme.spacingXl
-        contentHeight: body.implicitHeight + Theme.spacingXl
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+    // The header is part of the content, not the dialog's own header: the keys then meet Close
+    // first, in reading order, as the dialog's header would come after the rows.
+    header: null
+    contentItem: ColumnLayout {
+        spacing: 0
+        SheetHeader {
+            id: sheetHeader
+            Layout.fillWidth: true
+            title: sheet.title
+            onCloseClicked: sheet.close()
+        }
+        Flickable {
+            id: sheetFlick
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            LayoutMirroring.enabled: AppContext.rightToLeft
+            LayoutMirroring.childrenInherit: true
+            implicitHeight: body.implicitHeight + Theme.spacingXl
+            contentHeight: body.implicitHeight + Theme.spacingXl
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
 
-        FocusFollower { flickable: sheetFlick }
-        ColumnLayout {
-            id: body
-            x: Theme.cardPadding
-            width: parent.width - 2 * Theme.cardPadding
-            spacing: Theme.spacingM
+            FocusFollower { flickable: sheetFlick }
+            ColumnLayout {
+                id: body
+                x: Theme.cardPadding
+                width: parent.width - 2 * Theme.cardPadding
+                spacing: Theme.spacingM
+            }
         }
     }
     enter: Transition {
