@@ -104,6 +104,20 @@ private Q_SLOTS:
         QTest::newRow("without paths, name and size match")
             << QList{stored(QStringLiteral("a"), {}), stored(QStringLiteral("a"), {})} << E::applied
             << S::completed << 1.0 << QStringList{QString()};
+        QTest::newRow("a path matches an earlier record without one by name and size")
+            << QList{stored(QStringLiteral("a"), {}), stored(QStringLiteral("a"), QStringLiteral("/r/a"))}
+            << E::applied << S::completed << 1.0 << QStringList{QString()};
+        QTest::newRow("no path matches an earlier record with one by name and size")
+            << QList{stored(QStringLiteral("a"), QStringLiteral("/r/a")), stored(QStringLiteral("a"), {})}
+            << E::applied << S::completed << 1.0 << QStringList{QStringLiteral("/r/a")};
+        QTest::newRow("same path, other name: one row")
+            << QList{stored(QStringLiteral("a"), QStringLiteral("/r/a")),
+                     stored(QStringLiteral("b"), QStringLiteral("/r/a"))}
+            << E::applied << S::completed << 1.0 << QStringList{QStringLiteral("/r/a")};
+        QTest::newRow("a new batch forgets the old one's paths")
+            << QList{stored(QStringLiteral("a"), QStringLiteral("/r/a"), x1),
+                     stored(QStringLiteral("a"), QStringLiteral("/r/a"), {QStringLiteral("y")})}
+            << E::applied << S::completed << 1.0 << QStringList{QStringLiteral("/r/a")};
         QTest::newRow("same name, other path: two rows")
             << QList{stored(QStringLiteral("a"), QStringLiteral("/r/a")),
                      stored(QStringLiteral("a"), QStringLiteral("/r/a (1)"))}

@@ -266,6 +266,42 @@ private Q_SLOTS:
         QCOMPARE(peek.value(QStringLiteral("SELECT count(*) FROM transfers")).toInt(), 6);
     }
 
+    // Rows recorded soon wait a moment for the ones after them: this store's reads and writes
+    // see them at once, another program within the moment, and the store's end writes what
+    // still waits.
+    void rowsRecordedSoonReachTheFileTogether()
+    {
+        const QString count = QStringLiteral("SELECT count(*) FROM transfers");
+        {
+            TransferStore store(storeFile());
+            const Peek peek(storeFile());
+            store.recordReceivedSoon(received(QStringLiteral("/r/a.txt"), 30));
+            store.recordSoon(sent(QStringLiteral("/home/u/b.txt"), 20));
+            QCOMPARE(peek.value(count).toInt(), 0);
+            QCOMPARE(store.history(10).size(), 2);
+            QCOMPARE(peek.value(count).toInt(), 2);
+
+            store.recordReceivedSoon(received(QStringLiteral("/r/c.txt"), 10));
+            QVERIFY(store.newestReceivedAt(QStringLiteral("/r/c.txt")));
+            store.recordSoon(sent(QStringLiteral("/home/u/d.txt"), 9));
+            QTRY_COMPARE_WITH_TIMEOUT(peek.value(count).toInt(), 4, 5000);
+
+            // A row written at once comes after the ones that waited.
+            store.recordSoon(sent(QStringLiteral("/home/u/e.txt"), 8));
+            QVERIFY(store.record(request(HistoryEntry::Result::busy, 7)));
+            const QList<HistoryEntry> rows = store.history(2);
+            QCOMPARE(rows[0].result, HistoryEntry::Result::busy);
+            QCOMPARE(rows[1].fileName, QStringLiteral("e.txt"));
+
+            store.recordReceivedSoon(received(QStringLiteral("/r/f.txt"), 1));
+            QVERIFY(store.problems().isEmpty());
+        }
+        const Peek peek(storeFile());
+        QCOMPARE(peek.value(count).toInt(), 7);
+        QCOMPARE(peek.value(QStringLiteral("SELECT file_name FROM transfers ORDER BY id DESC")),
+                 QVariant(QStringLiteral("f.txt")));
+    }
+
     // A peer that asks again and again cannot grow the file without bound; files stay.
     void requestRowsAreBounded()
     {

@@ -3,8 +3,6 @@
 #include "control_characters.h"
 #include "formatters.h"
 
-#include <algorithm>
-
 int ReceiveBatchModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : count();
@@ -39,13 +37,13 @@ QHash<int, QByteArray> ReceiveBatchModel::roleNames() const
             {IsPackageRole, "isPackage"}};
 }
 
-void ReceiveBatchModel::setRecords(const QList<ReceivedRecord> &records)
+void ReceiveBatchModel::setRecords(const QList<ReceivedRecord> &records, quint64 generation)
 {
-    if (records == _records) {
+    const bool grows = generation == _generation && records.size() >= _records.size();
+    if (grows && records.size() == _records.size()) {
         return;
     }
-    const bool grows = records.size() > _records.size() &&
-                       std::equal(_records.cbegin(), _records.cend(), records.cbegin());
+    _generation = generation;
     if (!grows && !_records.isEmpty()) {
         beginRemoveRows({}, 0, count() - 1);
         _records.clear();
@@ -53,7 +51,8 @@ void ReceiveBatchModel::setRecords(const QList<ReceivedRecord> &records)
     }
     if (records.size() > _records.size()) {
         beginInsertRows({}, count(), static_cast<int>(records.size()) - 1);
-        _records = records;
+        // Only the new records: a list of its own, never shared with the one that grows.
+        _records.append(records.sliced(_records.size()));
         endInsertRows();
     }
     Q_EMIT countChanged();

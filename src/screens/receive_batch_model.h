@@ -32,7 +32,10 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     int count() const { return static_cast<int>(_records.size()); }
-    void setRecords(const QList<ReceivedRecord> &records);
+    // Records of the same generation only grow, and the new ones are inserted; fewer records or
+    // another generation replace every row. Each time the list starts afresh it must be shown
+    // (empty, or with another generation) before it grows again.
+    void setRecords(const QList<ReceivedRecord> &records, quint64 generation);
     // What a record without a name shows, in the current language.
     void setUnnamedText(const QString &text);
 
@@ -41,5 +44,6 @@ Q_SIGNALS:
 
 private:
     QList<ReceivedRecord> _records;
+    quint64 _generation = 0;
     QString _unnamedText;
 };

@@ -108,7 +108,7 @@ void ReceiveScreenState::showError(const QString &message)
 
 void ReceiveScreenState::onTransferEvent(const TransferEvent &event)
 {
-    const ReceiveView before = _view;
+    const ReceiveView before = withoutBatchFiles(_view);
     if (const std::optional<RequestEvents::Request> request = RequestEvents::decode(event);
         request && _question->take(*request)) {
         if (_question->isAsking() && _question->asked() == request->request) {
@@ -134,7 +134,7 @@ void ReceiveScreenState::publish(bool wholeView)
 {
     _progress->set(_view.progress, _view.speed, _view.fileSize);
     if (wholeView) {
-        _batchFiles.setRecords(_view.batchFiles);
+        _batchFiles.setRecords(_view.batchFiles, _view.batchGeneration);
         Q_EMIT viewChanged();
     }
 }

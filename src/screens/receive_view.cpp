@@ -6,12 +6,39 @@
 
 namespace {
 
-bool matchesRecord(const ReceivedRecord &record, const TransferEvent &event)
+// Whether a record of the batch stands for this stored file: the same path where both have
+// one, else the same name and size.
+bool isListed(const ReceiveView &view, const TransferEvent &event)
 {
-    if (!event.message.isEmpty() && !record.path.isEmpty()) {
-        return record.path == event.message;
+    const std::pair<QString, qint64> nameAndSize{event.fileName, event.fileSize};
+    if (event.message.isEmpty()) {
+        return view.batchNamesAndSizes.contains(nameAndSize);
     }
-    return record.name == event.fileName && record.size == event.fileSize;
+    return view.batchPaths.contains(event.message) ||
+           view.pathlessNamesAndSizes.contains(nameAndSize);
+}
+
+void list(ReceiveView &view, const TransferEvent &event)
+{
+    view.batchFiles.append({event.fileName, event.fileSize, event.message});
+    const std::pair<QString, qint64> nameAndSize{event.fileName, event.fileSize};
+    view.batchNamesAndSizes.insert(nameAndSize);
+    if (event.message.isEmpty()) {
+        view.pathlessNamesAndSizes.insert(nameAndSize);
+    } else {
+        view.batchPaths.insert(event.message);
+    }
+    ++view.batchRevision;
+}
+
+void startBatchAfresh(ReceiveView &view)
+{
+    view.batchFiles.clear();
+    view.batchPaths.clear();
+    view.batchNamesAndSizes.clear();
+    view.pathlessNamesAndSizes.clear();
+    ++view.batchRevision;
+    ++view.batchGeneration;
 }
 
 } // namespace
@@ -39,17 +66,14 @@ ReceiveEventEffect applyReceiveEvent(ReceiveView &view, const TransferEvent &eve
     if (!event.batchId.isEmpty()) {
         if (event.batchId != view.currentBatchId) {
             view.currentBatchId = event.batchId;
-            view.batchFiles.clear();
+            startBatchAfresh(view);
         }
         view.batchCount = event.batchCount;
         view.currentIndex = event.currentIndex;
     }
     if (event.status == TransferStatus::completed) {
-        const bool listed =
-            std::any_of(view.batchFiles.cbegin(), view.batchFiles.cend(),
-                        [&](const ReceivedRecord &record) { return matchesRecord(record, event); });
-        if (!listed) {
-            view.batchFiles.append({event.fileName, event.fileSize, event.message});
+        if (!isListed(view, event)) {
+            list(view, event);
         }
         if (view.currentIndex < view.batchCount) {
             view.status = TransferStatus::transferring;
@@ -71,7 +95,21 @@ bool onlyProgressMoved(const ReceiveView &before, const ReceiveView &after)
     ReceiveView moved = after;
     moved.progress = before.progress;
     moved.speed = before.speed;
+    moved.batchFiles = before.batchFiles;
+    moved.batchPaths = before.batchPaths;
+    moved.batchNamesAndSizes = before.batchNamesAndSizes;
+    moved.pathlessNamesAndSizes = before.pathlessNamesAndSizes;
     return moved == before;
+}
+
+ReceiveView withoutBatchFiles(const ReceiveView &view)
+{
+    ReceiveView copy = view;
+    copy.batchFiles = {};
+    copy.batchPaths = {};
+    copy.batchNamesAndSizes = {};
+    copy.pathlessNamesAndSizes = {};
+    return copy;
 }
 
 void resetForNextTransfer(ReceiveView &view)

@@ -4,7 +4,10 @@
 #include "transfer_event.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
+
+#include <utility>
 
 // One file stored during the current batch, as the result card lists it.
 struct ReceivedRecord {
@@ -32,6 +35,16 @@ struct ReceiveView {
     int currentIndex = 1;
     // Files completed in the current batch (or in unbatched transfers since the last reset).
     QList<ReceivedRecord> batchFiles;
+    // The same files by path, by name and size, and by name and size for those without a path:
+    // a repeated completion is found without going through the list.
+    QSet<QString> batchPaths;
+    QSet<std::pair<QString, qint64>> batchNamesAndSizes;
+    QSet<std::pair<QString, qint64>> pathlessNamesAndSizes;
+    // Counts the changes of batchFiles, so that a change is told without comparing the lists
+    // (a copy that shares them would make the next file copy them whole).
+    quint64 batchRevision = 0;
+    // Changes when batchFiles starts afresh; within one generation the list only grows.
+    quint64 batchGeneration = 0;
     // The connection whose data flows: an error of any other connection is not its failure.
     RequestId flowingRequest;
 
@@ -53,8 +66,13 @@ enum class ReceiveEventEffect {
 ReceiveEventEffect applyReceiveEvent(ReceiveView &view, const TransferEvent &event);
 
 // Whether after differs from before only in the progress and speed of the same file: the page
-// then needs no more than its progress object told.
+// then needs no more than its progress object told. The batch's files count as changed when
+// their revision did, so before may be a copy without them.
 bool onlyProgressMoved(const ReceiveView &before, const ReceiveView &after);
+
+// The view with no batch files (their revision kept): enough for onlyProgressMoved as the view
+// before a change, and sharing no list that the change would then have to copy.
+ReceiveView withoutBatchFiles(const ReceiveView &view);
 
 // "Show QR Code & Receive More": waiting again, nothing kept of the last transfer.
 void resetForNextTransfer(ReceiveView &view);

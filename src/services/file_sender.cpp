@@ -294,8 +294,8 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
         pacer.stop();
         co_await closeGracefully(socket, _config.stallTimeout);
         emitEvent(event(TransferStatus::completed, size, 1.0));
-        store().record(HistoryRows::sent(filePath, targetAddress, _peerNames.nameAt(targetAddress),
-                                         batch, size, {}, false));
+        store().recordSoon(HistoryRows::sent(
+            filePath, targetAddress, _peerNames.nameAt(targetAddress), batch, size, {}, false));
     } catch (const TransferError &error) {
         // An attempt ended by the cancel fails with no other word than that.
         const QString text = _cancelledConnects.contains(socket)
@@ -303,8 +303,8 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
                                  : error.text();
         qInfo().noquote() << QLatin1String("Desktop send error: ") + text;
         emitEvent(event(TransferStatus::error, 0, 0.0, 0.0, text));
-        store().record(HistoryRows::sent(filePath, targetAddress, _peerNames.nameAt(targetAddress),
-                                         batch, QFileInfo(filePath).size(), text,
-                                         _cancelledSends.remove(socket)));
+        store().recordSoon(
+            HistoryRows::sent(filePath, targetAddress, _peerNames.nameAt(targetAddress), batch,
+                              QFileInfo(filePath).size(), text, _cancelledSends.remove(socket)));
     }
 }

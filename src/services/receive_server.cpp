@@ -379,14 +379,15 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
 
         // Whole and on disk before the sender hears so: it may delete its copy on this byte.
         const QString storedPath = file.commit();
-        // Recorded before the sender hears of it: ours from now on, to list and to delete.
-        store().recordReceived({.time = QDateTime::currentDateTimeUtc(),
-                                .peerName = senderName,
-                                .peerAddress = QHostAddress(peer).toString(),
-                                .batchId = batch.batchId,
-                                .fileName = shownName(),
-                                .path = storedPath,
-                                .identity = file.identity()});
+        // Recorded before the sender hears of it: ours from now on, to list and to delete (the
+        // row reaches the file with the next ones, within a moment).
+        store().recordReceivedSoon({.time = QDateTime::currentDateTimeUtc(),
+                                    .peerName = senderName,
+                                    .peerAddress = QHostAddress(peer).toString(),
+                                    .batchId = batch.batchId,
+                                    .fileName = shownName(),
+                                    .path = storedPath,
+                                    .identity = file.identity()});
         // Stored whole: too late to cancel, the sender is owed its confirmation.
         _acceptedReceives.remove(connectionId);
         batchFileEnded(peer, batch, true);
@@ -417,9 +418,9 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                                  : receivedName.isEmpty()
                                      ? QString()
                                      : FileNames::cleanReceivedName(receivedName);
-            store().record(HistoryRows::receiveFailed(senderName, QHostAddress(peer).toString(),
-                                                      batch, name, fileSize, error.text(),
-                                                      _cancelledReceives.contains(connectionId)));
+            store().recordSoon(HistoryRows::receiveFailed(
+                senderName, QHostAddress(peer).toString(), batch, name, fileSize, error.text(),
+                _cancelledReceives.contains(connectionId)));
         }
         if (!completed && !refused && isServerRunning()) {
             const bool cancelled = _cancelledReceives.contains(connectionId);

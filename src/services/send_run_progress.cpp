@@ -37,9 +37,16 @@ QString SendRunProgress::transferKey(int receiver, int file)
     return QStringLiteral("%1:%2").arg(receiver).arg(file);
 }
 
+void SendRunProgress::setBytes(int receiver, int file, qint64 bytes)
+{
+    qint64 &slot = _bytesByTransfer[transferKey(receiver, file)];
+    _sentBytes += bytes - slot;
+    slot = bytes;
+}
+
 void SendRunProgress::startFile(int receiver, int file)
 {
-    _bytesByTransfer[transferKey(receiver, file)] = 0;
+    setBytes(receiver, file, 0);
     _currentReceiver = receiver;
     _currentFile = file;
     _status = TransferStatus::connecting;
@@ -54,19 +61,10 @@ void SendRunProgress::apply(int receiver, int file, const TransferEvent &event)
     _currentFile = file;
     const qint64 size = _fileSizes.value(file);
     // An error reports progress 0: that file's bytes on that receiver count no more.
-    _bytesByTransfer[transferKey(receiver, file)] =
-        event.status == TransferStatus::completed
-            ? size
-            : static_cast<qint64>(event.progress * static_cast<double>(size));
-}
-
-qint64 SendRunProgress::sentBytes() const
-{
-    qint64 sum = 0;
-    for (const auto &[key, bytes] : _bytesByTransfer) {
-        sum += bytes;
-    }
-    return sum;
+    setBytes(receiver, file,
+             event.status == TransferStatus::completed
+                 ? size
+                 : static_cast<qint64>(event.progress * static_cast<double>(size)));
 }
 
 double SendRunProgress::progress() const

@@ -34,7 +34,7 @@ public:
     // One copy of the batch, and what every receiver gets together.
     qint64 batchBytes() const { return _batchBytes; }
     qint64 runTotal() const { return _runTotal; }
-    qint64 sentBytes() const;
+    qint64 sentBytes() const { return _sentBytes; }
     // sentBytes() / runTotal(), within 0..1; 0 for a run of empty files.
     double progress() const;
 
@@ -48,11 +48,15 @@ public:
     QString progressLine(AppLanguage language) const;
 
 private:
+    // Keeps the sum as it goes: a run of many small files asks for it after every event.
+    void setBytes(int receiver, int file, qint64 bytes);
+
     QList<qint64> _fileSizes;
     QStringList _receiverNames;
     qint64 _batchBytes = 0;
     qint64 _runTotal = 0;
     std::map<QString, qint64> _bytesByTransfer;
+    qint64 _sentBytes = 0;
     TransferStatus _status = TransferStatus::connecting;
     double _speed = 0.0;
     QString _errorMessage;

@@ -17,6 +17,11 @@ QCoro::Task<> drainSocket(QAbstractSocket *socket, qint64 maxPending,
     // Taken now: a failed socket forgets its peer.
     const QString peerAddress = socket->peerAddress().toString();
     const quint16 peerPort = socket->peerPort();
+    // What the system takes goes now rather than on the loop's next turn: a small message then
+    // costs no wait, and each file of a folder several turns less.
+    if (socket->bytesToWrite() > maxPending && socket->state() == QAbstractSocket::ConnectedState) {
+        socket->flush();
+    }
     while (socket->bytesToWrite() > maxPending) {
         if (socket->state() != QAbstractSocket::ConnectedState) {
             throw TransferError(

@@ -36,6 +36,10 @@ constexpr int sqliteCantOpen = 14;
 constexpr int sqliteNotADatabase = 26;
 
 constexpr QLatin1String defaultFolderImported{"default_folder_imported"};
+// How long a row may wait for the ones after it, and how many may wait: a fifth of a second of
+// history at most, and one transaction for hundreds of small files.
+constexpr auto pendingDelay = 200ms;
+constexpr qsizetype maxPendingRows = 1000;
 // Folder entries read between two turns of the event loop during the import.
 constexpr int entriesPerTurn = 256;
 
@@ -185,6 +189,9 @@ void bindReceived(QSqlQuery &query, const StoredFile &file)
 TransferStore::TransferStore(QString file, QObject *parent)
     : QObject(parent)
 {
+    _pendingTimer.setSingleShot(true);
+    _pendingTimer.setInterval(pendingDelay);
+    connect(&_pendingTimer, &QTimer::timeout, this, &TransferStore::writePending);
     if (file.isEmpty()) {
         openInMemory();
         return;
@@ -203,6 +210,7 @@ TransferStore::TransferStore(QString file, QObject *parent)
 
 TransferStore::~TransferStore()
 {
+    writePending();
     close();
 }
 
@@ -370,6 +378,7 @@ TransferStore::write(const std::function<std::optional<Failure>()> &attempt)
 
 bool TransferStore::recordReceived(const StoredFile &file)
 {
+    writePending();
     const std::optional<Failure> failure = write([&] { return insertReceived(file); });
     if (failure) {
         report({.kind = StoreProblem::Kind::notRecorded,
@@ -380,12 +389,13 @@ bool TransferStore::recordReceived(const StoredFile &file)
     return true;
 }
 
-std::optional<TransferStore::Failure> TransferStore::insert(const HistoryEntry &entry)
+std::optional<TransferStore::Failure> TransferStore::insertRow(const HistoryEntry &entry)
 {
     QSqlQuery query(_db);
-    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        return rolledBack(query);
-    }
+    const auto failed = [&query] {
+        return Failure{.code = primaryCode(query.lastError()),
+                       .text = errorText(query.lastError())};
+    };
     query.prepare(QStringLiteral(
         "INSERT INTO transfers (time, direction, result, error, peer_name, peer_address,"
         " batch_id, file_name, path, size) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -402,7 +412,7 @@ std::optional<TransferStore::Failure> TransferStore::insert(const HistoryEntry &
     query.addBindValue(text(entry.path));
     query.addBindValue(entry.size);
     if (!query.exec()) {
-        return rolledBack(query);
+        return failed();
     }
     if (entry.fileName.isEmpty()) {
         query.prepare(QStringLiteral(
@@ -410,7 +420,30 @@ std::optional<TransferStore::Failure> TransferStore::insert(const HistoryEntry &
             " WHERE file_name = '' ORDER BY id DESC LIMIT 1 OFFSET ?)"));
         query.addBindValue(maxRequestRows);
         if (!query.exec()) {
-            return rolledBack(query);
+            return failed();
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<TransferStore::Failure> TransferStore::insert(const HistoryEntry &entry)
+{
+    return insertAll({entry});
+}
+
+std::optional<TransferStore::Failure> TransferStore::insertAll(const QList<Row> &rows)
+{
+    QSqlQuery query(_db);
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        return rolledBack(query);
+    }
+    for (const Row &row : rows) {
+        const std::optional<Failure> failure = std::holds_alternative<StoredFile>(row)
+                                                   ? insertReceived(std::get<StoredFile>(row))
+                                                   : insertRow(std::get<HistoryEntry>(row));
+        if (failure) {
+            query.exec(QStringLiteral("ROLLBACK"));
+            return failure;
         }
     }
     if (!query.exec(QStringLiteral("COMMIT"))) {
@@ -419,21 +452,73 @@ std::optional<TransferStore::Failure> TransferStore::insert(const HistoryEntry &
     return std::nullopt;
 }
 
+void TransferStore::queue(Row row)
+{
+    _pending.append(std::move(row));
+    if (_pending.size() >= maxPendingRows) {
+        writePending();
+    } else if (!_pendingTimer.isActive()) {
+        _pendingTimer.start();
+    }
+}
+
+void TransferStore::recordReceivedSoon(const StoredFile &file)
+{
+    queue(file);
+}
+
+void TransferStore::recordSoon(const HistoryEntry &entry)
+{
+    queue(entry);
+}
+
+void TransferStore::writePending()
+{
+    _pendingTimer.stop();
+    if (_pending.isEmpty()) {
+        return;
+    }
+    const QList<Row> rows = std::exchange(_pending, {});
+    const std::optional<Failure> failure = write([&] { return insertAll(rows); });
+    if (!failure) {
+        recorded();
+        return;
+    }
+    bool history = false;
+    for (const Row &row : rows) {
+        if (const StoredFile *file = std::get_if<StoredFile>(&row)) {
+            report({.kind = StoreProblem::Kind::notRecorded,
+                    .detail = failure->text,
+                    .fileName = file->fileName});
+        } else {
+            history = true;
+        }
+    }
+    if (history) {
+        tellHistoryFailure(*failure);
+    }
+}
+
 bool TransferStore::record(const HistoryEntry &entry)
 {
+    writePending();
     const std::optional<Failure> failure = write([&] { return insert(entry); });
     if (!failure) {
         recorded();
         return true;
     }
+    tellHistoryFailure(*failure);
+    return false;
+}
+
+void TransferStore::tellHistoryFailure(const Failure &failure)
+{
     if (!_historyFailureTold) {
         _historyFailureTold = true;
-        report({.kind = StoreProblem::Kind::historyNotRecorded,
-                .detail = failure->text});
+        report({.kind = StoreProblem::Kind::historyNotRecorded, .detail = failure.text});
     } else {
-        qInfo().noquote() << QStringLiteral("Transfer record: %1").arg(failure->text);
+        qInfo().noquote() << QStringLiteral("Transfer record: %1").arg(failure.text);
     }
-    return false;
 }
 
 void TransferStore::recorded()
@@ -443,6 +528,7 @@ void TransferStore::recorded()
 
 QList<HistoryEntry> TransferStore::history(int count, int offset)
 {
+    writePending();
     QSqlQuery query(_db);
     query.setForwardOnly(true);
     query.prepare(historyColumns +
@@ -454,6 +540,7 @@ QList<HistoryEntry> TransferStore::history(int count, int offset)
 
 QList<HistoryEntry> TransferStore::historyAfter(const HistoryEntry &row, int count)
 {
+    writePending();
     QSqlQuery query(_db);
     query.setForwardOnly(true);
     // "time <= ?" lets the index on (time, id) start at the row.
@@ -497,6 +584,7 @@ QList<HistoryEntry> TransferStore::readHistory(QSqlQuery &query)
 
 bool TransferStore::change(const QString &sql, const QVariantList &values)
 {
+    writePending();
     QSqlQuery query(_db);
     bool ok = query.exec(QStringLiteral("BEGIN IMMEDIATE"));
     if (ok) {
@@ -550,6 +638,7 @@ bool TransferStore::hideAll()
 
 QList<StoredFile> TransferStore::newestReceived(int count, int offset)
 {
+    writePending();
     QSqlQuery query(_db);
     query.setForwardOnly(true);
     query.prepare(selectColumns + QLatin1String("WHERE ") + receivedFiles +
@@ -571,6 +660,7 @@ QList<StoredFile> TransferStore::newestReceived(int count, int offset)
 
 std::optional<StoredFile> TransferStore::newestReceivedAt(const QString &path)
 {
+    writePending();
     QSqlQuery query(_db);
     query.setForwardOnly(true);
     query.prepare(selectColumns + QLatin1String("WHERE ") + receivedFiles +
@@ -606,11 +696,11 @@ QCoro::Task<> TransferStore::importOnce(QString folder)
             if (!FileNames::isTemporaryName(info.fileName())) {
                 if (const std::optional<FileIdentity> identity =
                         FileIdentity::of(info.absoluteFilePath())) {
-                    found.append({.time = QDateTime::fromMSecsSinceEpoch(identity->modifiedNs /
-                                                                         1'000'000),
-                                  .fileName = info.fileName(),
-                                  .path = info.absoluteFilePath(),
-                                  .identity = *identity});
+                    found.append(
+                        {.time = QDateTime::fromMSecsSinceEpoch(identity->modifiedNs / 1'000'000),
+                         .fileName = info.fileName(),
+                         .path = info.absoluteFilePath(),
+                         .identity = *identity});
                 }
             }
             if (read % entriesPerTurn == 0) {

@@ -10,10 +10,12 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 
 #include <functional>
 #include <optional>
+#include <variant>
 
 // One file the engine stored, as the store keeps it.
 struct StoredFile {
@@ -90,6 +92,15 @@ public:
     // The rows not hidden listed after row (older, or as old with a smaller id), newest first:
     // count of them. Rows written or hidden since row was read move nothing.
     QList<HistoryEntry> historyAfter(const HistoryEntry &row, int count);
+    // As recordReceived and record, but written together with the rows that follow within a
+    // moment, in one transaction, so that a folder of many small files does not pay a commit
+    // per file. Every read and write of this store, and its end, writes them first; a crash
+    // loses at most that moment of history, never a file. A failure is told as theirs is.
+    void recordReceivedSoon(const StoredFile &file);
+    void recordSoon(const HistoryEntry &entry);
+    // Writes the rows waiting now.
+    void writePending();
+
     // Hidden rows leave the lists; the store keeps them, so that a received file is still known
     // as ours to delete.
     bool hide(const QList<qint64> &ids);
@@ -124,8 +135,14 @@ private:
     std::optional<Failure> migrate();
     // Moves the unusable file (and its journal) aside and starts anew, else in memory.
     void startAnew(const Failure &failure);
+    using Row = std::variant<StoredFile, HistoryEntry>;
+    void queue(Row row);
     std::optional<Failure> insertReceived(const StoredFile &file);
     std::optional<Failure> insert(const HistoryEntry &entry);
+    // The row alone, inside the caller's transaction; the caller rolls back on failure.
+    std::optional<Failure> insertRow(const HistoryEntry &entry);
+    std::optional<Failure> insertAll(const QList<Row> &rows);
+    void tellHistoryFailure(const Failure &failure);
     // Runs attempt; when the file proves unusable, moves it aside and runs it once more there.
     std::optional<Failure> write(const std::function<std::optional<Failure>()> &attempt);
     // Runs one statement with its values in a transaction; tells the failure.
@@ -142,4 +159,6 @@ private:
     bool _importing = false;
     // A failed history write was told: not again until one succeeds.
     bool _historyFailureTold = false;
+    QList<Row> _pending;
+    QTimer _pendingTimer;
 };
