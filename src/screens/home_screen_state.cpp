@@ -54,6 +54,9 @@ HomeScreenState::HomeScreenState(AppContext &context, QObject *parent)
 void HomeScreenState::attach(AppContext &context)
 {
     _context = &context;
+    _completedReload.setSingleShot(true);
+    _completedReload.setInterval(250ms);
+    connect(&_completedReload, &QTimer::timeout, this, &HomeScreenState::loadReceivedFiles);
     _question.emplace(context);
     // The Receive screen is on its way before the engine hears the answer.
     connect(&*_question, &RequestQuestion::accepted, this,
@@ -189,7 +192,9 @@ void HomeScreenState::onTransferEvent(const TransferEvent &event)
         navigateToReceiveScreen();
         return;
     case TransferStatus::completed:
-        loadReceivedFiles();
+        if (!_completedReload.isActive()) {
+            _completedReload.start();
+        }
         return;
     default:
         return;

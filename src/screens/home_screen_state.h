@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -109,4 +110,7 @@ private:
     std::optional<RequestQuestion> _question;
     // The newest load wins, whichever finishes first.
     quint64 _loadGeneration = 0;
+    // Files completed in a row are listed in one read: a folder of many small files would
+    // read the list (and write the record's waiting rows) once per file.
+    QTimer _completedReload;
 };
