@@ -11,6 +11,7 @@
 
 #include <array>
 #include <coroutine>
+#include <utility>
 #include <chrono>
 #include <numeric>
 #include <vector>
@@ -88,6 +89,17 @@ SendRun::SendRun(TransferService &engine, QList<SendFile> files, QStringList add
         _receiverByBatch[_batchIds.last()] = receiver;
     }
     connect(&_engine, &TransferService::transferEvents, this, &SendRun::onEvent);
+    // An engine that goes first takes the open files' last events with it: they end here, and
+    // the run asks it for nothing more.
+    connect(&_engine, &QObject::destroyed, this, [this] {
+        _engineGone = true;
+        _cancelled = true;
+        // Whoever listened is going with the engine: the tasks end without a word.
+        disconnect(this, nullptr, nullptr, nullptr);
+        for (auto &[key, open] : std::exchange(_outcomes, {})) {
+            open.outcome->answer(false);
+        }
+    });
 }
 
 SendRun::~SendRun() = default;
@@ -107,7 +119,9 @@ void SendRun::start(std::shared_ptr<SendRun> earlier)
 void SendRun::cancel()
 {
     _cancelled = true;
-    _engine.cancelTransfer();
+    if (!_engineGone) {
+        _engine.cancelTransfer();
+    }
 }
 
 QCoro::Task<> SendRun::drive(std::shared_ptr<SendRun> run, std::shared_ptr<SendRun> earlier)

@@ -90,6 +90,7 @@ private:
     const QList<QList<int>> _plans;
     QStringList _batchIds;
     bool _cancelled = false;
+    bool _engineGone = false;
     // Set as finished() goes out: a later run waits for nothing then.
     bool _ended = false;
     std::map<QString, int> _receiverByBatch;
