@@ -189,6 +189,9 @@ private Q_SLOTS:
         auto *const message = _app->find<QQuickItem>(QStringLiteral("requestMessage"));
         QVERIFY(message->property("text").toString().size() < 200);
         QCOMPARE(dialog->property("question").value<QObject *>()->property("senderInFull"), name);
+        // The whole name, bounded, for the mouse, in the label's own plain-text tooltip.
+        QCOMPARE(message->property("toolTipText").toString(), name.left(1000));
+        QVERIFY(message->property("showsLess").toBool());
         shot(QStringLiteral("request-dialog-long-name-") + QString::number(length));
         home()->answerRequest(false);
         QTRY_VERIFY(!_app->find(QStringLiteral("requestDialog")));

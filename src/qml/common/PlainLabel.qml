@@ -11,19 +11,22 @@ Label {
 
     // Where an ellipsis hides part of the text, the mouse sees the whole as a tooltip (screen
     // readers hear it whole as the label's name). Made only while hovered, and plain text too.
+    // A label showing a shortened form of something (a name from the network) gives it here.
+    property string toolTipText: text
+    readonly property bool showsLess: truncated || toolTipText !== text
     HoverHandler {
         id: hover
-        enabled: label.truncated
+        enabled: label.showsLess
     }
     Loader {
-        active: hover.hovered && label.truncated
+        active: hover.hovered && label.showsLess
         sourceComponent: ToolTip {
             visible: true
             delay: 600
             // Escape stays with the menu or dialog the label may lie under.
             closePolicy: Popup.NoAutoClose
             contentItem: PlainText {
-                text: label.text
+                text: label.toolTipText
                 color: Theme.textPrimary
                 wrapMode: Text.Wrap
             }

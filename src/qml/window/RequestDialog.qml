@@ -56,10 +56,9 @@ AppDialog {
             elide: Text.ElideRight
             color: Theme.textSecondary
             horizontalAlignment: Text.AlignLeft
-            HoverHandler { id: messageHover }
-            ToolTip.visible: messageHover.hovered && dialog.question.senderInFull !== dialog.question.sender
-            ToolTip.text: dialog.question.senderInFull.substring(0, 1000)
-            ToolTip.delay: 600
+            // The whole name (bounded), as plain text: the sender chose it.
+            toolTipText: dialog.question.senderInFull !== dialog.question.sender
+                         ? dialog.question.senderInFull.substring(0, 1000) : text
         }
         // Who asks, by address, and how many files: a name is whatever the sender chose.
         PlainLabel {
