@@ -192,12 +192,13 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
                              .batchCount = batch.batchCount,
                              .currentIndex = batch.currentIndex};
     };
-    // To everyone, then to the send's owner while it holds the send.
+    // To the send's owner while it holds the send, then to everyone: whoever follows the
+    // broadcast finds the owner has taken the event in already.
     const auto report = [this, &send](const TransferEvent &sendEvent) {
-        emitEvent(sendEvent);
         if (send) {
             send->report(sendEvent);
         }
+        emitEvent(sendEvent);
     };
     report(event(TransferStatus::connecting));
 
