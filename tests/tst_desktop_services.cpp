@@ -172,7 +172,8 @@ private Q_SLOTS:
             writeRandomFile(path, 6'000'000, i + 1);
             files.append(SendFile::at(path));
         }
-        const auto run = SendRun::create(*app.engine, files, {QStringLiteral("127.0.0.1")});
+        const auto run = SendRun::create(
+            *app.engine, files, {{QStringLiteral("127.0.0.1"), QStringLiteral("receiver")}});
         bool ended = false;
         connect(run.get(), &SendRun::finished, this, [&ended] { ended = true; });
         run->start();

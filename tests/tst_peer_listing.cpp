@@ -66,7 +66,7 @@ private Q_SLOTS:
         QFETCH(QStringList, own);
         QFETCH(QList<Heard>, stream);
         QFETCH(QList<bool>, shown);
-        PeerListing listing(own);
+        PeerListing listing{OwnAddresses(own)};
         QList<bool> answers;
         for (const Heard &heard : stream) {
             answers.append(listing.isNews(eventOf(heard)));

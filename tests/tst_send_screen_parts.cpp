@@ -377,25 +377,6 @@ private Q_SLOTS:
         QTEST(deliveries.missing(targets, files), "missing");
     }
 
-    void ipv4Shape_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("matches");
-        QTest::newRow("plain") << "192.168.1.15" << true;
-        QTest::newRow("above 255") << "999.300.1.1" << true;
-        QTest::newRow("three groups") << "10.0.0" << false;
-        QTest::newRow("five groups") << "1.2.3.4.5" << false;
-        QTest::newRow("four digits") << "1000.1.1.1" << false;
-        QTest::newRow("letters") << "a.b.c.d" << false;
-        QTest::newRow("trailing dot") << "1.2.3.4." << false;
-        QTest::newRow("space inside") << "1.2. 3.4" << false;
-    }
-    void ipv4Shape()
-    {
-        QFETCH(QString, text);
-        QTEST(hasIpv4Shape(text), "matches");
-    }
-
     void statusText_data()
     {
         QTest::addColumn<SendStatusFigures>("figures");

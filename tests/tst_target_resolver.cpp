@@ -104,7 +104,7 @@ private Q_SLOTS:
         QFETCH(QStringList, targets);
         QFETCH(QString, error);
         QFETCH(bool, ambiguous);
-        NameSightings sightings(values, own);
+        NameSightings sightings(values, OwnAddresses(own));
         for (const Heard &entry : heard) {
             sightings.take(
                 {.status = entry.status, .fileName = entry.name, .message = entry.address});

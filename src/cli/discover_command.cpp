@@ -21,8 +21,7 @@ int runDiscover(const CliOptions &options)
     const AppLanguage language = cliLanguage(options);
     const TransferServiceConfig config = cliEngineConfig(options);
     TransferService service(config);
-    // Taken once, as the Send screen does: our own announcements are not other devices.
-    PeerListing listing(service.getIpAddresses());
+    PeerListing listing(OwnAddresses::of(service));
     QObject::connect(
         &service, &TransferService::transferEvents, &service, [&](const TransferEvent &event) {
             if (listing.isNews(event)) {

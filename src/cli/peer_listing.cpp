@@ -2,7 +2,7 @@
 
 bool PeerListing::isNews(const TransferEvent &event)
 {
-    if (_ownAddresses.contains(event.message)) {
+    if (_own.isOwn(event)) {
         return false;
     }
     const QString key = event.fileName + QLatin1Char('|') + event.message;

@@ -9,7 +9,6 @@
 #include "localization.h"
 #include "progress_line.h"
 #include "send_run.h"
-#include "send_run_progress.h"
 #include "sendable_file.h"
 #include "send_targets.h"
 #include "target_resolver.h"
@@ -86,33 +85,6 @@ std::optional<QList<SendFile>> checkFiles(const QStringList &paths, AppLanguage 
     return files;
 }
 
-QStringList namesOf(const QList<SendTarget> &targets)
-{
-    QStringList names;
-    for (const SendTarget &target : targets) {
-        names.append(target.name);
-    }
-    return names;
-}
-
-QStringList addressesOf(const QList<SendTarget> &targets)
-{
-    QStringList addresses;
-    for (const SendTarget &target : targets) {
-        addresses.append(target.address);
-    }
-    return addresses;
-}
-
-QList<qint64> sizesOf(const QList<SendFile> &files)
-{
-    QList<qint64> sizes;
-    for (const SendFile &file : files) {
-        sizes.append(file.size);
-    }
-    return sizes;
-}
-
 // Prints a run as it goes: every event of its files, a progress line, and the failures and the
 // outcome at the end.
 class SendRunPrinter : public QObject {
@@ -122,8 +94,7 @@ public:
         : _language(language)
         , _json(json)
         , _targets(std::move(targets))
-        , _run(SendRun::create(service, files, addressesOf(_targets)))
-        , _progress(sizesOf(files), namesOf(_targets))
+        , _run(SendRun::create(service, files, _targets))
     {
         connect(_run.get(), &SendRun::fileStarting, this, &SendRunPrinter::onFileStarting);
         connect(_run.get(), &SendRun::fileEvent, this, &SendRunPrinter::onFileEvent);
@@ -140,21 +111,16 @@ private:
         return AppTranslations::tr(_language, key, params);
     }
 
-    void onFileStarting(int receiver, int file)
-    {
-        _progress.startFile(receiver, file);
-        _line.show(_progress.progressLine(_language));
-    }
+    void onFileStarting() { _line.show(_run->progress().progressLine(_language)); }
 
     void onFileEvent(int receiver, int file, const TransferEvent &event)
     {
         _line.clear();
         printOut(_json ? eventJsonLine(event) : eventReadableLine(event, _language).toLocal8Bit());
-        _progress.apply(receiver, file, event);
         if (event.status == TransferStatus::error) {
             _failures.append(failureSentence(receiver, file, event.message));
         }
-        _line.show(_progress.progressLine(_language));
+        _line.show(_run->progress().progressLine(_language));
     }
 
     void onFinished(bool allSent)
@@ -193,7 +159,6 @@ private:
     const bool _json;
     const QList<SendTarget> _targets;
     const std::shared_ptr<SendRun> _run;
-    SendRunProgress _progress;
     ProgressLine _line;
     QStringList _failures;
 };

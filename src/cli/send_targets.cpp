@@ -1,13 +1,10 @@
 #include "send_targets.h"
 
-#include <QHostAddress>
+#include "ipv4_text.h"
 
 bool isIpv4Address(const QString &text)
 {
-    // Only the plain dotted form: "010.0.0.1" or "1.2.3" would mean other addresses to the
-    // system's parser than to the person who typed them.
-    const QHostAddress address(text);
-    return address.protocol() == QAbstractSocket::IPv4Protocol && address.toString() == text;
+    return Ipv4Text::formOf(text) == Ipv4Text::Form::canonical;
 }
 
 TargetResolution resolveAddressTargets(const QStringList &values)

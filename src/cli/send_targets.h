@@ -1,18 +1,14 @@
 #pragma once
 
+#include "send_run.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-// One receiver of a send run: where it is, and what to call it in messages.
-struct SendTarget {
-    QString address;
-    QString name;
-
-    bool operator==(const SendTarget &) const = default;
-};
-
-// Four dot-separated decimal groups of 0 to 255, written without leading zeros.
+// A --to value taken as an address: only the plain dotted form (Ipv4Text's canonical one), since
+// "010.0.0.1" or "1.2.3" would mean other addresses to the system's parser than to the person
+// who typed them.
 bool isIpv4Address(const QString &text);
 
 // The --to values taken as addresses, in order; error names the first value that is not an

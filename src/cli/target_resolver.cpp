@@ -10,9 +10,9 @@
 
 #include <algorithm>
 
-NameSightings::NameSightings(const QStringList &values, QStringList ownAddresses)
+NameSightings::NameSightings(const QStringList &values, OwnAddresses own)
     : _values(values)
-    , _ownAddresses(std::move(ownAddresses))
+    , _own(std::move(own))
 {
     for (const QString &value : values) {
         if (!isIpv4Address(value) && !sightingOf(value)) {
@@ -31,7 +31,7 @@ const NameSightings::Sighting *NameSightings::sightingOf(const QString &value) c
 
 void NameSightings::take(const TransferEvent &event)
 {
-    if (event.status != TransferStatus::deviceDiscovered || _ownAddresses.contains(event.message)) {
+    if (event.status != TransferStatus::deviceDiscovered || _own.isOwn(event)) {
         return;
     }
     for (Sighting &sighting : _names) {
@@ -105,8 +105,7 @@ TargetResolution resolveTargets(TransferService &service, const QStringList &val
     if (std::all_of(values.begin(), values.end(), isIpv4Address)) {
         return resolveAddressTargets(values);
     }
-    // Taken once, as the Send screen does: our own announcements are not other devices.
-    NameSightings sightings(values, service.getIpAddresses());
+    NameSightings sightings(values, OwnAddresses::of(service));
     service.startDiscovery();
     if (!service.isDiscoveryRunning()) {
         // Why exactly is the engine's console line (--verbose).

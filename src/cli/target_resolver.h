@@ -1,6 +1,7 @@
 #pragma once
 
 #include "language_service.h"
+#include "own_addresses.h"
 #include "send_targets.h"
 #include "transfer_event.h"
 
@@ -17,7 +18,7 @@ class TransferService;
 // they were first heard. Pure: fed events, answers targets.
 class NameSightings {
 public:
-    NameSightings(const QStringList &values, QStringList ownAddresses);
+    NameSightings(const QStringList &values, OwnAddresses own);
 
     void take(const TransferEvent &event);
     bool allHeard() const;
@@ -36,7 +37,7 @@ private:
     const Sighting *sightingOf(const QString &value) const;
 
     QStringList _values;
-    QStringList _ownAddresses;
+    OwnAddresses _own;
     QList<Sighting> _names;
 };
 

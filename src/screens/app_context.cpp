@@ -11,6 +11,8 @@
 #include <QQmlEngine>
 #include <QVariantMap>
 
+#include <exception>
+
 namespace {
 // Each QML engine keeps its own: nothing process-wide.
 constexpr char servedProperty[] = "skimlaneAppContext";
@@ -80,6 +82,19 @@ void AppContext::showInFolder(const QStringList &paths, QObject *context,
 QString AppContext::tr(const QString &key, const TranslationParams &params) const
 {
     return AppTranslations::tr(_language.currentLanguage(), key, params);
+}
+
+ReceivingStart AppContext::startReceiving()
+{
+    ReceivingStart start;
+    try {
+        start.folder = _engine.getSaveDirectory();
+    } catch (const std::exception &error) {
+        start.folderError = QString::fromUtf8(error.what());
+        return start;
+    }
+    start.running = !start.folder.isEmpty() && _engine.startServer(start.folder);
+    return start;
 }
 
 QString AppContext::chooseReceivedFolder(const QString &path)

@@ -19,6 +19,15 @@ class QJSEngine;
 class QQmlEngine;
 class TransferService;
 
+// How the receiving server stands once started.
+struct ReceivingStart {
+    // Where received files go: the chosen folder, or else the default one.
+    QString folder;
+    // Why there is no folder at all (the default one could not be made); then nothing started.
+    QString folderError;
+    bool running = false;
+};
+
 // What every screen shares for the whole run: the engine, the language, the preferences store
 // and the service that opens files. main() makes one before the first page and serves it to its
 // QML engine; tests make their own around a private engine and store.
@@ -67,6 +76,12 @@ public:
     // Files given to the program (a second start, the launcher): the window offers to send them
     // and names those it refuses.
     void handOverFiles(const QList<QUrl> &files);
+
+    // Starts the engine's receiving server on the received-files folder, unless it runs
+    // already: the one start the window makes, asked for by the page that is shown first (Home
+    // at launch; a Receive screen opened by itself, as tests do), and again by a page that finds
+    // it stopped.
+    ReceivingStart startReceiving();
 
     // The received-files folder the user picked: stored, and the running server stores the
     // next file there. Answers why it cannot take files instead, and then changes nothing.

@@ -16,7 +16,6 @@
 #include <QQmlEngine>
 
 #include <chrono>
-#include <exception>
 
 using namespace std::chrono_literals;
 
@@ -118,21 +117,18 @@ void HomeScreenState::setAlwaysAccept(bool value)
 
 void HomeScreenState::initGlobalServer()
 {
-    TransferService &engine = _context->engine();
-    try {
-        const QString folder = engine.getSaveDirectory();
-        setReceivedFolder(folder);
-        if (folder.isEmpty()) {
-            return;
-        }
-        engine.startServer(folder);
-    } catch (const std::exception &error) {
+    const ReceivingStart receiving = _context->startReceiving();
+    if (!receiving.folderError.isEmpty()) {
         qInfo().noquote() << QLatin1String("Failed to start global server: ") +
-                                 QString::fromUtf8(error.what());
+                                 receiving.folderError;
         return;
     }
-    connect(&engine, &TransferService::transferEvents, this, &HomeScreenState::onTransferEvent,
-            Qt::UniqueConnection);
+    setReceivedFolder(receiving.folder);
+    if (receiving.folder.isEmpty()) {
+        return;
+    }
+    connect(&_context->engine(), &TransferService::transferEvents, this,
+            &HomeScreenState::onTransferEvent, Qt::UniqueConnection);
 }
 
 QUrl HomeScreenState::receivedFolderUrl() const

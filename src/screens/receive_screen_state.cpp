@@ -77,23 +77,22 @@ void ReceiveScreenState::setupServer()
     _selectedIp = _ipAddresses.value(0);
     _deviceName = engine.getDeviceName();
     Q_EMIT addressesChanged();
-    QString folderProblem;
-    try {
-        _savePath = engine.getSaveDirectory();
-        if (_savePath.isEmpty()) {
-            return;
-        }
-        // A chosen folder that went is never made again behind the user's back: the server
-        // runs all the same, and each request says why nothing can be stored.
-        folderProblem = ReceivedFile::creationProblem(_savePath);
-        if (!engine.startServer(_savePath)) {
-            showError(_context->tr(QStringLiteral("server_start_failed")));
-            return;
-        }
-    } catch (const std::exception &error) {
-        showError(QString::fromUtf8(error.what()));
+    const ReceivingStart receiving = _context->startReceiving();
+    if (!receiving.folderError.isEmpty()) {
+        showError(receiving.folderError);
         return;
     }
+    _savePath = receiving.folder;
+    if (_savePath.isEmpty()) {
+        return;
+    }
+    if (!receiving.running) {
+        showError(_context->tr(QStringLiteral("server_start_failed")));
+        return;
+    }
+    // A chosen folder that went is never made again behind the user's back: the server runs
+    // all the same, and each request says why nothing can be stored.
+    const QString folderProblem = ReceivedFile::creationProblem(_savePath);
     if (!folderProblem.isEmpty()) {
         _isServerRunning = true;
         showError(folderProblem);

@@ -1,7 +1,5 @@
 #include "send_batch.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 bool SendDeliveries::has(const QString &address, quint64 file) const
@@ -36,10 +34,4 @@ int SendDeliveries::missing(const QStringList &addresses, const QList<quint64> &
 {
     return static_cast<int>(std::count_if(
         files.cbegin(), files.cend(), [&](quint64 file) { return !everyoneHas(addresses, file); }));
-}
-
-bool hasIpv4Shape(const QString &text)
-{
-    static const QRegularExpression shape(QStringLiteral("^([0-9]{1,3}\\.){3}[0-9]{1,3}$"));
-    return shape.match(text).hasMatch();
 }

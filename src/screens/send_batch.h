@@ -35,6 +35,3 @@ private:
     QHash<QString, QSet<quint64>> _stored;
     QHash<QString, QString> _batchIds;
 };
-
-// Four dot-separated groups of one to three digits; no range check.
-bool hasIpv4Shape(const QString &text);

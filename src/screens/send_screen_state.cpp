@@ -6,6 +6,7 @@
 #include "device_table.h"
 #include "file_picker.h"
 #include "formatters.h"
+#include "ipv4_text.h"
 #include "preferences.h"
 #include "transfer_service.h"
 
@@ -63,7 +64,7 @@ QString SendScreenState::tr(const QString &key, const TranslationParams &params)
 
 void SendScreenState::start()
 {
-    _ownIps = _context->engine().getIpAddresses();
+    _own = OwnAddresses::of(_context->engine());
     connect(&_context->engine(), &TransferService::transferEvents, this,
             &SendScreenState::onDiscoveryEvent, Qt::UniqueConnection);
     startDiscovery();
@@ -99,11 +100,11 @@ void SendScreenState::startDiscovery()
 
 void SendScreenState::onDiscoveryEvent(const TransferEvent &event)
 {
+    if (_own.isOwn(event)) {
+        return;
+    }
     bool changed = false;
     if (event.status == TransferStatus::deviceDiscovered) {
-        if (_ownIps.contains(event.message)) {
-            return;
-        }
         changed = _devices.heard(event.message, event.fileName, !_isManualIp);
     } else if (event.status == TransferStatus::deviceLost) {
         changed = _devices.lost(event.message, event.fileName);
@@ -377,7 +378,9 @@ void SendScreenState::startTransfer()
     }
     if (_isManualIp) {
         const QString typed = _ipText.trimmed();
-        if (!typed.isEmpty() && !hasIpv4Shape(typed)) {
+        // The field asks for the shape of an address only: a group above 255 is left for the
+        // connection to refuse.
+        if (!typed.isEmpty() && !Ipv4Text::reads(typed, Ipv4Text::Form::shaped)) {
             Q_EMIT snackBarRequested(tr(QStringLiteral("please_valid_ip")), true);
             return;
         }
@@ -399,15 +402,10 @@ void SendScreenState::runTransfer(const QStringList &targets)
     const QList<SendFile> files = _files.files();
     _runFiles = _files.ids();
     const QList<QList<int>> plans = _deliveries.plans(targets, _runFiles);
-    QList<qint64> sizes;
-    for (const SendFile &file : files) {
-        sizes.append(file.size);
-    }
-    QStringList names;
+    QList<SendTarget> receivers;
     for (const QString &ip : targets) {
-        names.append(_devices.nameFor(ip));
+        receivers.append({ip, _devices.nameFor(ip)});
     }
-    _bytesByTransfer.emplace(sizes, names, plans);
     _failed.clear();
     _lastFailure.clear();
     _waitingReceivers.clear();
@@ -417,13 +415,6 @@ void SendScreenState::runTransfer(const QStringList &targets)
             _files.setMark(id, FileMark::Pending);
         }
     }
-
-    dropUndo();
-    setTransferring(true);
-    _progress->begin(files.size(), _files.totalBytes(), _bytesByTransfer->runTotal(),
-                     targets.size(), names.first());
-    _context->engine().stopDiscovery();
-    _staleDevices.stop();
 
     // A cancelled run may still be finishing; it speaks to this screen no more.
     const std::shared_ptr<SendRun> earlier = std::move(_run);
@@ -436,7 +427,15 @@ void SendScreenState::runTransfer(const QStringList &targets)
     for (const QString &ip : targets) {
         batchIds.append(_deliveries.batchIdOf(ip));
     }
-    _run = SendRun::create(_context->engine(), files, targets, plans, batchIds);
+    _run = SendRun::create(_context->engine(), files, receivers, plans, batchIds);
+
+    dropUndo();
+    setTransferring(true);
+    _progress->begin(files.size(), _files.totalBytes(), _run->progress().runTotal(),
+                     targets.size(), receivers.first().name);
+    _context->engine().stopDiscovery();
+    _staleDevices.stop();
+
     for (qsizetype receiver = 0; receiver < targets.size(); ++receiver) {
         _deliveries.setBatchId(targets[receiver], _run->batchIds().at(receiver));
     }
@@ -473,7 +472,6 @@ void SendScreenState::onFileStarting(int receiver, int file)
     } else if (*known != now) {
         _identityAtSend[id] = std::nullopt;
     }
-    _bytesByTransfer->startFile(receiver, file);
     setMark(_runFiles.at(file), FileMark::Sending);
     _progress->moveTo(receiver, _devices.nameFor(_run->addresses().at(receiver)), file,
                       TransferStatus::connecting);
@@ -508,10 +506,9 @@ void SendScreenState::onFileEvent(int receiver, int file, const TransferEvent &e
         const int waiting = *std::min_element(_waitingReceivers.cbegin(), _waitingReceivers.cend());
         _progress->setWaiting(waiting, _devices.nameFor(_run->addresses().at(waiting)));
     }
-    _bytesByTransfer->apply(receiver, file, event);
     _progress->moveTo(receiver, _devices.nameFor(address), file, event.status);
-    _progress->update(event.status, event.speed, _bytesByTransfer->sentBytes(),
-                      _bytesByTransfer->progress());
+    _progress->update(event.status, event.speed, _run->progress().sentBytes(),
+                      _run->progress().progress());
     if (event.status == TransferStatus::error) {
         _lastFailure = event.message.isEmpty()
                            ? tr(QStringLiteral("send_failed_for"),

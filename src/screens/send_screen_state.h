@@ -4,11 +4,11 @@
 #include "file_identity.h"
 #include "file_picker.h"
 #include "localization.h"
+#include "own_addresses.h"
 #include "send_batch.h"
 #include "send_batch_model.h"
 #include "send_progress.h"
 #include "send_run.h"
-#include "send_run_progress.h"
 #include "transfer_event.h"
 
 #include <QHash>
@@ -158,7 +158,8 @@ private:
 
     AppContext *_context = nullptr;
     QPointer<FilePicker> _filePicker;
-    QStringList _ownIps;
+    // Taken at start: this machine's own announcements are not devices to send to.
+    OwnAddresses _own;
 
     SendBatchModel _files;
     bool _isReadingFiles = false;
@@ -176,7 +177,6 @@ private:
     // _runFiles turns into the batch's ids: the batch may change under a cancelled run.
     std::shared_ptr<SendRun> _run;
     QList<quint64> _runFiles;
-    std::optional<SendRunProgress> _bytesByTransfer;
     SendDeliveries _deliveries;
     QSet<quint64> _failed;
     // Receivers (by index) that have taken no data for a while.

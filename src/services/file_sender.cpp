@@ -131,12 +131,21 @@ TransferError confirmationError(char reply)
 
 } // namespace
 
+FileSend::Handle TransferService::send(const QString &filePath, const QString &targetAddress,
+                                      int batchCount, const QString &batchId, int currentIndex,
+                                      const QString &wireName)
+{
+    FileSend::Handle send(new FileSend(*this));
+    _sendDesktopFile(filePath, targetAddress, batchCount, batchId, currentIndex, wireName,
+                     send.get());
+    return send;
+}
+
 bool TransferService::sendFile(const QString &filePath, const QString &targetAddress,
                                int batchCount, const QString &batchId, int currentIndex,
                                const QString &wireName)
 {
-    // The outcome arrives only as events.
-    _sendDesktopFile(filePath, targetAddress, batchCount, batchId, currentIndex, wireName);
+    send(filePath, targetAddress, batchCount, batchId, currentIndex, wireName);
     return true;
 }
 
@@ -166,7 +175,7 @@ bool TransferService::cancelTransfer()
 
 QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString targetAddress,
                                                 int batchCount, QString batchId, int currentIndex,
-                                                QString wireName)
+                                                QString wireName, QPointer<FileSend> send)
 {
     const QString fileName = wireName.isEmpty() ? fileNameFromPath(filePath) : wireName;
     const BatchInfo batch{batchId, batchCount, currentIndex};
@@ -183,7 +192,15 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
                              .batchCount = batch.batchCount,
                              .currentIndex = batch.currentIndex};
     };
-    emitEvent(event(TransferStatus::connecting));
+    // To the send's owner while it holds the send, then to everyone: whoever follows the
+    // broadcast finds the owner has taken the event in already.
+    const auto report = [this, &send](const TransferEvent &sendEvent) {
+        if (send) {
+            send->report(sendEvent);
+        }
+        emitEvent(sendEvent);
+    };
+    report(event(TransferStatus::connecting));
 
     const Target target{targetAddress, _config.transferPort};
     // Owned by the engine, so that a waiting send never outlives it.
@@ -234,13 +251,13 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
 
         queue(*socket, buildFileDescriptor(fileName, size), target);
         co_await flush(socket, 0, _config.stallTimeout, target);
-        emitEvent(event(TransferStatus::transferring, size));
+        report(event(TransferStatus::transferring, size));
 
         // Counts what the kernel took. Still running while the confirmation is awaited: a
         // receiver that holds the data unread is waited for as visibly as one that takes none.
         ProgressPacer pacer(size, _config.stallNotice, socket,
                             [&](qint64 done, double speed, bool stalled) {
-                                emitEvent(event(TransferStatus::transferring, size,
+                                report(event(TransferStatus::transferring, size,
                                                 size > 0 ? static_cast<double>(done) /
                                                                static_cast<double>(size)
                                                          : 0.0,
@@ -293,7 +310,7 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
         }
         pacer.stop();
         co_await closeGracefully(socket, _config.stallTimeout);
-        emitEvent(event(TransferStatus::completed, size, 1.0));
+        report(event(TransferStatus::completed, size, 1.0));
         store().recordSoon(HistoryRows::sent(
             filePath, targetAddress, _peerNames.nameAt(targetAddress), batch, size, {}, false));
     } catch (const TransferError &error) {
@@ -302,7 +319,7 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
                                  ? TransferError::engine(sendCancelledText).text()
                                  : error.text();
         qInfo().noquote() << QLatin1String("Desktop send error: ") + text;
-        emitEvent(event(TransferStatus::error, 0, 0.0, 0.0, text));
+        report(event(TransferStatus::error, 0, 0.0, 0.0, text));
         store().recordSoon(
             HistoryRows::sent(filePath, targetAddress, _peerNames.nameAt(targetAddress), batch,
                               QFileInfo(filePath).size(), text, _cancelledSends.remove(socket)));

@@ -1,5 +1,6 @@
 #include "presence_datagram.h"
 
+#include "ipv4_text.h"
 #include "wire_protocol.h"
 
 #include <QStringList>
@@ -31,28 +32,6 @@ bool _isUsablePeerIp(const QString &address)
            !address.startsWith(QLatin1String("127."));
 }
 
-bool isDottedIpv4(QStringView text)
-{
-    const QList<QStringView> parts = text.split(QLatin1Char('.'));
-    if (parts.size() != 4) {
-        return false;
-    }
-    for (const QStringView part : parts) {
-        if (part.isEmpty() || part.size() > 3) {
-            return false;
-        }
-        for (const QChar c : part) {
-            if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-                return false;
-            }
-        }
-        if (part.toInt() > 255) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::optional<Announcement> parseDatagram(QByteArrayView payload, const QString &sourceAddress)
 {
     if (payload.size() > maxDatagramBytes) {
@@ -63,7 +42,7 @@ std::optional<Announcement> parseDatagram(QByteArrayView payload, const QString 
         return std::nullopt;
     }
     const QStringList fields = text->split(QLatin1Char(':'));
-    if (fields.size() < 3 || !isDottedIpv4(fields[2])) {
+    if (fields.size() < 3 || !Ipv4Text::reads(fields[2], Ipv4Text::Form::dotted)) {
         return std::nullopt;
     }
     QString displayName = fields[1];

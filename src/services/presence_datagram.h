@@ -33,9 +33,6 @@ bool _isUsablePeerIp(const QString &address);
 // wins over the announced one whenever it can name the peer.
 std::optional<Announcement> parseDatagram(QByteArrayView payload, const QString &sourceAddress);
 
-// Four decimal numbers 0 to 255 joined by dots, nothing else.
-bool isDottedIpv4(QStringView text);
-
 // "name|address": one entry per name and address.
 QString deviceKey(const Announcement &announcement);
 

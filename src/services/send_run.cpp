@@ -1,7 +1,6 @@
 #include "send_run.h"
 
-#include "file_outcome.h"
-#include "send_run_progress.h"
+#include "file_send.h"
 #include "transfer_service.h"
 
 #include <QCoroSignal>
@@ -10,10 +9,10 @@
 #include <QTimer>
 
 #include <array>
-#include <coroutine>
-#include <utility>
 #include <chrono>
+#include <coroutine>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -61,44 +60,58 @@ QList<QList<int>> wholeBatchFor(qsizetype receivers, qsizetype files)
     return QList<QList<int>>(receivers, all);
 }
 
+QList<qint64> sizesOf(const QList<SendFile> &files)
+{
+    QList<qint64> sizes;
+    for (const SendFile &file : files) {
+        sizes.append(file.size);
+    }
+    return sizes;
+}
+
+QStringList namesOf(const QList<SendTarget> &receivers)
+{
+    QStringList names;
+    for (const SendTarget &receiver : receivers) {
+        names.append(receiver.name);
+    }
+    return names;
+}
+
 } // namespace
 
 std::shared_ptr<SendRun> SendRun::create(TransferService &engine, QList<SendFile> files,
-                                         QStringList addresses, QList<QList<int>> plans,
-                                         QStringList batchIds)
+                                         const QList<SendTarget> &receivers,
+                                         QList<QList<int>> plans, QStringList batchIds)
 {
     if (plans.isEmpty()) {
-        plans = wholeBatchFor(addresses.size(), files.size());
+        plans = wholeBatchFor(receivers.size(), files.size());
     }
     // The constructor is private, so make_shared cannot reach it.
     return std::shared_ptr<SendRun>(
-        new SendRun(engine, std::move(files), std::move(addresses), std::move(plans), batchIds));
+        new SendRun(engine, std::move(files), receivers, std::move(plans), batchIds));
 }
 
-SendRun::SendRun(TransferService &engine, QList<SendFile> files, QStringList addresses,
+SendRun::SendRun(TransferService &engine, QList<SendFile> files, const QList<SendTarget> &receivers,
                  QList<QList<int>> plans, const QStringList &batchIds)
     : _engine(engine)
     , _files(std::move(files))
-    , _addresses(std::move(addresses))
     , _plans(std::move(plans))
+    , _progress(sizesOf(_files), namesOf(receivers), _plans)
 {
-    Q_ASSERT(_plans.size() == _addresses.size());
-    for (int receiver = 0; receiver < _addresses.size(); ++receiver) {
+    Q_ASSERT(_plans.size() == receivers.size());
+    for (int receiver = 0; receiver < receivers.size(); ++receiver) {
+        _addresses.append(receivers[receiver].address);
         const QString known = batchIds.value(receiver);
         _batchIds.append(known.isEmpty() ? batchIdFor(receiver) : known);
-        _receiverByBatch[_batchIds.last()] = receiver;
     }
-    connect(&_engine, &TransferService::transferEvents, this, &SendRun::onEvent);
-    // An engine that goes first takes the open files' last events with it: they end here, and
-    // the run asks it for nothing more.
+    // An engine that goes first ends the sends in flight as failed; the run asks it for nothing
+    // more.
     connect(&_engine, &QObject::destroyed, this, [this] {
         _engineGone = true;
         _cancelled = true;
         // Whoever listened is going with the engine: the tasks end without a word.
         disconnect(this, nullptr, nullptr, nullptr);
-        for (auto &[key, open] : std::exchange(_outcomes, {})) {
-            open.outcome->answer(false);
-        }
     });
 }
 
@@ -158,21 +171,29 @@ QCoro::Task<bool> SendRun::sendToReceiver(std::shared_ptr<SendRun> run, int rece
             co_return false;
         }
         const int file = plan[position];
-        Q_EMIT run->fileStarting(receiver, file);
-        const QString key = SendRunProgress::transferKey(receiver, position);
+        run->tellStarting(receiver, file);
         std::chrono::milliseconds waited{0};
         bool sent = false;
         for (std::size_t retry = 0;; ++retry) {
             const auto wait = busyRetryWaits[std::min(retry, busyRetryWaits.size() - 1)];
-            FileOutcome outcome;
-            bool busy = false;
             // The first file's busy answer is the receiver's refusal of the batch, told as such.
             const bool mayRetry = position > 0 && waited + wait <= busyRetryBudget;
-            run->_outcomes[key] = {file, &outcome, mayRetry ? &busy : nullptr};
             const SendFile &chosen = run->_files[file];
-            run->_engine.sendFile(chosen.path, run->_addresses[receiver], count, batchId,
+            bool busy = false;
+            const FileSend::Handle send =
+                run->_engine.send(chosen.path, run->_addresses[receiver], count, batchId,
                                   position + 1, chosen.wireName);
-            sent = co_await outcome.sent();
+            // Its own events only; the handle's release disconnects them before busy goes.
+            connect(send.get(), &FileSend::happened, run.get(),
+                    [run = run.get(), receiver, file, mayRetry, &busy](const TransferEvent &event) {
+                        if (mayRetry && isBusyAnswer(event)) {
+                            // Asked again: this answer is no outcome yet.
+                            busy = true;
+                            return;
+                        }
+                        run->tell(receiver, file, event);
+                    });
+            sent = co_await send->sent();
             if (!busy || run->_cancelled) {
                 break;
             }
@@ -190,34 +211,14 @@ QCoro::Task<bool> SendRun::sendToReceiver(std::shared_ptr<SendRun> run, int rece
     co_return true;
 }
 
-void SendRun::onEvent(const TransferEvent &event)
+void SendRun::tellStarting(int receiver, int file)
 {
-    const auto batch = _receiverByBatch.find(event.batchId);
-    if (event.direction != TransferDirection::send || batch == _receiverByBatch.end()) {
-        return;
-    }
-    const int receiver = batch->second;
-    // Only a file whose outcome is still open listens.
-    const auto outcome =
-        _outcomes.find(SendRunProgress::transferKey(receiver, event.currentIndex - 1));
-    if (outcome == _outcomes.end()) {
-        return;
-    }
-    const bool last =
-        event.status == TransferStatus::completed || event.status == TransferStatus::error;
-    const auto [file, waiting, busy] = outcome->second;
-    if (last) {
-        _outcomes.erase(outcome);
-    }
-    if (busy && isBusyAnswer(event)) {
-        // Asked again: this answer is no outcome yet.
-        *busy = true;
-        waiting->answer(false);
-        return;
-    }
+    _progress.startFile(receiver, file);
+    Q_EMIT fileStarting(receiver, file);
+}
+
+void SendRun::tell(int receiver, int file, const TransferEvent &event)
+{
+    _progress.apply(receiver, file, event);
     Q_EMIT fileEvent(receiver, file, event);
-    if (last) {
-        // Last: the receiver's task resumes right here.
-        waiting->answer(event.status == TransferStatus::completed);
-    }
 }

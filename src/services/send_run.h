@@ -1,5 +1,6 @@
 #pragma once
 
+#include "send_run_progress.h"
 #include "transfer_event.h"
 
 #include <QCoroTask>
@@ -8,10 +9,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <map>
 #include <memory>
 
-class FileOutcome;
 class TransferService;
 
 // One file of a batch as it was when chosen: a missing file counts 0 bytes.
@@ -30,11 +29,20 @@ struct SendFile {
     bool operator==(const SendFile &) const = default;
 };
 
+// One receiver of a send run: where it is, and what to call it in messages.
+struct SendTarget {
+    QString address;
+    QString name;
+
+    bool operator==(const SendTarget &) const = default;
+};
+
 // One send run: a task per receiver, all at once; each sends its files of the batch in order
 // (all of them unless a plan says which), each as soon as the one before is confirmed, and stops
 // at its first failure or at a cancel. A receiver that answers busy to a later file of a batch it
-// accepted is asked again a few times before that file fails. Observers follow it through its signals, which always name a
-// file by its index in the batch.
+// accepted is asked again a few times before that file fails. Observers follow it through its
+// signals, which always name a file by its index in the batch, and through its figures, which
+// it adds up before each signal.
 //
 // The run keeps itself alive until every task has ended, so an observer may go away at any
 // moment: its connections go with it and nothing of it is touched afterwards.
@@ -47,15 +55,16 @@ public:
     // batchIds: for each receiver, the batch id it knows the batch by from an earlier run of the
     // same batch (so that it keeps the rest with what it has); empty or missing ones are new.
     static std::shared_ptr<SendRun> create(TransferService &engine, QList<SendFile> files,
-                                           QStringList addresses, QList<QList<int>> plans = {},
+                                           const QList<SendTarget> &receivers,
+                                           QList<QList<int>> plans = {},
                                            QStringList batchIds = {});
     ~SendRun() override;
 
     // "receiver-time": different for every receiver of every run.
     static QString batchIdFor(int receiver);
 
-    // Starts every receiver's task, once earlier (when given) has ended: its last events may
-    // carry the batch ids this run uses again. finished() follows once all tasks have ended.
+    // Starts every receiver's task, once earlier (when given) has ended: its sends may still
+    // hold the receivers this run asks again. finished() follows once all tasks have ended.
     void start(std::shared_ptr<SendRun> earlier = {});
     // Every task stops before its next file; the engine closes the sends in flight.
     void cancel();
@@ -65,6 +74,8 @@ public:
     const QStringList &addresses() const { return _addresses; }
     // The batch id each receiver is sent the batch under.
     const QStringList &batchIds() const { return _batchIds; }
+    // The bytes of the run added up, up to the latest signal.
+    const SendRunProgress &progress() const { return _progress; }
 
 Q_SIGNALS:
     // The receiver's task moves on to this file (indexes 0-based).
@@ -77,29 +88,22 @@ Q_SIGNALS:
     void finished(bool allSent);
 
 private:
-    SendRun(TransferService &engine, QList<SendFile> files, QStringList addresses,
+    SendRun(TransferService &engine, QList<SendFile> files, const QList<SendTarget> &receivers,
             QList<QList<int>> plans, const QStringList &batchIds);
 
     static QCoro::Task<> drive(std::shared_ptr<SendRun> run, std::shared_ptr<SendRun> earlier);
     static QCoro::Task<bool> sendToReceiver(std::shared_ptr<SendRun> run, int receiver);
-    void onEvent(const TransferEvent &event);
+    void tellStarting(int receiver, int file);
+    void tell(int receiver, int file, const TransferEvent &event);
 
     TransferService &_engine;
     const QList<SendFile> _files;
-    const QStringList _addresses;
+    QStringList _addresses;
     const QList<QList<int>> _plans;
     QStringList _batchIds;
+    SendRunProgress _progress;
     bool _cancelled = false;
     bool _engineGone = false;
     // Set as finished() goes out: a later run waits for nothing then.
     bool _ended = false;
-    std::map<QString, int> _receiverByBatch;
-    struct OpenFile {
-        int file;
-        FileOutcome *outcome;
-        // Set when a busy answer is to be asked again rather than end the file.
-        bool *busy = nullptr;
-    };
-    // The file each receiver's task waits for, by "receiver:position in its plan".
-    std::map<QString, OpenFile> _outcomes;
 };

@@ -3,6 +3,7 @@
 #include "batch_acceptance.h"
 #include "busy_notices.h"
 #include "device_discovery.h"
+#include "file_send.h"
 #include "peer_names.h"
 #include "pending_connections.h"
 #include "presence_broadcast.h"
@@ -70,7 +71,10 @@ public:
 
     // Sender
     // wireName: what the receiver is told the file is called; empty for the path's last
-    // component.
+    // component. The answer follows this send alone: its events and its outcome.
+    FileSend::Handle send(const QString &filePath, const QString &targetAddress, int batchCount,
+                          const QString &batchId, int currentIndex, const QString &wireName = {});
+    // The same, followed through transferEvents only.
     bool sendFile(const QString &filePath, const QString &targetAddress, int batchCount,
                   const QString &batchId, int currentIndex, const QString &wireName = {});
     bool cancelTransfer();
@@ -118,7 +122,8 @@ private:
     void endOpenConnections();
 
     QCoro::Task<> _sendDesktopFile(QString filePath, QString targetAddress, int batchCount,
-                                   QString batchId, int currentIndex, QString wireName);
+                                   QString batchId, int currentIndex, QString wireName,
+                                   QPointer<FileSend> send);
 
     const TransferServiceConfig _config;
 
