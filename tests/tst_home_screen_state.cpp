@@ -1,4 +1,5 @@
 #include "app_fixture.h"
+#include "default_received_folder.h"
 #include "file_names.h"
 #include "history_state.h"
 #include "home_screen_state.h"
@@ -60,7 +61,7 @@ private:
     // Home keeps no list of hidden files of its own: the record marks them.
     bool hiddenListWritten() const
     {
-        return QSettings(_app->config.settingsFile, QSettings::IniFormat)
+        return QSettings(_app->settingsFile, QSettings::IniFormat)
             .contains(Preferences::hiddenReceivedFilePaths);
     }
     // The files the History sheet lists, newest first.
@@ -225,7 +226,7 @@ private Q_SLOTS:
         startHome();
         QVERIFY(!_home->alwaysAccept());
         _home->setAlwaysAccept(true);
-        QCOMPARE(QSettings(_app->config.settingsFile, QSettings::IniFormat)
+        QCOMPARE(QSettings(_app->settingsFile, QSettings::IniFormat)
                      .value(Preferences::alwaysAcceptTransfers)
                      .toBool(),
                  true);
@@ -291,8 +292,7 @@ private Q_SLOTS:
         QCOMPARE(listedNames(*_home), QStringList({".notes", "backup.part"}));
 
         // A file still arriving does not show; once stored it does.
-        Preferences::open(_app->config.settingsFile)
-            ->setValue(Preferences::alwaysAcceptTransfers, true);
+        _home->setAlwaysAccept(true);
         RawPeer peer;
         QVERIFY(peer.connectTo(_app->config.transferPort));
         peer.send(WireProtocol::buildFirstFlight(QStringLiteral("pc")));
@@ -397,7 +397,7 @@ private Q_SLOTS:
         if (!inFile) {
             _app = std::make_unique<AppFixture>();
         }
-        Preferences::open(_app->config.settingsFile)
+        Preferences::open(_app->settingsFile)
             ->setValue(Preferences::hiddenReceivedFilePaths,
                        QStringList{inFolder(QStringLiteral("b.jpg")),
                                    _app->homePath(QStringLiteral("elsewhere/gone.txt"))});
@@ -417,7 +417,7 @@ private Q_SLOTS:
         _home->hideReceivedFile(inFolder(QStringLiteral("c.pdf")));
         QCOMPARE(hiddenListWritten(), !inFile);
         if (!inFile) {
-            QCOMPARE(QSettings(_app->config.settingsFile, QSettings::IniFormat)
+            QCOMPARE(QSettings(_app->settingsFile, QSettings::IniFormat)
                          .value(Preferences::hiddenReceivedFilePaths)
                          .toStringList()
                          .size(),
@@ -552,11 +552,12 @@ private Q_SLOTS:
         QCOMPARE(folderChanges.size(), 1);
         QCOMPARE(_home->receivedFolder(), chosen);
         QCOMPARE(_home->receivedFolderUrl(), QUrl::fromLocalFile(chosen));
-        QCOMPARE(QSettings(_app->config.settingsFile, QSettings::IniFormat)
+        QCOMPARE(QSettings(_app->settingsFile, QSettings::IniFormat)
                      .value(Preferences::receivedFilesFolder)
                      .toString(),
                  chosen);
-        QCOMPARE(_app->engine->getSaveDirectory(), chosen);
+        QCOMPARE(_app->engine->saveDirectory(), chosen);
+        QCOMPARE(_app->context->receivedFolder(), chosen);
         // What arrived before stays listed where it is.
         QTRY_VERIFY(!_home->isLoadingFiles());
         QCOMPARE(listedNames(*_home), QStringList({"old.txt"}));
@@ -590,8 +591,7 @@ private Q_SLOTS:
     {
         const QString chosen = _app->homePath(QStringLiteral("chosen"));
         QVERIFY(QDir().mkpath(chosen));
-        Preferences::open(_app->config.settingsFile)
-            ->setValue(Preferences::receivedFilesFolder, chosen);
+        Preferences::open(_app->settingsFile)->setValue(Preferences::receivedFilesFolder, chosen);
         startHome();
         QVERIFY(QDir(chosen).removeRecursively());
 
@@ -613,9 +613,9 @@ private Q_SLOTS:
 
         question->useDefaultFolder();
         QCOMPARE(question->folderProblem(), QString());
-        const QString defaultFolder = TransferService::defaultSaveDirectory();
+        const QString defaultFolder = defaultReceivedFolder();
         QCOMPARE(_home->receivedFolder(), defaultFolder);
-        QVERIFY(!QSettings(_app->config.settingsFile, QSettings::IniFormat)
+        QVERIFY(!QSettings(_app->settingsFile, QSettings::IniFormat)
                      .contains(Preferences::receivedFilesFolder));
         QVERIFY(question->answer(true));
         QTRY_VERIFY(sent.has(TransferStatus::completed));
@@ -787,7 +787,7 @@ private Q_SLOTS:
                  qPrintable(snacks[0][0].toString()));
         QCOMPARE(snacks[0][1].toBool(), true);
         QCOMPARE(_home->receivedFolder(), before);
-        QVERIFY(!QSettings(_app->config.settingsFile, QSettings::IniFormat)
+        QVERIFY(!QSettings(_app->settingsFile, QSettings::IniFormat)
                      .contains(Preferences::receivedFilesFolder));
         QCOMPARE(_app->engine->saveDirectory(), before);
         QVERIFY(!QFile::exists(_app->homePath(QStringLiteral("gone"))));

@@ -1,4 +1,5 @@
 #include "app_fixture.h"
+#include "default_received_folder.h"
 #include "error_handler.h"
 #include "home_screen_state.h"
 #include "preferences.h"
@@ -211,8 +212,7 @@ private Q_SLOTS:
     void busyAnswerLeavesTheRunningTransfersStatus()
     {
         AppFixture app;
-        Preferences::open(app.config.settingsFile)
-            ->setValue(Preferences::alwaysAcceptTransfers, true);
+        app.engine->setAlwaysAccept(true);
         EventLog received(*app.engine);
         ReceiveScreenState state(*app.context);
         QStringList statusLines;
@@ -298,8 +298,7 @@ private Q_SLOTS:
     void autoAcceptedRequestShowsNoDialog()
     {
         AppFixture app;
-        Preferences::open(app.config.settingsFile)
-            ->setValue(Preferences::alwaysAcceptTransfers, true);
+        app.engine->setAlwaysAccept(true);
         ReceiveScreenState state(*app.context);
         QSignalSpy requests(&state, &ReceiveScreenState::connectionRequested);
         QStringList statusLines;
@@ -393,8 +392,7 @@ private Q_SLOTS:
     void progressTicksTellOnlyTheProgressObject()
     {
         AppFixture app;
-        Preferences::open(app.config.settingsFile)
-            ->setValue(Preferences::alwaysAcceptTransfers, true);
+        app.engine->setAlwaysAccept(true);
         EventLog received(*app.engine);
         ReceiveScreenState state(*app.context);
         QSignalSpy views(&state, &ReceiveScreenState::viewChanged);
@@ -528,8 +526,7 @@ private Q_SLOTS:
         qputenv("SKIMLANE_OPEN_COMMAND", opener.toUtf8());
         AppFixture app;
         qunsetenv("SKIMLANE_OPEN_COMMAND");
-        Preferences::open(app.config.settingsFile)
-            ->setValue(Preferences::alwaysAcceptTransfers, true);
+        app.engine->setAlwaysAccept(true);
         ReceiveScreenState state(*app.context);
         QSignalSpy snacks(&state, &ReceiveScreenState::snackBarRequested);
         LoopbackSender sender(app);
@@ -582,11 +579,8 @@ private Q_SLOTS:
         qunsetenv("SKIMLANE_OPEN_COMMAND");
         const QString chosen = files().filePath(QStringLiteral("chosen"));
         QVERIFY(QDir().mkpath(chosen));
-        {
-            const auto store = Preferences::open(app.config.settingsFile);
-            store->setValue(Preferences::alwaysAcceptTransfers, true);
-            store->setValue(Preferences::receivedFilesFolder, chosen);
-        }
+        Preferences::open(app.settingsFile)->setValue(Preferences::receivedFilesFolder, chosen);
+        app.engine->setAlwaysAccept(true);
         ReceiveScreenState state(*app.context);
         QCOMPARE(state.receivedFolder(), chosen);
         QCOMPARE(state.property("receivedFolder").toString(), chosen);
@@ -615,8 +609,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         const QString chosen = files().filePath(QStringLiteral("gone"));
-        Preferences::open(app.config.settingsFile)
-            ->setValue(Preferences::receivedFilesFolder, chosen);
+        Preferences::open(app.settingsFile)->setValue(Preferences::receivedFilesFolder, chosen);
         ReceiveScreenState state(*app.context);
         QCOMPARE(state.phase(), Transfer::RunPhase::Error);
         QVERIFY2(state.statusText().contains(chosen), qPrintable(state.statusText()));
@@ -633,8 +626,7 @@ private Q_SLOTS:
         QVERIFY(state.request()->folderProblem().isEmpty());
         state.respondToHandshake(true);
         QTRY_VERIFY(state.phase() == Transfer::RunPhase::Completed);
-        QCOMPARE(state.view().message,
-                 TransferService::defaultSaveDirectory() + QStringLiteral("/late.txt"));
+        QCOMPARE(state.view().message, defaultReceivedFolder() + QStringLiteral("/late.txt"));
         QVERIFY(!QFileInfo::exists(chosen));
     }
 };

@@ -1,5 +1,7 @@
 #include "app_context.h"
 
+#include "default_received_folder.h"
+#include "engine_preferences.h"
 #include "localization.h"
 #include "preferences.h"
 #include "received_file.h"
@@ -25,6 +27,9 @@ AppContext::AppContext(TransferService &engine, LanguageController &language, QS
 {
     connect(&_language, &LanguageController::currentLanguageChanged, this,
             &AppContext::rightToLeftChanged);
+    const auto store = Preferences::open(_settingsFile);
+    _engine.setDeviceName(EnginePreferences::deviceName(*store));
+    _engine.setAlwaysAccept(EnginePreferences::alwaysAccept(*store));
 }
 
 AppContext::~AppContext() = default;
@@ -82,6 +87,11 @@ QString AppContext::tr(const QString &key, const TranslationParams &params) cons
     return AppTranslations::tr(_language.currentLanguage(), key, params);
 }
 
+QString AppContext::receivedFolder() const
+{
+    return EnginePreferences::receivedFolder(*Preferences::open(_settingsFile));
+}
+
 QString AppContext::chooseReceivedFolder(const QString &path)
 {
     if (const QString problem = ReceivedFile::creationProblem(path); !problem.isEmpty()) {
@@ -98,7 +108,7 @@ QString AppContext::chooseReceivedFolder(const QString &path)
 
 QString AppContext::useDefaultReceivedFolder()
 {
-    const QString folder = TransferService::defaultSaveDirectory();
+    const QString folder = defaultReceivedFolder();
     QDir().mkpath(folder);
     if (const QString problem = ReceivedFile::creationProblem(folder); !problem.isEmpty()) {
         return problem;

@@ -33,7 +33,8 @@ class AppContext : public QObject {
     Q_PROPERTY(QVariantList languages READ languages CONSTANT)
 
 public:
-    // settingsFile: the preferences store; empty means the application's own.
+    // settingsFile: the preferences store; empty means the application's own. The engine is
+    // given the stored device name and always-accept setting here, and their changes later.
     AppContext(TransferService &engine, LanguageController &language, QString settingsFile = {},
                QObject *parent = nullptr);
     ~AppContext() override;
@@ -69,6 +70,9 @@ public:
     // and names those it refuses.
     void handOverFiles(const QList<QUrl> &files);
 
+    // The received-files folder in the preferences (the default one, made when missing, when none
+    // was chosen). Throws std::runtime_error when the default one cannot be made.
+    QString receivedFolder() const;
     // The received-files folder the user picked: stored, and the running server stores the
     // next file there. Answers why it cannot take files instead, and then changes nothing.
     QString chooseReceivedFolder(const QString &path);

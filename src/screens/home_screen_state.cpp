@@ -77,9 +77,7 @@ void HomeScreenState::attach(AppContext &context)
 
 void HomeScreenState::start()
 {
-    _alwaysAccept = Preferences::open(_context->settingsFile())
-                        ->value(Preferences::alwaysAcceptTransfers, false)
-                        .toBool();
+    _alwaysAccept = _context->engine().alwaysAccept();
     Q_EMIT alwaysAcceptChanged();
     initGlobalServer();
     // The record is made on first use: whatever went wrong with it is told once, here.
@@ -102,13 +100,14 @@ void HomeScreenState::setAlwaysAccept(bool value)
     const auto store = Preferences::open(_context->settingsFile());
     store->setValue(Preferences::alwaysAcceptTransfers, value);
     store->sync();
+    _context->engine().setAlwaysAccept(value);
 }
 
 void HomeScreenState::initGlobalServer()
 {
     TransferService &engine = _context->engine();
     try {
-        const QString folder = engine.getSaveDirectory();
+        const QString folder = _context->receivedFolder();
         setReceivedFolder(folder);
         if (folder.isEmpty()) {
             return;

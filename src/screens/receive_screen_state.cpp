@@ -71,7 +71,7 @@ void ReceiveScreenState::setupServer()
     Q_EMIT addressesChanged();
     QString folderProblem;
     try {
-        _savePath = engine.getSaveDirectory();
+        _savePath = _context->receivedFolder();
         if (_savePath.isEmpty()) {
             return;
         }
