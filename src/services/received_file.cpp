@@ -4,7 +4,6 @@
 #include "utils/file_names.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -25,10 +24,10 @@ constexpr qint64 writeBufferSize = 256 * 1024;
 
 bool nameTaken(const QDir &directory, const QString &name)
 {
-    // exists() follows links; a dangling link still occupies the name.
+    // Anything there takes the name, a dangling link too (lstat does not follow it).
     const auto taken = [&](const QString &n) {
-        const QFileInfo info(directory.filePath(n));
-        return info.exists() || info.isSymLink();
+        struct stat entry {};
+        return ::lstat(QFile::encodeName(directory.filePath(n)).constData(), &entry) == 0;
     };
     return taken(name) || taken(FileNames::temporaryName(name));
 }
