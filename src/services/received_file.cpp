@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -162,11 +163,14 @@ void ReceivedFile::write(QByteArrayView data)
 
 std::span<char> ReceivedFile::room(qint64 max)
 {
-    if (_buffer.empty()) {
-        _buffer.resize(writeBufferSize);
+    // Grown as the data comes, up to its full size: a small file fills no more than it uses.
+    const auto held = static_cast<qint64>(_buffer.size());
+    if (held - _buffered < max && held < writeBufferSize) {
+        _buffer.resize(static_cast<std::size_t>(
+            std::min(writeBufferSize, std::max(_buffered + max, 2 * held))));
     }
-    return {_buffer.data() + _buffered,
-            static_cast<std::size_t>(std::min(max, writeBufferSize - _buffered))};
+    return {_buffer.data() + _buffered, static_cast<std::size_t>(std::min(
+                                            max, static_cast<qint64>(_buffer.size()) - _buffered))};
 }
 
 void ReceivedFile::append(qint64 n)
