@@ -77,6 +77,14 @@ private:
         }
         return names;
     }
+    // What the page does when the Receive screen it pushed closes: Home's list, left alone while
+    // covered, is read afresh.
+    void receiveScreenCloses()
+    {
+        _app->context->setReceiveScreenOpen(false);
+        _home->loadReceivedFiles();
+    }
+
     void startHome()
     {
         _home = std::make_unique<HomeScreenState>(*_app->context);
@@ -133,9 +141,10 @@ private Q_SLOTS:
         if (accept) {
             QTRY_VERIFY(sent.has(TransferStatus::completed));
             QCOMPARE(fileHash(inFolder(QStringLiteral("photo.png"))), hash);
-            // The new file tops the list without a refresh.
-            QTRY_COMPARE(listedNames(*_home).value(0), QStringLiteral("photo.png"));
             QCOMPARE(receiveScreens.size(), 1);
+            // The new file tops the list once the Receive screen closes, without a refresh.
+            receiveScreenCloses();
+            QTRY_COMPARE(listedNames(*_home).value(0), QStringLiteral("photo.png"));
         } else {
             QTRY_VERIFY(sent.has(TransferStatus::error));
             QVERIFY(!QFile::exists(inFolder(QStringLiteral("photo.png"))));
@@ -253,6 +262,35 @@ private Q_SLOTS:
         QVERIFY(restarted.alwaysAccept());
     }
 
+    // While a Receive screen covers Home, files arriving leave Home's rows alone (every row of a
+    // folder arriving would otherwise be made and dropped again); its close reads them all.
+    void aCoveredListWaitsForTheReceiveScreenToClose()
+    {
+        startHome();
+        _home->setAlwaysAccept(true);
+        const auto sender = _app->makeSender();
+        EventLog sent(*sender);
+        QSignalSpy inserted(_home->receivedFiles(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy loading(_home.get(), &HomeScreenState::isLoadingFilesChanged);
+        const QStringList names{QStringLiteral("a.txt"), QStringLiteral("b.txt"),
+                                QStringLiteral("c.txt")};
+        for (int i = 0; i < names.size(); ++i) {
+            const QString source = _app->homePath(names.at(i));
+            writeRandomFile(source, 100);
+            QVERIFY(sender->sendFile(source, QStringLiteral("127.0.0.1"), 3,
+                                     QStringLiteral("8-1"), i + 1));
+            QTRY_COMPARE(sent.ofStatus(TransferStatus::completed).size(), i + 1);
+        }
+        QVERIFY(_app->context->receiveScreenOpen());
+        QTest::qWait(500); // twice the wait before a read after a completed file
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(loading.size(), 0);
+
+        receiveScreenCloses();
+        QTRY_COMPARE(listedNames(*_home).size(), 3);
+        QVERIFY(listedNames(*_home).contains(QStringLiteral("a.txt")));
+    }
+
     void listsTheFiftyNewestVisibleFiles()
     {
         for (int i = 0; i < 60; ++i) {
@@ -305,6 +343,9 @@ private Q_SLOTS:
         QCOMPARE(listedNames(*_home), QStringList({".notes", "backup.part"}));
         peer.send("67890");
         QCOMPARE(peer.readBytes(1), QByteArray(1, 1));
+        // The Receive screen that opened meanwhile lists it; Home does once that closes.
+        QVERIFY(_app->context->receiveScreenOpen());
+        receiveScreenCloses();
         QTRY_COMPARE(listedNames(*_home).value(0), QStringLiteral("photo.part"));
         QCOMPARE(listedNames(*_home).size(), 3);
     }
@@ -576,6 +617,7 @@ private Q_SLOTS:
         QCOMPARE(received.ofStatus(TransferStatus::completed).last().message, stored);
         QCOMPARE(fileHash(stored), hash);
         QVERIFY(!QFile::exists(defaultFolder + QStringLiteral("/next.bin")));
+        receiveScreenCloses();
         QTRY_COMPARE(listedNames(*_home), QStringList({"next.bin", "old.txt"}));
 
         // After a restart the Home screen starts out in the chosen folder.
@@ -667,6 +709,7 @@ private Q_SLOTS:
         writeRandomFile(source, 5000);
         QVERIFY(sender->sendFile(source, QStringLiteral("127.0.0.1"), 1, {}, 1));
         QTRY_VERIFY(sent.has(TransferStatus::completed));
+        receiveScreenCloses();
         QTRY_COMPARE(listedNames(*_home), QStringList{"photo.jpg"});
 
         _home->deleteAllReceivedFiles();

@@ -191,7 +191,9 @@ void HomeScreenState::onTransferEvent(const TransferEvent &event)
         navigateToReceiveScreen();
         return;
     case TransferStatus::completed:
-        if (!_completedReload.isActive()) {
+        // Under a Receive screen this list is read afresh when that closes; read now as well,
+        // its rows would be made and dropped again and again while a folder arrives.
+        if (!_context->receiveScreenOpen() && !_completedReload.isActive()) {
             _completedReload.start();
         }
         return;
