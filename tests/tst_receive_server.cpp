@@ -1,3 +1,4 @@
+#include "incoming_request.h"
 #include "read_only_mount.h"
 #include "received_folders.h"
 #include "test_support.h"
@@ -10,8 +11,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
+#include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -793,11 +795,16 @@ private Q_SLOTS:
         config.decisionTimeout = 20s;
         startEngine(config);
         RawPeer first;
+        QList<QPointer<IncomingRequest>> handedOut;
+        connect(_service.get(), &TransferService::requestAsked, this,
+                [&handedOut](IncomingRequest *request) { handedOut.append(request); });
         QVERIFY(first.connectTo(_port));
         first.send(handshake(QStringLiteral("ann|B:1-0|C:1|I:1")));
         QTRY_COMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 1);
         const RequestId asked = connecting(QStringLiteral("CONNECT_REQUEST")).first().request;
         QVERIFY(asked.isValid());
+        QTRY_COMPARE(handedOut.size(), 1);
+        QCOMPARE(handedOut.first()->facts().request, asked);
 
         // The same name, another name, and the same again: each told busy, none asked.
         for (const QString &header : {QStringLiteral("ann|B:1-0|C:1|I:1"),
@@ -813,15 +820,17 @@ private Q_SLOTS:
                  QStringLiteral("ann"));
         QCOMPARE(connecting(QStringLiteral("CONNECT_REQUEST")).size(), 1);
         QVERIFY(connecting(QStringLiteral("CONNECT_REQUEST_ENDED")).isEmpty());
-        // Nobody else's answer reaches it, and none of the refused ones counts as accepted.
-        _service->respondToHandshake(RequestId(asked.value() + 1), true);
+        // Only the first is handed out to be answered, and none of the refused ones counts as
+        // accepted.
+        QCOMPARE(handedOut.size(), 1);
         for (const TransferEvent &event : _log->events) {
             QVERIFY(event.request == asked || !event.accepted);
         }
         QTest::qWait(50);
         QCOMPARE(first.socket.bytesAvailable(), 0);
 
-        _service->respondToHandshake(asked, true);
+        QVERIFY(handedOut.first()->answer(true));
+        QVERIFY(!handedOut.first()->answer(false));
         QCOMPARE(first.readBytes(1), QByteArray::fromHex("01"));
         first.send(secondFlight("first.txt", "1"));
         QCOMPARE(first.readUntilClosed(), QByteArray::fromHex("01"));

@@ -3,7 +3,10 @@
 // with it, and is closed even when the service answers late.
 #include "app_fixture.h"
 #include "desktop_notifications.h"
+#include "incoming_request.h"
 #include "request_notifier.h"
+#include "request_question.h"
+#include "transfer_service.h"
 #include "wire_protocol.h"
 
 #include <QDBusConnection>
@@ -52,6 +55,17 @@ public Q_SLOTS:
         return 0;
     }
     void CloseNotification(uint id) { closed.append(id); }
+
+public:
+    // The user pressed one of the notification's buttons.
+    void invoke(uint id, const QString &action)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(
+            servicePath, QStringLiteral("org.freedesktop.Notifications"),
+            QStringLiteral("ActionInvoked"));
+        signal << id << action;
+        QDBusConnection::sessionBus().send(signal);
+    }
 
 private:
     uint _nextId = 1;
@@ -142,6 +156,53 @@ private Q_SLOTS:
 
         waiting.socket.abort();
         QTRY_COMPARE(_service->closed, QList<uint>{request.id});
+    }
+
+    // The window's dialog and the notification ask about the same request: an answer from
+    // either reaches the sender once, and the other one goes with it.
+    void theDialogAndTheNotificationAnswerOneRequest_data()
+    {
+        QTest::addColumn<bool>("fromNotification");
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted in the notification") << true << true;
+        QTest::newRow("refused in the notification") << true << false;
+        QTest::newRow("accepted in the window") << false << true;
+        QTest::newRow("refused in the window") << false << false;
+    }
+    void theDialogAndTheNotificationAnswerOneRequest()
+    {
+        QFETCH(bool, fromNotification);
+        QFETCH(bool, accept);
+        AppFixture app;
+        QVERIFY(app.engine->startServer(app.receivedFolder()));
+        DesktopNotifications notifications;
+        const RequestNotifier notifier(*app.context, notifications, nullptr);
+        RequestQuestion dialog(*app.context);
+        connect(app.engine.get(), &TransferService::requestAsked, &dialog, &RequestQuestion::ask);
+        QSignalSpy dialogClosed(&dialog, &RequestQuestion::closed);
+        QSignalSpy dialogAccepted(&dialog, &RequestQuestion::accepted);
+
+        RawPeer sender;
+        QVERIFY(sender.connectTo(app.config.transferPort));
+        sender.send(WireProtocol::buildFirstFlight(QStringLiteral("ann|B:n-1|C:1|I:1")));
+        QTRY_COMPARE(_service->shown.size(), 1);
+        QTRY_VERIFY(dialog.isAsking());
+
+        if (fromNotification) {
+            _service->invoke(_service->shown.first().id,
+                             accept ? QStringLiteral("accept") : QStringLiteral("reject"));
+            QTRY_COMPARE(dialogClosed.size(), 1);
+            QVERIFY(!dialog.isAsking());
+            // Too late for a second answer.
+            QVERIFY(!dialog.answer(!accept));
+        } else {
+            QVERIFY(dialog.answer(accept));
+            QTRY_COMPARE(_service->closed, QList<uint>{_service->shown.first().id});
+        }
+        QCOMPARE(sender.readBytes(1), QByteArray(1, accept ? 1 : 2));
+        QCOMPARE(dialogAccepted.size(), accept ? 1 : 0);
+        QCOMPARE(dialogClosed.size(), 1);
+        QCOMPARE(_service->shown.size(), 1);
     }
 };
 

@@ -5,10 +5,10 @@
 #include "engine_preferences.h"
 #include "error_handler.h"
 #include "event_output.h"
+#include "incoming_request.h"
 #include "localization.h"
 #include "preferences.h"
 #include "received_file.h"
-#include "request_event.h"
 #include "shown_text.h"
 #include "stdin_lines.h"
 #include "termination_signals.h"
@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 
 #include <stdexcept>
 
@@ -30,53 +31,52 @@ bool isYes(const QString &line)
 // Puts each connection request to the person at the terminal, one at a time.
 class RequestPrompter : public QObject {
 public:
-    RequestPrompter(TransferService &service, AppLanguage language, QObject *parent)
+    RequestPrompter(AppLanguage language, QObject *parent)
         : QObject(parent)
-        , _service(service)
         , _language(language)
     {
         connect(&_input, &StdinLines::lineRead, this, [this](const QString &line) {
-            if (std::exchange(_waiting, false)) {
-                _service.respondToHandshake(isYes(line));
-            }
+            answer(isYes(line));
         });
-        connect(&_input, &StdinLines::ended, this, [this] {
-            // Nobody is left to answer.
-            if (std::exchange(_waiting, false)) {
-                _service.respondToHandshake(false);
-            }
-        });
+        // Nobody is left to answer.
+        connect(&_input, &StdinLines::ended, this, [this] { answer(false); });
     }
 
     // Names who asks, from which address, and how many files, as the window's dialog does.
-    void ask(const TransferEvent &request)
+    void ask(IncomingRequest *request)
     {
         if (_input.atEnd()) {
-            _service.respondToHandshake(false);
+            request->answer(false);
             return;
         }
+        const RequestEvents::Request &facts = request->facts();
         printErr(AppTranslations::tr(
                      _language, QStringLiteral("receive_request_message"),
-                     {{QStringLiteral("sender"), ShownText::boundedName(request.fileName)}}) +
+                     {{QStringLiteral("sender"), ShownText::boundedName(facts.senderName)}}) +
                  QStringLiteral(" (") +
-                 ShownText::requestDetails(_language, request.senderAddress, request.batchCount) +
+                 ShownText::requestDetails(_language, facts.senderAddress,
+                                           facts.batch.batchCount) +
                  QStringLiteral(") [y/N]"));
-        _waiting = true;
-    }
-
-    // The request went away unanswered: a line typed for it must not answer the next one.
-    void forget()
-    {
-        if (std::exchange(_waiting, false)) {
+        _asked = request;
+        // Gone unanswered: a line typed for it must not answer the next one.
+        connect(request, &IncomingRequest::ended, this, [this] {
+            _asked = nullptr;
             printErr(AppTranslations::tr(_language, QStringLiteral("connection_request_expired")));
-        }
+        });
     }
 
 private:
-    TransferService &_service;
+    void answer(bool accept)
+    {
+        if (const QPointer<IncomingRequest> request = std::exchange(_asked, nullptr)) {
+            disconnect(request, nullptr, this, nullptr);
+            request->answer(accept);
+        }
+    }
+
     const AppLanguage _language;
     StdinLines _input;
-    bool _waiting = false;
+    QPointer<IncomingRequest> _asked;
 };
 
 } // namespace
@@ -109,24 +109,18 @@ int runReceive(const CliOptions &options)
         }
     }
 
-    RequestPrompter prompter(service, language, nullptr);
+    RequestPrompter prompter(language, nullptr);
     QObject::connect(
         &service, &TransferService::transferEvents, &service, [&](const TransferEvent &event) {
-            if (event.direction != TransferDirection::receive) {
-                return;
-            }
-            printOut(options.json ? eventJsonLine(event)
-                                  : eventReadableLine(event, language).toLocal8Bit());
-            if (event.status != TransferStatus::connecting || options.acceptAll) {
-                return;
-            }
-            const std::optional<RequestEvents::Request> request = RequestEvents::decode(event);
-            if (request && request->kind == RequestEvents::Kind::asked) {
-                prompter.ask(event);
-            } else if (request && request->kind == RequestEvents::Kind::ended) {
-                prompter.forget();
+            if (event.direction == TransferDirection::receive) {
+                printOut(options.json ? eventJsonLine(event)
+                                      : eventReadableLine(event, language).toLocal8Bit());
             }
         });
+    if (!options.acceptAll) {
+        QObject::connect(&service, &TransferService::requestAsked, &prompter,
+                         &RequestPrompter::ask);
+    }
     // Caught before anything tells a script that the receiver runs.
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, qApp,

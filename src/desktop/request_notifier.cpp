@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "control_characters.h"
 #include "desktop_notifications.h"
+#include "incoming_request.h"
 #include "received_file.h"
 #include "request_event.h"
 #include "shown_text.h"
@@ -30,15 +31,10 @@ RequestNotifier::RequestNotifier(AppContext &context, DesktopNotifications &noti
 {
     connect(&context.engine(), &TransferService::transferEvents, this,
             &RequestNotifier::onTransferEvent);
+    connect(&context.engine(), &TransferService::requestAsked, this,
+            &RequestNotifier::onRequestAsked);
     connect(&notifications, &DesktopNotifications::requestAnswered, this,
             &RequestNotifier::answeredHere);
-    // Answered in the window: the question is no longer open.
-    connect(&context, &AppContext::requestAnswered, this, [this](RequestId request) {
-        if (request == _notified) {
-            _notified = {};
-            _notifications.closeRequest();
-        }
-    });
     connect(&notifications, &DesktopNotifications::openFolderRequested, this,
             [this](const QString &folder) { _context.fileOpener().open(folder); });
 }
@@ -50,16 +46,62 @@ bool RequestNotifier::windowIsActive() const
 
 void RequestNotifier::answeredHere(bool accept)
 {
-    const RequestId request = std::exchange(_notified, {});
+    const QPointer<IncomingRequest> request = _notified;
+    if (!request) {
+        return;
+    }
     // Nothing can be stored yet: the dialog offers another folder.
     if (accept && !ReceivedFile::creationProblem(_context.engine().saveDirectory()).isEmpty()) {
+        forget();
         if (_window) {
             bringToFront(_window);
         }
         return;
     }
-    // The same answer as the dialog's: the screen that asks closes it and answers.
-    Q_EMIT _context.requestAnsweredOutside(request, accept);
+    // The same answer as the dialog's, to the same request: the dialog closes with it.
+    request->answer(accept);
+}
+
+void RequestNotifier::forget()
+{
+    if (_notified) {
+        disconnect(std::exchange(_notified, nullptr), nullptr, this, nullptr);
+    }
+}
+
+void RequestNotifier::onRequestAsked(IncomingRequest *request)
+{
+    if (windowIsActive()) {
+        return;
+    }
+    forget();
+    const RequestEvents::Request &facts = request->facts();
+    QString body = _context.tr(QStringLiteral("notification_request_body"),
+                               {{"sender", ShownText::boundedName(facts.senderName)}})
+                       .toHtmlEscaped() +
+                   QLatin1Char('\n') +
+                   notificationText(ShownText::requestDetails(
+                       _context.currentLanguage(), facts.senderAddress, facts.batch.batchCount));
+    if (const QString problem = ReceivedFile::creationProblem(_context.engine().saveDirectory());
+        !problem.isEmpty()) {
+        body += QLatin1Char('\n') +
+                notificationText(
+                    _context.tr(QStringLiteral("request_folder_unusable"), {{"message", problem}}));
+    }
+    _notified = request;
+    // Answered here or in the window, or gone unanswered: nothing is left to answer.
+    const auto close = [this] {
+        forget();
+        _notifications.closeRequest();
+    };
+    connect(request, &IncomingRequest::answered, this, close);
+    connect(request, &IncomingRequest::ended, this, close);
+    _notifications.showRequest(_context.tr(QStringLiteral("receive_request_title")), body,
+                               _context.tr(QStringLiteral("accept")),
+                               _context.tr(QStringLiteral("reject")));
+    if (_window) {
+        _window->alert(0);
+    }
 }
 
 void RequestNotifier::onTransferEvent(const TransferEvent &event)
@@ -72,36 +114,7 @@ void RequestNotifier::onTransferEvent(const TransferEvent &event)
         if (!request) {
             return;
         }
-        if (request->kind == RequestEvents::Kind::asked) {
-            if (windowIsActive()) {
-                return;
-            }
-            QString body = _context.tr(QStringLiteral("notification_request_body"),
-                                       {{"sender", ShownText::boundedName(event.fileName)}})
-                               .toHtmlEscaped() +
-                           QLatin1Char('\n') +
-                           notificationText(ShownText::requestDetails(
-                               _context.currentLanguage(), event.senderAddress,
-                               event.batchCount));
-            if (const QString problem =
-                    ReceivedFile::creationProblem(_context.engine().saveDirectory());
-                !problem.isEmpty()) {
-                body += QLatin1Char('\n') +
-                        notificationText(_context.tr(QStringLiteral("request_folder_unusable"),
-                                                     {{"message", problem}}));
-            }
-            _notified = event.request;
-            _notifications.showRequest(_context.tr(QStringLiteral("receive_request_title")), body,
-                                       _context.tr(QStringLiteral("accept")),
-                                       _context.tr(QStringLiteral("reject")));
-            if (_window) {
-                _window->alert(0);
-            }
-        } else if (request->kind == RequestEvents::Kind::ended && request->request == _notified) {
-            // The sender gave up or the wait ran out: nothing is left to answer.
-            _notified = {};
-            _notifications.closeRequest();
-        } else if (request->kind == RequestEvents::Kind::busy && !windowIsActive()) {
+        if (request->kind == RequestEvents::Kind::busy && !windowIsActive()) {
             _notifications.showNote(_context.tr(QStringLiteral("receive_request_title")),
                                     notificationText(_context.tr(
                                         QStringLiteral("busy_request_notice"),

@@ -5,7 +5,6 @@
 #include "file_opener.h"
 #include "language_service.h"
 #include "localization.h"
-#include "request_id.h"
 
 #include <QObject>
 #include <QPointer>
@@ -83,10 +82,6 @@ public:
 Q_SIGNALS:
     void rightToLeftChanged();
     void filesHandedOver(const QList<QUrl> &urls);
-    // A request answered from a notification: the screen that asks about it answers with it.
-    void requestAnsweredOutside(RequestId request, bool accept);
-    // A request answered in the window: its notification goes.
-    void requestAnswered(RequestId request);
     void receivedFolderChanged(const QString &folder);
 
 private:

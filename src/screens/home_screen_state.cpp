@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "control_characters.h"
 #include "file_names.h"
+#include "incoming_request.h"
 #include "preferences.h"
 #include "request_event.h"
 #include "transfer_service.h"
@@ -73,6 +74,17 @@ void HomeScreenState::attach(AppContext &context)
         setReceivedFolder(folder);
         loadReceivedFiles();
     });
+    // Asked here while no Receive screen is open to ask.
+    connect(&context.engine(), &TransferService::requestAsked, this,
+            [this](IncomingRequest *request) {
+                if (_context->receiveScreenOpen()) {
+                    return;
+                }
+                _question->ask(request);
+                const RequestEvents::Request &facts = request->facts();
+                Q_EMIT connectionRequested(facts.senderName, facts.senderAddress,
+                                           facts.batch.batchCount);
+            });
 }
 
 void HomeScreenState::start()
@@ -168,18 +180,7 @@ void HomeScreenState::onTransferEvent(const TransferEvent &event)
         if (!request) {
             return;
         }
-        if (_context->receiveScreenOpen()) {
-            // A request asked here before a Receive screen opened still closes its dialog here.
-            if (_question->isAsking() && request->kind == RequestEvents::Kind::ended) {
-                _question->take(*request);
-            }
-            return;
-        }
-        if (_question->take(*request)) {
-            if (_question->isAsking() && _question->asked() == request->request) {
-                Q_EMIT connectionRequested(request->senderName, request->senderAddress,
-                                           request->batch.batchCount);
-            }
+        if (_context->receiveScreenOpen() || _question->take(*request)) {
             return;
         }
         if (request->kind == RequestEvents::Kind::autoAccepted && request->accepted) {

@@ -6,6 +6,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -27,6 +28,24 @@ QVariant attachedProperty(const QObject *item, const char *name)
     return attached ? attached->property(name) : QVariant();
 }
 
+// A list view that names its rows with a `listName` of its own is a list of its rows only: its
+// header and footer (controls scrolled with the rows) stand beside the list on the bus.
+bool isRowList(const QObject *object)
+{
+    return object->inherits("QQuickListView") &&
+           object->metaObject()->indexOfProperty("listName") >= 0;
+}
+
+QQuickItem *itemProperty(const QObject *object, const char *name)
+{
+    return qvariant_cast<QQuickItem *>(object->property(name));
+}
+
+bool isWithin(const QQuickItem *item, const QQuickItem *ancestor)
+{
+    return ancestor && (item == ancestor || ancestor->isAncestorOf(item));
+}
+
 // An item of the window as QML describes it: its role, name, description and checked state
 // from Accessible.*, its place and focus from the item; its children are the accessible items
 // below it, as Qt's own items list them.
@@ -46,6 +65,10 @@ public:
         for (QQuickItem *above = item()->parentItem(); above; above = above->parentItem()) {
             if (window && above == window->contentItem()) {
                 return QAccessible::queryAccessibleInterface(window);
+            }
+            if (isRowList(above) && (isWithin(item(), itemProperty(above, "headerItem")) ||
+                                     isWithin(item(), itemProperty(above, "footerItem")))) {
+                continue;
             }
             if (QAccessibleInterface *found = QAccessible::queryAccessibleInterface(above)) {
                 return found;
@@ -140,18 +163,31 @@ protected:
         return found;
     }
 
-private:
     static void collect(const QQuickItem *below, QList<QQuickItem *> &found)
     {
         for (QQuickItem *child : below->childItems()) {
-            if (!attachedProperty(child, "ignored").toBool() &&
-                QAccessible::queryAccessibleInterface(child)) {
-                found.append(child);
-            } else {
-                collect(child, found);
-            }
+            collectFrom(child, found);
         }
     }
+    static void collectFrom(QQuickItem *child, QList<QQuickItem *> &found)
+    {
+        if (attachedProperty(child, "ignored").toBool() ||
+            !QAccessible::queryAccessibleInterface(child)) {
+            collect(child, found);
+        } else if (isRowList(child)) {
+            if (const QQuickItem *const header = itemProperty(child, "headerItem")) {
+                collect(header, found);
+            }
+            found.append(child);
+            if (const QQuickItem *const footer = itemProperty(child, "footerItem")) {
+                collect(footer, found);
+            }
+        } else {
+            found.append(child);
+        }
+    }
+
+private:
 
     bool shown() const
     {
@@ -231,6 +267,50 @@ protected:
     QList<QQuickItem *> accessibleChildren() const override { return {}; }
 };
 
+// A list of rows, in the order they show (a list view makes its rows in any order), without the
+// header and footer that scroll with them.
+class RowListAccessible : public QmlItemAccessible {
+public:
+    using QmlItemAccessible::QmlItemAccessible;
+
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name ? item()->property("listName").toString()
+                                         : QmlItemAccessible::text(kind);
+    }
+    QAccessible::Role role() const override { return QAccessible::List; }
+    // A list view is a focus scope, active whenever a row or a header control has the keys: the
+    // list itself is never the control that has them.
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QmlItemAccessible::state();
+        state.focused = false;
+        return state;
+    }
+
+protected:
+    QList<QQuickItem *> accessibleChildren() const override
+    {
+        const QQuickItem *const rows = itemProperty(item(), "contentItem");
+        if (!rows) {
+            return {};
+        }
+        const QQuickItem *const header = itemProperty(item(), "headerItem");
+        const QQuickItem *const footer = itemProperty(item(), "footerItem");
+        QList<QQuickItem *> found;
+        for (QQuickItem *child : rows->childItems()) {
+            if (child != header && child != footer) {
+                collectFrom(child, found);
+            }
+        }
+        const auto above = [rows](const QQuickItem *a, const QQuickItem *b) {
+            return a->mapToItem(rows, QPointF()).y() < b->mapToItem(rows, QPointF()).y();
+        };
+        std::stable_sort(found.begin(), found.end(), above);
+        return found;
+    }
+};
+
 // Asked first with the most derived class's name, before any factory of Qt's sees a class of
 // the chain (Qt Quick's own answers for QQuickItem, a style's page may be answered for by name).
 QAccessibleInterface *qmlAccessibleFactory(const QString &, QObject *object)
@@ -241,6 +321,9 @@ QAccessibleInterface *qmlAccessibleFactory(const QString &, QObject *object)
     }
     if (object->inherits("QQuickProgressBar")) {
         return new ProgressBarAccessible(item);
+    }
+    if (isRowList(object)) {
+        return new RowListAccessible(item);
     }
     // A page may be asked for while QML still builds it, before its own properties exist.
     if (object->inherits("QQuickPage") ||

@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "control_characters.h"
 #include "formatters.h"
+#include "incoming_request.h"
 #include "received_file.h"
 #include "request_event.h"
 #include "transfer_service.h"
@@ -43,6 +44,13 @@ void ReceiveScreenState::attach(AppContext &context)
     _context->setReceiveScreenOpen(true);
     connect(&_context->engine(), &TransferService::transferEvents, this,
             &ReceiveScreenState::onTransferEvent);
+    connect(&_context->engine(), &TransferService::requestAsked, this,
+            [this](IncomingRequest *request) {
+                _question->ask(request);
+                const RequestEvents::Request &facts = request->facts();
+                Q_EMIT connectionRequested(facts.senderName, facts.senderAddress,
+                                           facts.batch.batchCount);
+            });
     // Texts follow the language.
     connect(_context->language(), &LanguageController::currentLanguageChanged, this,
             &ReceiveScreenState::translateTexts);
@@ -111,10 +119,6 @@ void ReceiveScreenState::onTransferEvent(const TransferEvent &event)
     const ReceiveView before = withoutBatchFiles(_view);
     if (const std::optional<RequestEvents::Request> request = RequestEvents::decode(event);
         request && _question->take(*request)) {
-        if (_question->isAsking() && _question->asked() == request->request) {
-            Q_EMIT connectionRequested(request->senderName, request->senderAddress,
-                                       request->batch.batchCount);
-        }
         return;
     }
     switch (applyReceiveEvent(_view, event)) {

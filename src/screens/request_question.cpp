@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "control_characters.h"
+#include "incoming_request.h"
 #include "received_file.h"
 #include "shown_text.h"
 #include "transfer_service.h"
@@ -12,12 +13,6 @@ RequestQuestion::RequestQuestion(AppContext &context, QObject *parent)
     : QObject(parent)
     , _context(context)
 {
-    connect(&context, &AppContext::requestAnsweredOutside, this,
-            [this](RequestId request, bool accept) {
-                if (request.isValid() && request == _asked && (!accept || _folderProblem.isEmpty())) {
-                    send(accept);
-                }
-            });
     connect(&context, &AppContext::receivedFolderChanged, this, [this] {
         if (isAsking()) {
             checkFolder();
@@ -25,24 +20,50 @@ RequestQuestion::RequestQuestion(AppContext &context, QObject *parent)
     });
 }
 
+bool RequestQuestion::isAsking() const
+{
+    return _asked && _asked->isOpen();
+}
+
+void RequestQuestion::ask(IncomingRequest *request)
+{
+    if (_asked) {
+        disconnect(_asked, nullptr, this, nullptr);
+    }
+    _asked = request;
+    const RequestEvents::Request &facts = request->facts();
+    _sender = ShownText::boundedName(facts.senderName);
+    _senderInFull = ControlCharacters::escaped(facts.senderName);
+    _details = ShownText::requestDetails(_context.currentLanguage(), facts.senderAddress,
+                                         facts.batch.batchCount);
+    // Answered here or from a notification: the dialog goes either way.
+    connect(request, &IncomingRequest::answered, this, [this](bool accept) {
+        close();
+        if (accept) {
+            Q_EMIT accepted();
+        }
+    });
+    connect(request, &IncomingRequest::ended, this, [this] {
+        close();
+        Q_EMIT note(_context.tr(QStringLiteral("connection_request_expired")), false);
+    });
+    checkFolder();
+    Q_EMIT askedNew();
+}
+
+void RequestQuestion::close()
+{
+    if (_asked) {
+        disconnect(std::exchange(_asked, nullptr), nullptr, this, nullptr);
+    }
+    Q_EMIT closed();
+}
+
 bool RequestQuestion::take(const RequestEvents::Request &event)
 {
     switch (event.kind) {
     case RequestEvents::Kind::asked:
-        _asked = event.request;
-        _sender = ShownText::boundedName(event.senderName);
-        _senderInFull = ControlCharacters::escaped(event.senderName);
-        _details = ShownText::requestDetails(_context.currentLanguage(), event.senderAddress,
-                                             event.batch.batchCount);
-        checkFolder();
-        Q_EMIT askedNew();
-        return true;
     case RequestEvents::Kind::ended:
-        if (event.request.isValid() && event.request == _asked) {
-            _asked = {};
-            Q_EMIT closed();
-            Q_EMIT note(_context.tr(QStringLiteral("connection_request_expired")), false);
-        }
         return true;
     case RequestEvents::Kind::busy:
         Q_EMIT note(
@@ -71,28 +92,7 @@ void RequestQuestion::checkFolder()
 
 bool RequestQuestion::answer(bool accept)
 {
-    if (!isAsking() || (accept && !_folderProblem.isEmpty())) {
-        return false;
-    }
-    send(accept);
-    return true;
-}
-
-void RequestQuestion::send(bool accept)
-{
-    const RequestId request = std::exchange(_asked, {});
-    // Answered, from the dialog or elsewhere: the dialog and the notification go.
-    Q_EMIT closed();
-    Q_EMIT _context.requestAnswered(request);
-    if (accept) {
-        Q_EMIT accepted();
-    }
-    // From the event loop, not from inside the click that answered: the engine goes on with the
-    // transfer right away.
-    TransferService *const engine = &_context.engine();
-    QMetaObject::invokeMethod(
-        engine, [engine, request, accept] { engine->respondToHandshake(request, accept); },
-        Qt::QueuedConnection);
+    return isAsking() && (!accept || _folderProblem.isEmpty()) && _asked->answer(accept);
 }
 
 void RequestQuestion::useDefaultFolder()

@@ -1,19 +1,21 @@
 #pragma once
 
 #include "request_event.h"
-#include "request_id.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 class AppContext;
+class IncomingRequest;
 
 // The connection request a screen puts to its user, the same on the Home and the Receive
-// screen. First come, first served: it asks about one request at a time, answers that request
-// and no other, and the page makes a new dialog for each. Names come bounded for the dialog,
-// whole (escaped) for the screen reader. It also tells of requests answered busy meanwhile.
+// screen. First come, first served: it asks about the one request it was handed, answers that
+// request and no other (a notification may answer the same one first), and the page makes a
+// new dialog for each. Names come bounded for the dialog, whole (escaped) for the screen
+// reader. It also tells of requests answered busy meanwhile.
 class RequestQuestion : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -28,12 +30,13 @@ class RequestQuestion : public QObject {
 public:
     explicit RequestQuestion(AppContext &context, QObject *parent = nullptr);
 
-    // Takes a receive event meant for this screen's user: a request (asked), its end, a busy
-    // answer. Answers whether it was one of these; the screen's view ignores them.
+    // A request handed to this screen's user.
+    void ask(IncomingRequest *request);
+    // Takes a receive event about requests: a busy answer is told; a request's own events are
+    // its object's to tell. Answers whether it was one of these; the screen's view ignores them.
     bool take(const RequestEvents::Request &event);
 
-    bool isAsking() const { return _asked.isValid(); }
-    RequestId asked() const { return _asked; }
+    bool isAsking() const;
     QString sender() const { return _sender; }
     QString senderInFull() const { return _senderInFull; }
     QString details() const { return _details; }
@@ -57,10 +60,10 @@ Q_SIGNALS:
 
 private:
     void checkFolder();
-    void send(bool accept);
+    void close();
 
     AppContext &_context;
-    RequestId _asked;
+    QPointer<IncomingRequest> _asked;
     QString _sender;
     QString _senderInFull;
     QString _details;

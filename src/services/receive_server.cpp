@@ -2,7 +2,7 @@
 #include "chunk_consumer.h"
 #include "control_characters.h"
 #include "free_space.h"
-#include "handshake_decision.h"
+#include "incoming_request.h"
 #include "history_rows.h"
 #include "io_wait.h"
 #include "progress_pacer.h"
@@ -161,13 +161,8 @@ void TransferService::acceptConnections()
 
 void TransferService::respondToHandshake(bool accept)
 {
-    respondToHandshake(_pendingRequest, accept);
-}
-
-void TransferService::respondToHandshake(RequestId request, bool accept)
-{
-    if (_pendingHandshake && request.isValid() && request == _pendingRequest) {
-        _pendingHandshake->complete(accept ? Answer::accepted : Answer::rejected);
+    if (_pendingRequest) {
+        _pendingRequest->answer(accept);
     }
 }
 
@@ -457,7 +452,7 @@ TransferService::_performDesktopHandshake(QString senderName, int batchCount, QS
                                       .accepted = accepted};
     };
     // First come, first served: neither a transfer nor a question is ever taken over.
-    if (_busyTransfers > 0 || _pendingHandshake) {
+    if (_busyTransfers > 0 || _pendingRequest) {
         co_return Decision{answerBusy(connectingEvent(RequestEvents::Kind::busy))};
     }
     // Counted busy here, where the answer is given: the request after it must hear so at once.
@@ -472,20 +467,30 @@ TransferService::_performDesktopHandshake(QString senderName, int batchCount, QS
     if (connection->state() != QAbstractSocket::ConnectedState) {
         co_return Decision{Answer::rejected};
     }
-    const QPointer<HandshakeDecision> decision = new HandshakeDecision(this);
-    _pendingHandshake = decision;
-    _pendingRequest = request;
+    const QPointer<IncomingRequest> decision =
+        new IncomingRequest(connectingEvent(RequestEvents::Kind::asked), this);
+    _pendingRequest = decision;
     _busyNotices.newHold();
     connect(connection, &QAbstractSocket::disconnected, decision,
-            [decision] { decision->expire(Answer::rejected); });
-    emitEvent(RequestEvents::encode(connectingEvent(RequestEvents::Kind::asked)));
+            [decision] { decision->end(Answer::rejected); });
+    emitEvent(RequestEvents::encode(decision->facts()));
+    // Handed out after its event, as the stream's listeners hear it; never once it is over.
+    QMetaObject::invokeMethod(
+        this,
+        [this, decision] {
+            if (decision && decision->isOpen()) {
+                Q_EMIT requestAsked(decision);
+            }
+        },
+        Qt::QueuedConnection);
     co_await decision->completion(_config.decisionTimeout);
+    // Out of time: whoever holds it stops asking.
+    decision->end(Answer::rejected);
 
     const bool answered = decision->answeredByUser();
-    const int answer = answered ? *decision->answer() : int(Answer::rejected);
-    if (_pendingHandshake == decision) {
-        _pendingHandshake.clear();
-        _pendingRequest = {};
+    const int answer = *decision->answer();
+    if (_pendingRequest == decision) {
+        _pendingRequest.clear();
     }
     decision->deleteLater();
     if (!answered) {

@@ -15,7 +15,7 @@ namespace RequestEvents {
 enum class Kind {
     // The sender's header arrived; nothing decided yet.
     arrived,
-    // The user is asked; answer with TransferService::respondToHandshake(request, …).
+    // The user is asked; the IncomingRequest handed out with it takes the answer.
     asked,
     // Let in without asking: always-accept, or the rest of a batch the user accepted.
     autoAccepted,

@@ -1,6 +1,6 @@
 #include "transfer_service.h"
 
-#include "handshake_decision.h"
+#include "incoming_request.h"
 #include "transfer_store.h"
 #include "utils/default_received_folder.h"
 #include "wire_protocol.h"
@@ -46,9 +46,9 @@ void TransferService::endOpenConnections()
     // connection wakes each one now, and it unwinds as after any failed transfer. A refused
     // handler writes its answer and waits again, hence the rounds.
     while (true) {
-        for (HandshakeDecision *decision :
-             findChildren<HandshakeDecision *>(Qt::FindDirectChildrenOnly)) {
-            decision->complete(WireProtocol::Answer::rejected);
+        for (IncomingRequest *request :
+             findChildren<IncomingRequest *>(Qt::FindDirectChildrenOnly)) {
+            request->end(WireProtocol::Answer::rejected);
         }
         const QList<QPointer<QTcpSocket>> open = _openConnections;
         if (open.isEmpty()) {

@@ -24,7 +24,7 @@
 
 class QTcpServer;
 class QTcpSocket;
-class HandshakeDecision;
+class IncomingRequest;
 class TransferStore;
 
 // The transfer engine: owns every socket and timer and reports what it does through
@@ -55,11 +55,9 @@ public:
 
     // Receiving server
     bool startServer(const QString &saveDirectory);
-    // Answers whichever request waits for the user.
+    // Answers whichever request waits for the user; the window and the command-line tool
+    // answer the IncomingRequest they were handed instead.
     void respondToHandshake(bool accept);
-    // Answers request only while it is the one that waits: an answer meant for a request that
-    // ended never reaches another.
-    void respondToHandshake(RequestId request, bool accept);
     // Drops every accepted transfer still receiving: its temporary file goes as after any
     // failure, the sender's send fails, and the error event carries receiveCancelledMessage.
     // The rest of an accepted batch is asked again. Answers whether a transfer was dropped.
@@ -89,6 +87,9 @@ public:
 Q_SIGNALS:
     // Always delivered queued, in emission order.
     void transferEvents(const TransferEvent &event);
+    // A request waits for its user: delivered queued, right after its `asked` event, while it
+    // is still open. The engine owns it.
+    void requestAsked(IncomingRequest *request);
 
 private:
     void emitEvent(TransferEvent event);
@@ -149,8 +150,8 @@ private:
     QSet<const QTcpSocket *> _cancelledConnects;
     // Sends cancelled once connected: their failure is a cancel.
     QSet<const QTcpSocket *> _cancelledSends;
-    QPointer<HandshakeDecision> _pendingHandshake;
-    RequestId _pendingRequest;
+    // The one request that waits for its user.
+    QPointer<IncomingRequest> _pendingRequest;
     BatchAcceptance _batchAcceptance;
     ReceivedFolders _receivedFolders;
     BusyNotices _busyNotices;

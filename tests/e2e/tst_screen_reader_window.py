@@ -166,6 +166,32 @@ def rows_named_apart(app):
     return len(rows)
 
 
+def received_list(app, tr, sent):
+    """The received files are one list named for them, holding their rows alone in the order
+    they show; Home's controls above the rows stand outside it."""
+    lists = pyatspi.findAllDescendants(
+        app.application(), lambda node: node is not None and node.getRoleName() == "list"
+        and node.name == tr("recent_received_files"))
+    assert len(lists) == 1, f"{len(lists)} lists named {tr('recent_received_files')!r}"
+    listing = lists[0]
+    rows = [listing.getChildAtIndex(index) for index in range(listing.childCount)]
+    assert [row.getRoleName() for row in rows] == ["list item"] * len(sent) and \
+        sorted(row.name for row in rows) == sorted(sent), \
+        f"the list holds {[(row.getRoleName(), row.name) for row in rows]}"
+    for index, row in enumerate(rows):
+        assert row.parent == listing and row.getIndexInParent() == index, \
+            f"row {row.name!r} does not name the list as its parent at {index}"
+        place = tr("position_of_count", position=index + 1, count=len(sent))
+        assert place in row.description, f"row {index} of the list says {row.description!r}"
+    for name in (tr("refresh"), tr("always_accept_transfers")):
+        control = app.find(app.application(), name)
+        assert control is not None, f"no {name!r} on the bus"
+        above = control.parent
+        while above is not None and above != listing:
+            above = above.parent
+        assert above is None, f"{name!r} is inside the list of received files"
+
+
 def write_language(home, language):
     folder = os.path.join(home, ".config", "Skimlane")
     os.makedirs(folder, exist_ok=True)
@@ -364,6 +390,7 @@ def received_rows(app, walk, tr, sent):
     the file; the row's menu is named for it and opens on its first item."""
     rows = rows_named_apart(app)
     assert rows == len(sent), f"{rows} rows for {len(sent)} files"
+    received_list(app, tr, sent)
     first = wait_for("a received row", lambda: next(
         (node.name for node in pyatspi.findAllDescendants(
             app.application(), lambda n: n is not None and n.getRoleName() == "list item"
@@ -373,6 +400,7 @@ def received_rows(app, walk, tr, sent):
               for place in range(1, len(sent) + 1)]
     assert any(place in spoken for place in places) and "ShareFiles" in spoken, \
         f"the row does not tell its place and folder: {spoken}"
+    assert tr("recent_received_files") in spoken, f"entering the list does not name it: {spoken}"
     walk.tab(hears=(tr("open_named", name=first),))
     walk.tab(hears=(tr("show_in_folder_named", name=first),))
     more = tr("more_options_for", name=first)

@@ -175,6 +175,9 @@ Page {
         id: list
 
         property bool pinnedTop: false
+        // On the bus a list of the received files alone, named for them; the header's controls
+        // stand before it (qml_accessibility.h).
+        readonly property string listName: I18n.tr("recent_received_files")
         onOriginYChanged: if (pinnedTop) positionViewAtBeginning()
         onContentHeightChanged: if (pinnedTop) positionViewAtBeginning()
         onMovementStarted: pinnedTop = false
