@@ -478,11 +478,15 @@ private Q_SLOTS:
         peer.send(data.sliced(50'000));
         QCOMPARE(peer.readBytes(1), QByteArray(1, 1));
         const QString stored = app.receivedFolder() + QStringLiteral("/movie.mkv");
+        // Data still flowed, so the Home screen asked for a Receive screen again.
+        QTRY_COMPARE(reopened.size(), 1);
+        // Home lists the file once that screen closes (the page reads its list then).
+        QTRY_VERIFY(QFileInfo::exists(stored));
+        app.context->setReceiveScreenOpen(false);
+        home.loadReceivedFiles();
         QTRY_VERIFY(!home.isLoadingFiles() && !home.receivedFileEntries().isEmpty());
         QCOMPARE(home.receivedFileEntries().first().path, stored);
         QCOMPARE(QFileInfo(stored).size(), data.size());
-        // Data still flowed, so the Home screen asked for a Receive screen again.
-        QCOMPARE(reopened.size(), 1);
     }
 
     // Opening goes through the desktop's opener; a failure is a red snack bar.
