@@ -155,8 +155,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "benchmark: the Receive screen did not open\n");
         return 1;
     }
-    Preferences::open(screen.config.settingsFile)
-        ->setValue(Preferences::alwaysAcceptTransfers, true);
+    screen.engine->setAlwaysAccept(true);
     screen.grab();
     LatenessProbe probe;
     if (mib > 0) {

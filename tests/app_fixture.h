@@ -18,6 +18,8 @@
 // What the screens run on, made private for one test: a home folder (so the received-files
 // folder is inside it), a preferences file, an engine on free ports and the shared context.
 class AppFixture {
+    QTemporaryDir _home;
+
 public:
     // storeFile: where the engine records what it stored; empty keeps it in memory.
     explicit AppFixture(const QString &storeFile = {})
@@ -27,12 +29,11 @@ public:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(_home.filePath(QStringLiteral(".config"))));
         config.transferPort = freeTcpPort();
         config.discoveryPort = freeUdpPort();
-        config.settingsFile = _home.filePath(QStringLiteral("settings.ini"));
         config.storeFile = storeFile;
         engine = std::make_unique<TransferService>(config);
-        language = std::make_unique<LanguageController>(config.settingsFile);
-        context = std::make_unique<AppContext>(*engine, *language, config.settingsFile);
-        background = std::make_unique<BackgroundMode>(config.settingsFile);
+        language = std::make_unique<LanguageController>(settingsFile);
+        context = std::make_unique<AppContext>(*engine, *language, settingsFile);
+        background = std::make_unique<BackgroundMode>(settingsFile);
     }
 
     // What the application's QML engine is given by main.
@@ -42,7 +43,7 @@ public:
         background->serve(qml);
     }
 
-    QString receivedFolder() const { return engine->getSaveDirectory(); }
+    QString receivedFolder() const { return context->receivedFolder(); }
     // Records the file at path as received just now, as the engine does when it stores one.
     void recordReceived(const QString &path) const
     {
@@ -60,18 +61,16 @@ public:
     {
         TransferServiceConfig senderConfig = config;
         senderConfig.discoveryPort = freeUdpPort();
-        senderConfig.settingsFile = _home.filePath(QStringLiteral("sender.ini"));
         senderConfig.storeFile.clear();
         return std::make_unique<TransferService>(senderConfig);
     }
 
     TransferServiceConfig config;
+    // The window's preferences store.
+    const QString settingsFile = _home.filePath(QStringLiteral("settings.ini"));
     std::unique_ptr<TransferService> engine;
     std::unique_ptr<LanguageController> language;
     std::unique_ptr<AppContext> context;
     // What QML's BackgroundMode answers, as main makes it.
     std::unique_ptr<BackgroundMode> background;
-
-private:
-    QTemporaryDir _home;
 };

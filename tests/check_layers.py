@@ -5,6 +5,7 @@
   include its own floor and those below; screens and cli never include each other.
 - The receiving server's request texts ("CONNECT_REQUEST", ...) appear in one decoder only.
 - No process-wide current()/instance() accessor: objects are handed to those that use them.
+- The engine (services) never opens the preferences store: it is given what it needs.
 
   check_layers.py SRC_DIR      check a tree
   check_layers.py --self-test  check that each rule catches its offence
@@ -19,6 +20,7 @@ DECODER = os.path.join("services", "request_event.cpp")
 REQUEST_TEXT = re.compile(r'"(CONNECT_REQUEST\w*|AUTO_ACCEPTED)"')
 GLOBAL_ACCESSOR = re.compile(r"\bstatic\s+[\w:<>]+\s*[*&]\s*(current|instance)\s*\(\s*\)")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+PREFERENCES = {"preferences.h", "engine_preferences.h"}
 
 
 def sources(root):
@@ -60,6 +62,8 @@ def check(root):
                     FLOORS[floor] > FLOORS[folder] or FLOORS[floor] == FLOORS[folder]
                 ):
                     offences.append(f"{where}: {folder or 'main'} includes {target} from {floor}")
+                if folder == "services" and os.path.basename(target) in PREFERENCES:
+                    offences.append(f"{where}: the engine reads the preferences: {target}")
                 continue
             if REQUEST_TEXT.search(code) and relative != DECODER:
                 offences.append(f"{where}: request text outside {DECODER}: {line.strip()}")
@@ -78,6 +82,9 @@ def self_test():
         "screens/d.h": ("static Thing *current();\n", "process-wide accessor"),
         "services/request_event.cpp": ('{"CONNECT_REQUEST"}\n// "AUTO_ACCEPTED"\n', None),
         "services/fine.cpp": ('#include "utils/low.h"\n#include "high.h"\n', None),
+        "services/reads.cpp": ('#include "utils/preferences.h"\n', "reads the preferences"),
+        "utils/preferences.h": ("", None),
+        "screens/e.cpp": ('#include "preferences.h"\n', None),
     }
     failures = []
     with tempfile.TemporaryDirectory() as root:

@@ -22,9 +22,8 @@ public:
         config.transferPort = port;
         config.discoveryPort = freeUdpPort();
         config.listenAddress = address;
-        config.settingsFile = _home.filePath(QStringLiteral("settings.ini"));
-        config.acceptAllOverride = alwaysAccept;
         engine = std::make_unique<TransferService>(config);
+        engine->setAlwaysAccept(alwaysAccept);
         log = std::make_unique<EventLog>(*engine);
         QObject::connect(engine.get(), &TransferService::transferEvents, engine.get(),
                          [this](const TransferEvent &event) {

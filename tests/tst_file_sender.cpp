@@ -1,7 +1,6 @@
 #include "error_handler.h"
 #include "send_buffering.h"
 #include "test_support.h"
-#include "utils/preferences.h"
 #include "wire_protocol.h"
 
 #include <QCryptographicHash>
@@ -141,9 +140,8 @@ class TestFileSender : public QObject {
             TransferServiceConfig config;
             config.transferPort = freeTcpPort();
             config.discoveryPort = freeTcpPort();
-            config.settingsFile = root + QStringLiteral("/receiver.ini");
-            config.acceptAllOverride = true;
             service = std::make_unique<TransferService>(config);
+            service->setAlwaysAccept(true);
             log = std::make_unique<EventLog>(*service);
             QDir().mkpath(saveDir);
             started = service->startServer(saveDir);
@@ -319,44 +317,23 @@ private Q_SLOTS:
         }
     }
 
-    // The name chosen in the menu goes with the next request, without a restart; a name for
-    // one run (the command line's) wins; a stored name that is not one is not used.
-    void theChosenNameGoesWithTheNextRequest_data()
+    // The engine sends the host name until it is given another; a name given goes with the
+    // next request, without a restart.
+    void theGivenNameGoesWithTheNextRequest()
     {
-        QTest::addColumn<QString>("stored");
-        QTest::addColumn<QString>("forTheRun");
-        QTest::addColumn<QString>("sent");
-        const QString host = QSysInfo::machineHostName();
-        QTest::newRow("none chosen") << "" << "" << host;
-        QTest::newRow("chosen") << "Ann laptop" << "" << "Ann laptop";
-        QTest::newRow("for one run") << "Ann laptop" << "studio" << "studio";
-        QTest::newRow("not a name") << "ann:laptop" << "" << host;
-    }
-    void theChosenNameGoesWithTheNextRequest()
-    {
-        QFETCH(QString, stored);
-        QFETCH(QString, forTheRun);
-        QFETCH(QString, sent);
         ScriptedReceiver receiver;
-        TransferServiceConfig config = senderConfig(receiver.port());
-        config.settingsFile = path(QStringLiteral("sender.ini"));
-        config.deviceName = forTheRun;
-        TransferService sender(config);
+        TransferService sender(senderConfig(receiver.port()));
         const QString source = path(QStringLiteral("notes.txt"));
         writeRandomFile(source, 10);
         sender.sendFile(source, QLatin1String(loopback), 1, {}, 1);
         QTcpSocket *first = receiver.connection(0);
         QVERIFY(first);
-        QCOMPARE(receiver.readFirstFlight(first), forTheRun.isEmpty() ? QSysInfo::machineHostName()
-                                                                      : forTheRun);
-        if (!stored.isEmpty()) {
-            Preferences::open(config.settingsFile)->setValue(Preferences::deviceName, stored);
-        }
+        QCOMPARE(receiver.readFirstFlight(first), QSysInfo::machineHostName());
+        sender.setDeviceName(QStringLiteral("Ann laptop"));
         sender.sendFile(source, QLatin1String(loopback), 1, {}, 1);
         QTcpSocket *second = receiver.connection(1);
         QVERIFY(second);
-        QCOMPARE(receiver.readFirstFlight(second), sent);
-        QCOMPARE(sender.getDeviceName(), sent);
+        QCOMPARE(receiver.readFirstFlight(second), QStringLiteral("Ann laptop"));
     }
 
     void senderHeaderAndDescriptorOnTheWire_data()

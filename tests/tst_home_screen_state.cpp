@@ -1,4 +1,5 @@
 #include "app_fixture.h"
+#include "default_received_folder.h"
 #include "file_names.h"
 #include "history_state.h"
 #include "home_screen_state.h"
@@ -60,7 +61,7 @@ private:
     // Home keeps no list of hidden files of its own: the record marks them.
     bool hiddenListWritten() const
     {
-        return QSettings(_app->config.settingsFile, QSettings::IniFormat)
+        return QSettings(_app->settingsFile, QSettings::IniFormat)
             .contains(Preferences::hiddenReceivedFilePaths);
     }
     // The files the History sheet lists, newest first.
@@ -76,6 +77,14 @@ private:
         }
         return names;
     }
+    // What the page does when the Receive screen it pushed closes: Home's list, left alone while
+    // covered, is read afresh.
+    void receiveScreenCloses()
+    {
+        _app->context->setReceiveScreenOpen(false);
+        _home->loadReceivedFiles();
+    }
+
     void startHome()
     {
         _home = std::make_unique<HomeScreenState>(*_app->context);
@@ -132,9 +141,10 @@ private Q_SLOTS:
         if (accept) {
             QTRY_VERIFY(sent.has(TransferStatus::completed));
             QCOMPARE(fileHash(inFolder(QStringLiteral("photo.png"))), hash);
-            // The new file tops the list without a refresh.
-            QTRY_COMPARE(listedNames(*_home).value(0), QStringLiteral("photo.png"));
             QCOMPARE(receiveScreens.size(), 1);
+            // The new file tops the list once the Receive screen closes, without a refresh.
+            receiveScreenCloses();
+            QTRY_COMPARE(listedNames(*_home).value(0), QStringLiteral("photo.png"));
         } else {
             QTRY_VERIFY(sent.has(TransferStatus::error));
             QVERIFY(!QFile::exists(inFolder(QStringLiteral("photo.png"))));
@@ -225,7 +235,7 @@ private Q_SLOTS:
         startHome();
         QVERIFY(!_home->alwaysAccept());
         _home->setAlwaysAccept(true);
-        QCOMPARE(QSettings(_app->config.settingsFile, QSettings::IniFormat)
+        QCOMPARE(QSettings(_app->settingsFile, QSettings::IniFormat)
                      .value(Preferences::alwaysAcceptTransfers)
                      .toBool(),
                  true);
@@ -250,6 +260,35 @@ private Q_SLOTS:
         HomeScreenState restarted(*_app->context);
         restarted.start();
         QVERIFY(restarted.alwaysAccept());
+    }
+
+    // While a Receive screen covers Home, files arriving leave Home's rows alone (every row of a
+    // folder arriving would otherwise be made and dropped again); its close reads them all.
+    void aCoveredListWaitsForTheReceiveScreenToClose()
+    {
+        startHome();
+        _home->setAlwaysAccept(true);
+        const auto sender = _app->makeSender();
+        EventLog sent(*sender);
+        QSignalSpy inserted(_home->receivedFiles(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy loading(_home.get(), &HomeScreenState::isLoadingFilesChanged);
+        const QStringList names{QStringLiteral("a.txt"), QStringLiteral("b.txt"),
+                                QStringLiteral("c.txt")};
+        for (int i = 0; i < names.size(); ++i) {
+            const QString source = _app->homePath(names.at(i));
+            writeRandomFile(source, 100);
+            QVERIFY(sender->sendFile(source, QStringLiteral("127.0.0.1"), 3,
+                                     QStringLiteral("8-1"), i + 1));
+            QTRY_COMPARE(sent.ofStatus(TransferStatus::completed).size(), i + 1);
+        }
+        QVERIFY(_app->context->receiveScreenOpen());
+        QTest::qWait(500); // twice the wait before a read after a completed file
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(loading.size(), 0);
+
+        receiveScreenCloses();
+        QTRY_COMPARE(listedNames(*_home).size(), 3);
+        QVERIFY(listedNames(*_home).contains(QStringLiteral("a.txt")));
     }
 
     void listsTheFiftyNewestVisibleFiles()
@@ -291,8 +330,7 @@ private Q_SLOTS:
         QCOMPARE(listedNames(*_home), QStringList({".notes", "backup.part"}));
 
         // A file still arriving does not show; once stored it does.
-        Preferences::open(_app->config.settingsFile)
-            ->setValue(Preferences::alwaysAcceptTransfers, true);
+        _home->setAlwaysAccept(true);
         RawPeer peer;
         QVERIFY(peer.connectTo(_app->config.transferPort));
         peer.send(WireProtocol::buildFirstFlight(QStringLiteral("pc")));
@@ -305,6 +343,9 @@ private Q_SLOTS:
         QCOMPARE(listedNames(*_home), QStringList({".notes", "backup.part"}));
         peer.send("67890");
         QCOMPARE(peer.readBytes(1), QByteArray(1, 1));
+        // The Receive screen that opened meanwhile lists it; Home does once that closes.
+        QVERIFY(_app->context->receiveScreenOpen());
+        receiveScreenCloses();
         QTRY_COMPARE(listedNames(*_home).value(0), QStringLiteral("photo.part"));
         QCOMPARE(listedNames(*_home).size(), 3);
     }
@@ -397,7 +438,7 @@ private Q_SLOTS:
         if (!inFile) {
             _app = std::make_unique<AppFixture>();
         }
-        Preferences::open(_app->config.settingsFile)
+        Preferences::open(_app->settingsFile)
             ->setValue(Preferences::hiddenReceivedFilePaths,
                        QStringList{inFolder(QStringLiteral("b.jpg")),
                                    _app->homePath(QStringLiteral("elsewhere/gone.txt"))});
@@ -417,7 +458,7 @@ private Q_SLOTS:
         _home->hideReceivedFile(inFolder(QStringLiteral("c.pdf")));
         QCOMPARE(hiddenListWritten(), !inFile);
         if (!inFile) {
-            QCOMPARE(QSettings(_app->config.settingsFile, QSettings::IniFormat)
+            QCOMPARE(QSettings(_app->settingsFile, QSettings::IniFormat)
                          .value(Preferences::hiddenReceivedFilePaths)
                          .toStringList()
                          .size(),
@@ -552,11 +593,12 @@ private Q_SLOTS:
         QCOMPARE(folderChanges.size(), 1);
         QCOMPARE(_home->receivedFolder(), chosen);
         QCOMPARE(_home->receivedFolderUrl(), QUrl::fromLocalFile(chosen));
-        QCOMPARE(QSettings(_app->config.settingsFile, QSettings::IniFormat)
+        QCOMPARE(QSettings(_app->settingsFile, QSettings::IniFormat)
                      .value(Preferences::receivedFilesFolder)
                      .toString(),
                  chosen);
-        QCOMPARE(_app->engine->getSaveDirectory(), chosen);
+        QCOMPARE(_app->engine->saveDirectory(), chosen);
+        QCOMPARE(_app->context->receivedFolder(), chosen);
         // What arrived before stays listed where it is.
         QTRY_VERIFY(!_home->isLoadingFiles());
         QCOMPARE(listedNames(*_home), QStringList({"old.txt"}));
@@ -575,6 +617,7 @@ private Q_SLOTS:
         QCOMPARE(received.ofStatus(TransferStatus::completed).last().message, stored);
         QCOMPARE(fileHash(stored), hash);
         QVERIFY(!QFile::exists(defaultFolder + QStringLiteral("/next.bin")));
+        receiveScreenCloses();
         QTRY_COMPARE(listedNames(*_home), QStringList({"next.bin", "old.txt"}));
 
         // After a restart the Home screen starts out in the chosen folder.
@@ -590,8 +633,7 @@ private Q_SLOTS:
     {
         const QString chosen = _app->homePath(QStringLiteral("chosen"));
         QVERIFY(QDir().mkpath(chosen));
-        Preferences::open(_app->config.settingsFile)
-            ->setValue(Preferences::receivedFilesFolder, chosen);
+        Preferences::open(_app->settingsFile)->setValue(Preferences::receivedFilesFolder, chosen);
         startHome();
         QVERIFY(QDir(chosen).removeRecursively());
 
@@ -613,9 +655,9 @@ private Q_SLOTS:
 
         question->useDefaultFolder();
         QCOMPARE(question->folderProblem(), QString());
-        const QString defaultFolder = TransferService::defaultSaveDirectory();
+        const QString defaultFolder = defaultReceivedFolder();
         QCOMPARE(_home->receivedFolder(), defaultFolder);
-        QVERIFY(!QSettings(_app->config.settingsFile, QSettings::IniFormat)
+        QVERIFY(!QSettings(_app->settingsFile, QSettings::IniFormat)
                      .contains(Preferences::receivedFilesFolder));
         QVERIFY(question->answer(true));
         QTRY_VERIFY(sent.has(TransferStatus::completed));
@@ -667,6 +709,7 @@ private Q_SLOTS:
         writeRandomFile(source, 5000);
         QVERIFY(sender->sendFile(source, QStringLiteral("127.0.0.1"), 1, {}, 1));
         QTRY_VERIFY(sent.has(TransferStatus::completed));
+        receiveScreenCloses();
         QTRY_COMPARE(listedNames(*_home), QStringList{"photo.jpg"});
 
         _home->deleteAllReceivedFiles();
@@ -787,7 +830,7 @@ private Q_SLOTS:
                  qPrintable(snacks[0][0].toString()));
         QCOMPARE(snacks[0][1].toBool(), true);
         QCOMPARE(_home->receivedFolder(), before);
-        QVERIFY(!QSettings(_app->config.settingsFile, QSettings::IniFormat)
+        QVERIFY(!QSettings(_app->settingsFile, QSettings::IniFormat)
                      .contains(Preferences::receivedFilesFolder));
         QCOMPARE(_app->engine->saveDirectory(), before);
         QVERIFY(!QFile::exists(_app->homePath(QStringLiteral("gone"))));

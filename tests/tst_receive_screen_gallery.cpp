@@ -129,8 +129,7 @@ private Q_SLOTS:
     {
         click(withText(QStringLiteral("Show QR Code & Receive More")));
         QVERIFY(state().phase() == Transfer::RunPhase::Idle);
-        Preferences::open(_screen->config.settingsFile)
-            ->setValue(Preferences::alwaysAcceptTransfers, true);
+        _screen->engine->setAlwaysAccept(true);
         const QString batch = QStringLiteral("gallery-1");
         QVERIFY(sendWhole(QStringLiteral("report-2026.pdf"), 820'000, 3, batch, 1));
         QTRY_COMPARE(state().view().batchFiles.size(), 1);

@@ -1,4 +1,5 @@
 #include "app_fixture.h"
+#include "default_received_folder.h"
 #include "error_handler.h"
 #include "home_screen_state.h"
 #include "preferences.h"
@@ -211,8 +212,7 @@ private Q_SLOTS:
     void busyAnswerLeavesTheRunningTransfersStatus()
     {
         AppFixture app;
-        Preferences::open(app.config.settingsFile)
-            ->setValue(Preferences::alwaysAcceptTransfers, true);
+        app.engine->setAlwaysAccept(true);
         EventLog received(*app.engine);
         ReceiveScreenState state(*app.context);
         QStringList statusLines;
@@ -298,8 +298,7 @@ private Q_SLOTS:
     void autoAcceptedRequestShowsNoDialog()
     {
         AppFixture app;
-        Preferences::open(app.config.settingsFile)
-            ->setValue(Preferences::alwaysAcceptTransfers, true);
+        app.engine->setAlwaysAccept(true);
         ReceiveScreenState state(*app.context);
         QSignalSpy requests(&state, &ReceiveScreenState::connectionRequested);
         QStringList statusLines;
@@ -393,8 +392,7 @@ private Q_SLOTS:
     void progressTicksTellOnlyTheProgressObject()
     {
         AppFixture app;
-        Preferences::open(app.config.settingsFile)
-            ->setValue(Preferences::alwaysAcceptTransfers, true);
+        app.engine->setAlwaysAccept(true);
         EventLog received(*app.engine);
         ReceiveScreenState state(*app.context);
         QSignalSpy views(&state, &ReceiveScreenState::viewChanged);
@@ -480,11 +478,15 @@ private Q_SLOTS:
         peer.send(data.sliced(50'000));
         QCOMPARE(peer.readBytes(1), QByteArray(1, 1));
         const QString stored = app.receivedFolder() + QStringLiteral("/movie.mkv");
+        // Data still flowed, so the Home screen asked for a Receive screen again.
+        QTRY_COMPARE(reopened.size(), 1);
+        // Home lists the file once that screen closes (the page reads its list then).
+        QTRY_VERIFY(QFileInfo::exists(stored));
+        app.context->setReceiveScreenOpen(false);
+        home.loadReceivedFiles();
         QTRY_VERIFY(!home.isLoadingFiles() && !home.receivedFileEntries().isEmpty());
         QCOMPARE(home.receivedFileEntries().first().path, stored);
         QCOMPARE(QFileInfo(stored).size(), data.size());
-        // Data still flowed, so the Home screen asked for a Receive screen again.
-        QCOMPARE(reopened.size(), 1);
     }
 
     // Opening goes through the desktop's opener; a failure is a red snack bar.
@@ -528,8 +530,7 @@ private Q_SLOTS:
         qputenv("SKIMLANE_OPEN_COMMAND", opener.toUtf8());
         AppFixture app;
         qunsetenv("SKIMLANE_OPEN_COMMAND");
-        Preferences::open(app.config.settingsFile)
-            ->setValue(Preferences::alwaysAcceptTransfers, true);
+        app.engine->setAlwaysAccept(true);
         ReceiveScreenState state(*app.context);
         QSignalSpy snacks(&state, &ReceiveScreenState::snackBarRequested);
         LoopbackSender sender(app);
@@ -582,11 +583,8 @@ private Q_SLOTS:
         qunsetenv("SKIMLANE_OPEN_COMMAND");
         const QString chosen = files().filePath(QStringLiteral("chosen"));
         QVERIFY(QDir().mkpath(chosen));
-        {
-            const auto store = Preferences::open(app.config.settingsFile);
-            store->setValue(Preferences::alwaysAcceptTransfers, true);
-            store->setValue(Preferences::receivedFilesFolder, chosen);
-        }
+        Preferences::open(app.settingsFile)->setValue(Preferences::receivedFilesFolder, chosen);
+        app.engine->setAlwaysAccept(true);
         ReceiveScreenState state(*app.context);
         QCOMPARE(state.receivedFolder(), chosen);
         QCOMPARE(state.property("receivedFolder").toString(), chosen);
@@ -615,8 +613,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         const QString chosen = files().filePath(QStringLiteral("gone"));
-        Preferences::open(app.config.settingsFile)
-            ->setValue(Preferences::receivedFilesFolder, chosen);
+        Preferences::open(app.settingsFile)->setValue(Preferences::receivedFilesFolder, chosen);
         ReceiveScreenState state(*app.context);
         QCOMPARE(state.phase(), Transfer::RunPhase::Error);
         QVERIFY2(state.statusText().contains(chosen), qPrintable(state.statusText()));
@@ -633,8 +630,7 @@ private Q_SLOTS:
         QVERIFY(state.request()->folderProblem().isEmpty());
         state.respondToHandshake(true);
         QTRY_VERIFY(state.phase() == Transfer::RunPhase::Completed);
-        QCOMPARE(state.view().message,
-                 TransferService::defaultSaveDirectory() + QStringLiteral("/late.txt"));
+        QCOMPARE(state.view().message, defaultReceivedFolder() + QStringLiteral("/late.txt"));
         QVERIFY(!QFileInfo::exists(chosen));
     }
 };

@@ -4,7 +4,6 @@
 #include "test_support.h"
 #include "transfer_store.h"
 #include "utils/file_names.h"
-#include "utils/preferences.h"
 #include "wire_protocol.h"
 
 #include <QCryptographicHash>
@@ -54,11 +53,15 @@ class TestReceiveServer : public QObject {
     quint16 _port = 0;
 
     QString saveDir() const { return _home->filePath(QStringLiteral("received")); }
-    QString settingsFile() const { return _home->filePath(QStringLiteral("settings.ini")); }
+    bool _alwaysAccept = true;
 
+    // For the engine running now and the next one started.
     void setAlwaysAccept(bool on)
     {
-        Preferences::open(settingsFile())->setValue(Preferences::alwaysAcceptTransfers, on);
+        _alwaysAccept = on;
+        if (_service) {
+            _service->setAlwaysAccept(on);
+        }
     }
 
     void startEngine(TransferServiceConfig config = {})
@@ -66,8 +69,8 @@ class TestReceiveServer : public QObject {
         _port = freeTcpPort();
         config.transferPort = _port;
         config.discoveryPort = freeTcpPort();
-        config.settingsFile = settingsFile();
         _service = std::make_unique<TransferService>(config);
+        _service->setAlwaysAccept(_alwaysAccept);
         _log = std::make_unique<EventLog>(*_service);
         QVERIFY(QDir().mkpath(saveDir()));
         QVERIFY(_service->startServer(saveDir()));
@@ -79,7 +82,6 @@ class TestReceiveServer : public QObject {
         TransferServiceConfig config;
         config.transferPort = _port;
         config.discoveryPort = freeTcpPort();
-        config.settingsFile = _home->filePath(QStringLiteral("sender.ini"));
         return config;
     }
 
@@ -234,7 +236,6 @@ private Q_SLOTS:
         QVERIFY(occupant.listen(QHostAddress::AnyIPv4, 0));
         TransferServiceConfig config;
         config.transferPort = occupant.serverPort();
-        config.settingsFile = settingsFile();
         TransferService service(config);
         EventLog log(service);
         ConsoleCapture console;

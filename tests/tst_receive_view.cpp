@@ -127,6 +127,18 @@ private Q_SLOTS:
             << QList{received(S::transferring, QStringLiteral("a"), 10, {}, x1, 0.5),
                      stored(QStringLiteral("a"), QStringLiteral("/r/a"), x1)}
             << E::applied << S::transferring << 1.0 << QStringList{QStringLiteral("/r/a")};
+        QTest::newRow("the batch's next file goes on transferring")
+            << QList{received(S::transferring, QStringLiteral("a"), 10, {}, x1, 0.5),
+                     stored(QStringLiteral("a"), QStringLiteral("/r/a"), x1),
+                     received(S::connecting, QStringLiteral("pc"), 0,
+                              QStringLiteral("AUTO_ACCEPTED"), x2, 0.0, 2)}
+            << E::ignored << S::transferring << 1.0 << QStringList{QStringLiteral("/r/a")};
+        QTest::newRow("another batch's acceptance shows as connecting")
+            << QList{received(S::transferring, QStringLiteral("a"), 10, {}, x1, 0.5),
+                     stored(QStringLiteral("a"), QStringLiteral("/r/a"), x1),
+                     received(S::connecting, QStringLiteral("pc"), 0,
+                              QStringLiteral("AUTO_ACCEPTED"), {QStringLiteral("y"), 2, 1}, 0.0, 2)}
+            << E::applied << S::connecting << 0.0 << QStringList{};
         QTest::newRow("the batch's last file shows the result")
             << QList{stored(QStringLiteral("a"), QStringLiteral("/r/a"), x1),
                      stored(QStringLiteral("b"), QStringLiteral("/r/b"), x2),

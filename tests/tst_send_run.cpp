@@ -20,7 +20,6 @@ class TestSendRun : public QObject {
         TransferServiceConfig config;
         config.transferPort = _port;
         config.discoveryPort = freeUdpPort();
-        config.settingsFile = _dir->filePath(QStringLiteral("sender.ini"));
         return config;
     }
     QString file(const QString &name, qint64 size) const

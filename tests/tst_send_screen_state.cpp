@@ -113,7 +113,7 @@ class TestSendScreenState : public QObject {
     quint16 _port = 0;
     quint16 _discoveryPort = 0;
 
-    QString settingsFile() const { return _app->config.settingsFile; }
+    QString settingsFile() const { return _app->settingsFile; }
     QString path(const QString &name) const { return _app->homePath(name); }
 
     QStringList writeFiles(const QList<qint64> &sizes)

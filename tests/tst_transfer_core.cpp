@@ -70,7 +70,6 @@ private Q_SLOTS:
         TransferServiceConfig config;
         config.transferPort = occupant->serverPort();
         config.discoveryPort = freeTcpPort();
-        config.settingsFile = home.filePath(QStringLiteral("s.ini"));
         TransferService service(config);
         QList<TransferStatus> first;
         QList<TransferStatus> twice;
@@ -151,18 +150,6 @@ private Q_SLOTS:
         QVERIFY(!RequestEvents::decode({.status = TransferStatus::connecting,
                                         .direction = TransferDirection::receive,
                                         .message = QStringLiteral("CONNECT_REQUEST_SOMETHING")}));
-    }
-
-    void saveDirectoryUnderHome()
-    {
-        QTemporaryDir home;
-        const QByteArray previous = qgetenv("HOME");
-        qputenv("HOME", home.path().toLocal8Bit());
-        TransferService service;
-        const QString folder = service.getSaveDirectory();
-        qputenv("HOME", previous);
-        QCOMPARE(folder, home.path() + QStringLiteral("/Downloads/ShareFiles"));
-        QVERIFY(QFileInfo(folder).isDir());
     }
 
     void deleteFile()

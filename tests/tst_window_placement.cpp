@@ -18,7 +18,7 @@ class TestWindowPlacement : public QObject {
 
     QVariant stored(const QString &key) const
     {
-        return QSettings(_app->config.settingsFile, QSettings::IniFormat).value(key);
+        return QSettings(_app->settingsFile, QSettings::IniFormat).value(key);
     }
     QRect available() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
@@ -29,7 +29,7 @@ private Q_SLOTS:
     void firstStartFitsTheScreen()
     {
         QQuickWindow window;
-        WindowPlacement placement(_app->config.settingsFile);
+        WindowPlacement placement(_app->settingsFile);
         placement.setWindow(&window);
         QVERIFY(available().contains(window.geometry()));
         QCOMPARE(window.minimumSize(), QSize(360, 560));
@@ -41,7 +41,7 @@ private Q_SLOTS:
         const QRect wanted(20, 30, 400, 570);
         {
             QQuickWindow window;
-            WindowPlacement placement(_app->config.settingsFile);
+            WindowPlacement placement(_app->settingsFile);
             placement.setWindow(&window);
             window.show();
             window.setGeometry(wanted);
@@ -49,7 +49,7 @@ private Q_SLOTS:
             QCOMPARE(stored(Preferences::windowMaximized).toBool(), false);
         }
         QQuickWindow window;
-        WindowPlacement placement(_app->config.settingsFile);
+        WindowPlacement placement(_app->settingsFile);
         placement.setWindow(&window);
         QCOMPARE(window.geometry(), wanted);
     }
@@ -60,7 +60,7 @@ private Q_SLOTS:
         const QRect normal(10, 10, 400, 560);
         {
             QQuickWindow window;
-            WindowPlacement placement(_app->config.settingsFile);
+            WindowPlacement placement(_app->settingsFile);
             placement.setWindow(&window);
             window.show();
             window.setGeometry(normal);
@@ -70,7 +70,7 @@ private Q_SLOTS:
             QCOMPARE(stored(Preferences::windowGeometry).toRect(), normal);
         }
         QQuickWindow window;
-        WindowPlacement placement(_app->config.settingsFile);
+        WindowPlacement placement(_app->settingsFile);
         placement.setWindow(&window);
         QVERIFY(window.windowStates().testFlag(Qt::WindowMaximized));
         // As Qt Quick shows its window: the normal state first, then visible. It stays
@@ -88,7 +88,7 @@ private Q_SLOTS:
     void statesComeBackWhenTheWindowShowsAgain()
     {
         QQuickWindow window;
-        WindowPlacement placement(_app->config.settingsFile);
+        WindowPlacement placement(_app->settingsFile);
         placement.setWindow(&window);
         window.show();
         window.showMaximized();
@@ -112,7 +112,7 @@ private Q_SLOTS:
     void theMinimumFollowsTheFreeArea()
     {
         QQuickWindow window;
-        WindowPlacement placement(_app->config.settingsFile);
+        WindowPlacement placement(_app->settingsFile);
         placement.setWindow(&window);
         QCOMPARE(window.minimumSize(), WindowGeometry::minimumFor(available()));
     }
@@ -123,7 +123,7 @@ private Q_SLOTS:
         const QRect wanted(40, 40, 420, 600);
         {
             QQuickWindow window;
-            WindowPlacement placement(_app->config.settingsFile);
+            WindowPlacement placement(_app->settingsFile);
             placement.setWindow(&window);
             window.setGeometry(wanted);
         }

@@ -1,15 +1,23 @@
 #include "cli_context.h"
 
 #include "engine_environment.h"
+#include "engine_preferences.h"
+#include "preferences.h"
+#include "transfer_service.h"
 
 #include <cstdio>
 
 TransferServiceConfig cliEngineConfig(const CliOptions &options)
 {
-    TransferServiceConfig config = engineConfigFromEnvironment();
-    config.acceptAllOverride = options.acceptAll;
-    config.deviceName = options.deviceName;
-    return config;
+    return engineConfigFromEnvironment();
+}
+
+void configureEngine(TransferService &engine, const CliOptions &options)
+{
+    const auto store = Preferences::open();
+    engine.setDeviceName(options.deviceName.isEmpty() ? EnginePreferences::deviceName(*store)
+                                                      : options.deviceName);
+    engine.setAlwaysAccept(options.acceptAll || EnginePreferences::alwaysAccept(*store));
 }
 
 void printOut(const QByteArray &line)

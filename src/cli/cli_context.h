@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class TransferService;
+
 // Exit codes shared by every command.
 namespace ExitCode {
 constexpr int success = 0;
@@ -16,6 +18,10 @@ constexpr int interrupted = 130;
 // The engine configuration of a command-line run: the application's own, except where the
 // SKIMLANE_* test variables say otherwise (ports and time limits, for isolated test runs).
 TransferServiceConfig cliEngineConfig(const CliOptions &options);
+
+// Gives engine the device name and always-accept setting of the application's preferences,
+// except where options say otherwise (--name, --yes).
+void configureEngine(TransferService &engine, const CliOptions &options);
 
 // Writes one line to standard output (events) or standard error (everything else).
 void printOut(const QByteArray &line);

@@ -13,7 +13,17 @@
 int main(int argc, char *argv[])
 {
     qSetMessagePattern(QStringLiteral("%{message}"));
+    // Qt's own Unix event loop rather than GLib's: nothing here needs GLib, and its loop makes a
+    // system call to wake itself for every posted event and every socket watch changed, which
+    // each file of a folder pays many times over. Chosen for this process only.
+    const bool chooseLoop = !qEnvironmentVariableIsSet("QT_NO_GLIB");
+    if (chooseLoop) {
+        qputenv("QT_NO_GLIB", "1");
+    }
     QCoreApplication app(argc, argv);
+    if (chooseLoop) {
+        qunsetenv("QT_NO_GLIB");
+    }
     QCoreApplication::setApplicationName(QStringLiteral("skimlane-cli"));
 
     const ParsedArguments parsed = parseArguments(app.arguments().mid(1));

@@ -2,10 +2,12 @@
 
 #include "cli_context.h"
 #include "cli_language.h"
+#include "engine_preferences.h"
 #include "error_handler.h"
 #include "event_output.h"
 #include "incoming_request.h"
 #include "localization.h"
+#include "preferences.h"
 #include "received_file.h"
 #include "shown_text.h"
 #include "stdin_lines.h"
@@ -84,10 +86,12 @@ int runReceive(const CliOptions &options)
     const AppLanguage language = cliLanguage(options);
     const TransferServiceConfig config = cliEngineConfig(options);
     TransferService service(config);
+    configureEngine(service, options);
     QString directory;
     try {
-        directory = options.directory.isEmpty() ? service.getSaveDirectory()
-                                                : QDir(options.directory).absolutePath();
+        directory = options.directory.isEmpty()
+                        ? EnginePreferences::receivedFolder(*Preferences::open())
+                        : QDir(options.directory).absolutePath();
     } catch (const std::exception &error) {
         printErr(getCleanErrorMessage(language, QString::fromLocal8Bit(error.what())));
         return ExitCode::failure;

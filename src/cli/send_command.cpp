@@ -173,6 +173,7 @@ int runSend(const CliOptions &options)
         return ExitCode::failure;
     }
     TransferService service(cliEngineConfig(options));
+    configureEngine(service, options);
     const TargetResolution resolution = resolveTargets(service, options.targets, language);
     if (!resolution.error.isEmpty()) {
         printErr(QStringLiteral("skimlane-cli: %1").arg(resolution.error));

@@ -1,5 +1,7 @@
 #include "app_context.h"
 
+#include "default_received_folder.h"
+#include "engine_preferences.h"
 #include "localization.h"
 #include "preferences.h"
 #include "received_file.h"
@@ -27,6 +29,9 @@ AppContext::AppContext(TransferService &engine, LanguageController &language, QS
 {
     connect(&_language, &LanguageController::currentLanguageChanged, this,
             &AppContext::rightToLeftChanged);
+    const auto store = Preferences::open(_settingsFile);
+    _engine.setDeviceName(EnginePreferences::deviceName(*store));
+    _engine.setAlwaysAccept(EnginePreferences::alwaysAccept(*store));
 }
 
 AppContext::~AppContext() = default;
@@ -88,13 +93,18 @@ ReceivingStart AppContext::startReceiving()
 {
     ReceivingStart start;
     try {
-        start.folder = _engine.getSaveDirectory();
+        start.folder = receivedFolder();
     } catch (const std::exception &error) {
         start.folderError = QString::fromUtf8(error.what());
         return start;
     }
     start.running = !start.folder.isEmpty() && _engine.startServer(start.folder);
     return start;
+}
+
+QString AppContext::receivedFolder() const
+{
+    return EnginePreferences::receivedFolder(*Preferences::open(_settingsFile));
 }
 
 QString AppContext::chooseReceivedFolder(const QString &path)
@@ -113,7 +123,7 @@ QString AppContext::chooseReceivedFolder(const QString &path)
 
 QString AppContext::useDefaultReceivedFolder()
 {
-    const QString folder = TransferService::defaultSaveDirectory();
+    const QString folder = defaultReceivedFolder();
     QDir().mkpath(folder);
     if (const QString problem = ReceivedFile::creationProblem(folder); !problem.isEmpty()) {
         return problem;

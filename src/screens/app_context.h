@@ -41,7 +41,8 @@ class AppContext : public QObject {
     Q_PROPERTY(QVariantList languages READ languages CONSTANT)
 
 public:
-    // settingsFile: the preferences store; empty means the application's own.
+    // settingsFile: the preferences store; empty means the application's own. The engine is
+    // given the stored device name and always-accept setting here, and their changes later.
     AppContext(TransferService &engine, LanguageController &language, QString settingsFile = {},
                QObject *parent = nullptr);
     ~AppContext() override;
@@ -77,6 +78,9 @@ public:
     // and names those it refuses.
     void handOverFiles(const QList<QUrl> &files);
 
+    // The received-files folder in the preferences (the default one, made when missing, when none
+    // was chosen). Throws std::runtime_error when the default one cannot be made.
+    QString receivedFolder() const;
     // Starts the engine's receiving server on the received-files folder, unless it runs
     // already: the one start the window makes, asked for by the page that is shown first (Home
     // at launch; a Receive screen opened by itself, as tests do), and again by a page that finds

@@ -49,6 +49,7 @@ bool DeviceNameState::rename(const QString &text)
     const auto store = Preferences::open(_context->settingsFile());
     store->setValue(Preferences::deviceName, cleaned);
     store->sync();
+    _context->engine().setDeviceName(cleaned);
     Q_EMIT nameChanged();
     Q_EMIT snackBarRequested(_context->tr(QStringLiteral("device_name_changed"), {{"name", cleaned}}),
                              false);

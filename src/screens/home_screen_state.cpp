@@ -88,9 +88,7 @@ void HomeScreenState::attach(AppContext &context)
 
 void HomeScreenState::start()
 {
-    _alwaysAccept = Preferences::open(_context->settingsFile())
-                        ->value(Preferences::alwaysAcceptTransfers, false)
-                        .toBool();
+    _alwaysAccept = _context->engine().alwaysAccept();
     Q_EMIT alwaysAcceptChanged();
     initGlobalServer();
     // The record is made on first use: whatever went wrong with it is told once, here.
@@ -113,6 +111,7 @@ void HomeScreenState::setAlwaysAccept(bool value)
     const auto store = Preferences::open(_context->settingsFile());
     store->setValue(Preferences::alwaysAcceptTransfers, value);
     store->sync();
+    _context->engine().setAlwaysAccept(value);
 }
 
 void HomeScreenState::initGlobalServer()
@@ -189,7 +188,9 @@ void HomeScreenState::onTransferEvent(const TransferEvent &event)
         navigateToReceiveScreen();
         return;
     case TransferStatus::completed:
-        if (!_completedReload.isActive()) {
+        // Under a Receive screen this list is read afresh when that closes; read now as well,
+        // its rows would be made and dropped again and again while a folder arrives.
+        if (!_context->receiveScreenOpen() && !_completedReload.isActive()) {
             _completedReload.start();
         }
         return;

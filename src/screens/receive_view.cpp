@@ -58,6 +58,12 @@ ReceiveEventEffect applyReceiveEvent(ReceiveView &view, const TransferEvent &eve
          (view.status == TransferStatus::transferring && event.request != view.flowingRequest))) {
         return ReceiveEventEffect::ignored;
     }
+    // The next file of the batch on screen, accepted unasked: the batch goes on transferring
+    // (its card stays, rather than being taken down and made again for every file).
+    if (event.status == TransferStatus::connecting && view.status == TransferStatus::transferring &&
+        !event.batchId.isEmpty() && event.batchId == view.currentBatchId) {
+        return ReceiveEventEffect::ignored;
+    }
     if (event.status == TransferStatus::transferring) {
         view.flowingRequest = event.request;
     }

@@ -14,6 +14,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <coroutine>
 #include <memory>
@@ -102,13 +103,13 @@ QCoro::Task<qint64> streamFile(QTcpSocket *socket, QFile &file, qint64 size,
     const QString peerAddress = socket->peerAddress().toString();
     const quint16 peerPort = socket->peerPort();
     const int descriptor = static_cast<int>(socket->socketDescriptor());
-    // Owned by the socket, so that it goes with it even while this send waits.
-    const QPointer<QSocketNotifier> room =
-        new QSocketNotifier(descriptor, QSocketNotifier::Write, socket);
-    room->setEnabled(false);
+    // Made at the first full queue only: a small file never waits for room. Owned by the
+    // socket, so that it goes with it even while this send waits.
+    QPointer<QSocketNotifier> room;
     const auto dropRoom = qScopeGuard([&room] { delete room.data(); });
 
-    std::vector<char> chunk(SendBuffering::fileChunkSize);
+    // No larger than the file: a small file's send fills no more than it uses.
+    std::vector<char> chunk(std::clamp<qint64>(size, 1, SendBuffering::fileChunkSize));
     qint64 pendingBegin = 0;
     qint64 pendingEnd = 0;
     qint64 sent = 0;
@@ -116,8 +117,8 @@ QCoro::Task<qint64> streamFile(QTcpSocket *socket, QFile &file, qint64 size,
     while (sent < size && !replyWaiting(socket)) {
         if (pendingBegin == pendingEnd) {
             pendingBegin = 0;
-            pendingEnd = file.read(chunk.data(),
-                                   std::min<qint64>(SendBuffering::fileChunkSize, size - sent));
+            pendingEnd =
+                file.read(chunk.data(), std::min(static_cast<qint64>(chunk.size()), size - sent));
             if (pendingEnd <= 0) {
                 break;
             }
@@ -136,6 +137,10 @@ QCoro::Task<qint64> streamFile(QTcpSocket *socket, QFile &file, qint64 size,
             stall.setRemainingTime(stallTimeout);
             progress(sent);
         } else if (errno == EAGAIN) {
+            if (!room) {
+                room = new QSocketNotifier(descriptor, QSocketNotifier::Write, socket);
+                room->setEnabled(false);
+            }
             // The room notice comes once the receiver has taken a good part of the queue. A
             // wait that ends without it fails even if a few bytes would now fit: they left at
             // some unknown time during the wait, and counting them as moving now would let a

@@ -249,26 +249,27 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
         // request that waits for the user is never dropped to make room.
         _pendingConnections.release(connectionId);
         _undecidedConnections.remove(connectionId);
-        int answer = Answer::rejected;
+        Decision decision{Answer::rejected};
         if (!request.legacy) {
             batch = request.header.batch;
             senderName = request.header.senderName;
             emitEvent(RequestEvents::encode(
                 {.kind = RequestEvents::Kind::arrived, .request = requestId, .batch = batch}));
-            answer = co_await decideRequest(peer, request.header.senderName, batch, connection,
-                                            requestId);
+            decision = co_await decideRequest(peer, request.header.senderName, batch, connection,
+                                              requestId);
         } else {
             receivedName = request.legacyName;
             const QString address = QHostAddress(peer).toString();
             senderName = address;
-            answer = co_await _performDesktopHandshake(address, 1, QString(), 1, connection,
-                                                       address, requestId);
+            decision = co_await _performDesktopHandshake(address, 1, QString(), 1, connection,
+                                                         address, requestId);
         }
+        const int answer = decision.answer;
         holdsBusy = answer == Answer::accepted;
         refused = !holdsBusy;
         // The folder of the moment of the answer: one chosen while the user was asked counts.
         saveDirectory = _saveDirectory;
-        if (holdsBusy) {
+        if (holdsBusy && !decision.folderChecked) {
             if (const QString problem = ReceivedFile::creationProblem(saveDirectory);
                 !problem.isEmpty()) {
                 // Accepted, but nothing can be stored: refused on the wire, told on screen.
@@ -437,10 +438,10 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
     connection->deleteLater();
 }
 
-QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, int batchCount,
-                                                           QString batchId, int currentIndex,
-                                                           QTcpSocket *connection,
-                                                           QString senderAddress, RequestId request)
+QCoro::Task<TransferService::Decision>
+TransferService::_performDesktopHandshake(QString senderName, int batchCount, QString batchId,
+                                          int currentIndex, QTcpSocket *connection,
+                                          QString senderAddress, RequestId request)
 {
     const auto connectingEvent = [&](RequestEvents::Kind kind, bool accepted = false) {
         return RequestEvents::Request{.kind = kind,
@@ -452,19 +453,19 @@ QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, i
     };
     // First come, first served: neither a transfer nor a question is ever taken over.
     if (_busyTransfers > 0 || _pendingRequest) {
-        co_return answerBusy(connectingEvent(RequestEvents::Kind::busy));
+        co_return Decision{answerBusy(connectingEvent(RequestEvents::Kind::busy))};
     }
     // Counted busy here, where the answer is given: the request after it must hear so at once.
     // A folder that cannot take files never refuses by itself: the user is asked, told why,
     // and may choose another.
-    if (alwaysAcceptTransfers() && folderTakesFiles()) {
+    if (_alwaysAccept && folderTakesFiles()) {
         ++_busyTransfers;
         _busyNotices.newHold();
         emitEvent(RequestEvents::encode(connectingEvent(RequestEvents::Kind::autoAccepted, true)));
-        co_return Answer::accepted;
+        co_return Decision{Answer::accepted, true};
     }
     if (connection->state() != QAbstractSocket::ConnectedState) {
-        co_return Answer::rejected;
+        co_return Decision{Answer::rejected};
     }
     const QPointer<IncomingRequest> decision =
         new IncomingRequest(connectingEvent(RequestEvents::Kind::asked), this);
@@ -509,5 +510,5 @@ QCoro::Task<int> TransferService::_performDesktopHandshake(QString senderName, i
     if (answer == Answer::accepted) {
         ++_busyTransfers;
     }
-    co_return answer;
+    co_return Decision{answer};
 }

@@ -4,9 +4,9 @@
 #include "utils/file_names.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,10 +25,10 @@ constexpr qint64 writeBufferSize = 256 * 1024;
 
 bool nameTaken(const QDir &directory, const QString &name)
 {
-    // exists() follows links; a dangling link still occupies the name.
+    // Anything there takes the name, a dangling link too (lstat does not follow it).
     const auto taken = [&](const QString &n) {
-        const QFileInfo info(directory.filePath(n));
-        return info.exists() || info.isSymLink();
+        struct stat entry {};
+        return ::lstat(QFile::encodeName(directory.filePath(n)).constData(), &entry) == 0;
     };
     return taken(name) || taken(FileNames::temporaryName(name));
 }
@@ -163,11 +163,14 @@ void ReceivedFile::write(QByteArrayView data)
 
 std::span<char> ReceivedFile::room(qint64 max)
 {
-    if (_buffer.empty()) {
-        _buffer.resize(writeBufferSize);
+    // Grown as the data comes, up to its full size: a small file fills no more than it uses.
+    const auto held = static_cast<qint64>(_buffer.size());
+    if (held - _buffered < max && held < writeBufferSize) {
+        _buffer.resize(static_cast<std::size_t>(
+            std::min(writeBufferSize, std::max(_buffered + max, 2 * held))));
     }
-    return {_buffer.data() + _buffered,
-            static_cast<std::size_t>(std::min(max, writeBufferSize - _buffered))};
+    return {_buffer.data() + _buffered, static_cast<std::size_t>(std::min(
+                                            max, static_cast<qint64>(_buffer.size()) - _buffered))};
 }
 
 void ReceivedFile::append(qint64 n)

@@ -8,17 +8,18 @@
 
 using namespace WireProtocol;
 
-QCoro::Task<int> TransferService::decideRequest(quint32 sender, QString senderName, BatchInfo batch,
-                                                QTcpSocket *connection, RequestId requestId)
+QCoro::Task<TransferService::Decision>
+TransferService::decideRequest(quint32 sender, QString senderName, BatchInfo batch,
+                               QTcpSocket *connection, RequestId requestId)
 {
     const BatchAcceptance::Request request{sender, batch, senderName};
     const QString address = QHostAddress(sender).toString();
     if (_batchAcceptance.covers(request, BatchAcceptance::Clock::now()) && folderTakesFiles()) {
         if (_busyTransfers > 0) {
-            co_return answerBusy({.request = requestId,
-                                  .senderName = senderName,
-                                  .senderAddress = address,
-                                  .batch = batch});
+            co_return Decision{answerBusy({.request = requestId,
+                                           .senderName = senderName,
+                                           .senderAddress = address,
+                                           .batch = batch})};
         }
         // Let in even while a stranger's request waits for the user: the batch the user
         // accepted goes on, and that question stays as it is.
@@ -30,17 +31,17 @@ QCoro::Task<int> TransferService::decideRequest(quint32 sender, QString senderNa
                                          .senderAddress = address,
                                          .batch = batch,
                                          .accepted = true}));
-        co_return Answer::accepted;
+        co_return Decision{Answer::accepted, true};
     }
-    const int answer =
+    const Decision decision =
         co_await _performDesktopHandshake(senderName, batch.batchCount, batch.batchId,
                                           batch.currentIndex, connection, address, requestId);
-    if (answer == Answer::accepted) {
+    if (decision.answer == Answer::accepted) {
         _batchAcceptance.accepted(request);
-    } else if (answer == Answer::rejected) {
+    } else if (decision.answer == Answer::rejected) {
         _batchAcceptance.refused(request);
     }
-    co_return answer;
+    co_return decision;
 }
 
 bool TransferService::folderTakesFiles() const

@@ -2,20 +2,15 @@
 
 #include "incoming_request.h"
 #include "transfer_store.h"
-#include "utils/device_name.h"
-#include "utils/preferences.h"
+#include "utils/default_received_folder.h"
 #include "wire_protocol.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
-
-#include <stdexcept>
 
 TransferService::TransferService(TransferServiceConfig config, QObject *parent)
     : QObject(parent)
@@ -24,6 +19,7 @@ TransferService::TransferService(TransferServiceConfig config, QObject *parent)
           _config.discoveryPort, [this] { return getIpAddresses(); }, this))
     , _discovery(new DeviceDiscovery(_config.discoveryPort, this))
 {
+    _deviceName = QSysInfo::machineHostName();
     qRegisterMetaType<TransferEvent>();
     connect(_discovery, &DeviceDiscovery::happened, this, &TransferService::emitEvent);
     // Kept after discovery stops: the history names the receiver of a send by it.
@@ -78,56 +74,12 @@ void TransferService::emitEvent(TransferEvent event)
         Qt::QueuedConnection);
 }
 
-QString TransferService::getDeviceName() const
-{
-    if (!_config.deviceName.isEmpty()) {
-        return _config.deviceName;
-    }
-    // Read afresh each time: a name changed in the menu is used from the next announcement on.
-    const QString stored =
-        Preferences::open(_config.settingsFile)->value(Preferences::deviceName).toString();
-    if (!stored.isEmpty() && DeviceName::problemOf(stored).isEmpty()) {
-        return DeviceName::cleaned(stored);
-    }
-    return QSysInfo::machineHostName();
-}
-
-QString TransferService::getSaveDirectory() const
-{
-    const QString chosen =
-        Preferences::open(_config.settingsFile)->value(Preferences::receivedFilesFolder).toString();
-    if (!chosen.isEmpty()) {
-        return QDir::cleanPath(QDir(chosen).absolutePath());
-    }
-    QString folder = defaultSaveDirectory();
-    if (!QDir().mkpath(folder)) {
-        throw std::runtime_error("Cannot create folder " + folder.toStdString());
-    }
-    return folder;
-}
-
-QString TransferService::defaultSaveDirectory()
-{
-    QString base;
-    const QByteArray home = qgetenv("HOME");
-    if (!home.isEmpty()) {
-        base = QFile::decodeName(home) + QLatin1String("/Downloads");
-    } else if (const QString downloads =
-                   QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-               !downloads.isEmpty()) {
-        base = downloads;
-    } else {
-        base = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    }
-    return QDir::cleanPath(base + QLatin1String("/ShareFiles"));
-}
-
 TransferStore &TransferService::store()
 {
     if (!_store) {
         _store = std::make_unique<TransferStore>(_config.storeFile);
         // Only this program writes the default folder: what is there already was received.
-        _store->importOnce(defaultSaveDirectory());
+        _store->importOnce(defaultReceivedFolder());
     }
     return *_store;
 }
@@ -156,14 +108,4 @@ bool TransferService::stopDiscovery()
 {
     _discovery->stop();
     return true;
-}
-
-bool TransferService::alwaysAcceptTransfers() const
-{
-    if (_config.acceptAllOverride) {
-        return true;
-    }
-    return Preferences::open(_config.settingsFile)
-        ->value(Preferences::alwaysAcceptTransfers, false)
-        .toBool();
 }

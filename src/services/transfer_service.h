@@ -40,14 +40,13 @@ public:
 
     const TransferServiceConfig &config() const { return _config; }
 
-    QString getDeviceName() const;
-    // The folder stored in "received_files_folder" as it is (a folder the user chose is never
-    // made again behind their back: whether it can take files is
-    // ReceivedFile::creationProblem's to say), or else the default one, made when missing.
-    // Throws std::runtime_error when the default folder cannot be created.
-    QString getSaveDirectory() const;
-    // The default one, "HOME/Downloads/ShareFiles" or its fallbacks, without creating it.
-    static QString defaultSaveDirectory();
+    // The name announced and sent with each request: the host name until the owner of the
+    // preferences gives another. A new name is used from the next announcement and request.
+    QString getDeviceName() const { return _deviceName; }
+    void setDeviceName(const QString &name) { _deviceName = name; }
+    // Requests are accepted unasked (while the folder can take files).
+    void setAlwaysAccept(bool accept) { _alwaysAccept = accept; }
+    bool alwaysAccept() const { return _alwaysAccept; }
     bool deleteFile(const QString &path);
     // The record of every file this engine stored, made on first use; the files already in the
     // default folder are taken in once in its life.
@@ -98,19 +97,25 @@ Q_SIGNALS:
 
 private:
     void emitEvent(TransferEvent event);
-    bool alwaysAcceptTransfers() const;
 
     QCoro::Task<> _handleDesktopIncomingConnection(QTcpSocket *connection, quint64 connectionId);
+    // A request's answer (1, 2 or 3); folderChecked when it was given unasked, in the same turn
+    // of the loop as the check that the folder takes files.
+    struct Decision {
+        int answer;
+        bool folderChecked = false;
+    };
     // Answers 1, 2 or 3; on 1 the caller's transfer counts in _busyTransfers until it ends. First
     // come, first served: while one request waits for the user every other is answered busy,
     // and the waiting one is never replaced. A request that ends unanswered (time-out, sender
     // gone) is announced as ended.
-    QCoro::Task<int> _performDesktopHandshake(QString senderName, int batchCount, QString batchId,
-                                              int currentIndex, QTcpSocket *connection,
-                                              QString senderAddress, RequestId request);
+    QCoro::Task<Decision> _performDesktopHandshake(QString senderName, int batchCount,
+                                                   QString batchId, int currentIndex,
+                                                   QTcpSocket *connection, QString senderAddress,
+                                                   RequestId request);
     // The rest of a batch the user accepted goes through unasked; anything else is asked.
-    QCoro::Task<int> decideRequest(quint32 sender, QString senderName, BatchInfo batch,
-                                   QTcpSocket *connection, RequestId request);
+    QCoro::Task<Decision> decideRequest(quint32 sender, QString senderName, BatchInfo batch,
+                                        QTcpSocket *connection, RequestId request);
     // Whether the folder in use can take a file now; requests are accepted unasked only then.
     bool folderTakesFiles() const;
     // The busy answer to a request, told to the user once per address while the receiver is
@@ -129,6 +134,8 @@ private:
 
     QPointer<QTcpServer> _serverSocket;
     QString _saveDirectory;
+    QString _deviceName;
+    bool _alwaysAccept = false;
     // Owned as children: quietened with the rest when the engine goes.
     PresenceBroadcast *const _broadcast;
     DeviceDiscovery *const _discovery;

@@ -12,15 +12,9 @@ struct TransferServiceConfig {
     // The one local address the receiving server listens on; empty means every address. Lets
     // several receivers share the transfer port on loopback (127.0.0.1, 127.0.0.2, ...).
     QString listenAddress;
-    // INI file of the preferences store; empty means the application's own store.
-    QString settingsFile;
     // SQLite file of the record of stored files (TransferStore::defaultFile() for the
     // application and the CLI); empty keeps the record in memory.
     QString storeFile;
-    // Replaces the stored device name for this engine (the CLI's --name); empty: the stored one.
-    QString deviceName;
-    // Replaces the stored "always_accept_transfers" for this engine (the CLI's --yes).
-    bool acceptAllOverride = false;
     std::chrono::milliseconds decisionTimeout{30'000};
     // After this long without data both sides say that they wait for the other.
     std::chrono::milliseconds stallNotice{5'000};
