@@ -1,16 +1,10 @@
 #include "cli_context.h"
 
-#include "engine_environment.h"
 #include "engine_preferences.h"
 #include "preferences.h"
 #include "transfer_service.h"
 
 #include <cstdio>
-
-TransferServiceConfig cliEngineConfig(const CliOptions &options)
-{
-    return engineConfigFromEnvironment();
-}
 
 void configureEngine(TransferService &engine, const CliOptions &options)
 {

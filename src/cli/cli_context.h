@@ -1,7 +1,6 @@
 #pragma once
 
 #include "cli_options.h"
-#include "transfer_service_config.h"
 
 #include <QString>
 
@@ -14,10 +13,6 @@ constexpr int failure = 1;
 constexpr int usage = 2;
 constexpr int interrupted = 130;
 } // namespace ExitCode
-
-// The engine configuration of a command-line run: the application's own, except where the
-// SKIMLANE_* test variables say otherwise (ports and time limits, for isolated test runs).
-TransferServiceConfig cliEngineConfig(const CliOptions &options);
 
 // Gives engine the device name and always-accept setting of the application's preferences,
 // except where options say otherwise (--name, --yes).

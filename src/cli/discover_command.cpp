@@ -2,6 +2,7 @@
 
 #include "cli_context.h"
 #include "cli_language.h"
+#include "engine_environment.h"
 #include "event_output.h"
 #include "localization.h"
 #include "peer_listing.h"
@@ -19,7 +20,7 @@
 int runDiscover(const CliOptions &options)
 {
     const AppLanguage language = cliLanguage(options);
-    const TransferServiceConfig config = cliEngineConfig(options);
+    const TransferServiceConfig config = engineConfigFromEnvironment();
     TransferService service(config);
     PeerListing listing(OwnAddresses::of(service));
     QObject::connect(

@@ -3,6 +3,7 @@
 #include "cli_context.h"
 #include "cli_language.h"
 #include "control_characters.h"
+#include "engine_environment.h"
 #include "formatters.h"
 #include "history_text.h"
 #include "transfer_store.h"
@@ -51,7 +52,7 @@ QString readableLine(const HistoryEntry &entry, AppLanguage language)
 int runHistory(const CliOptions &options)
 {
     const AppLanguage language = cliLanguage(options);
-    TransferStore store(cliEngineConfig(options).storeFile);
+    TransferStore store(engineConfigFromEnvironment().storeFile);
     for (const StoreProblem &problem : store.problems()) {
         printErr(problem.detail);
     }

@@ -2,6 +2,7 @@
 
 #include "cli_context.h"
 #include "cli_language.h"
+#include "engine_environment.h"
 #include "engine_preferences.h"
 #include "error_handler.h"
 #include "event_output.h"
@@ -84,7 +85,7 @@ private:
 int runReceive(const CliOptions &options)
 {
     const AppLanguage language = cliLanguage(options);
-    const TransferServiceConfig config = cliEngineConfig(options);
+    const TransferServiceConfig config = engineConfigFromEnvironment();
     TransferService service(config);
     configureEngine(service, options);
     QString directory;

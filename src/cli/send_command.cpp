@@ -3,6 +3,7 @@
 #include "cli_context.h"
 #include "cli_language.h"
 #include "control_characters.h"
+#include "engine_environment.h"
 #include "error_handler.h"
 #include "event_output.h"
 #include "folder_walk.h"
@@ -172,7 +173,7 @@ int runSend(const CliOptions &options)
     if (!files) {
         return ExitCode::failure;
     }
-    TransferService service(cliEngineConfig(options));
+    TransferService service(engineConfigFromEnvironment());
     configureEngine(service, options);
     const TargetResolution resolution = resolveTargets(service, options.targets, language);
     if (!resolution.error.isEmpty()) {
