@@ -1,5 +1,6 @@
 // The presence datagram as discovery reads it, into a device table that must stay bounded.
 #include "device_table.h"
+#include "ipv4_text.h"
 #include "presence_datagram.h"
 
 #include <array>
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Presence::parseDatagram(payload, sources[data[0] % sources.size()]);
     if (heard) {
         if (payload.size() > Presence::maxDatagramBytes ||
-            !Presence::isDottedIpv4(heard->address)) {
+            !Ipv4Text::reads(heard->address, Ipv4Text::Form::dotted)) {
             std::abort();
         }
         table.record(*heard, QDateTime(), DeviceTable::Clock::now());
