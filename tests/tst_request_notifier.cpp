@@ -189,9 +189,16 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog.isAsking());
 
         if (fromNotification) {
-            _service->invoke(_service->shown.first().id,
-                             accept ? QStringLiteral("accept") : QStringLiteral("reject"));
-            QTRY_COMPARE(dialogClosed.size(), 1);
+            // Pressed again until heard: a press can come before the notifier has read the
+            // service's answer naming its notification, and is then not its own.
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    _service->invoke(_service->shown.first().id,
+                                     accept ? QStringLiteral("accept") : QStringLiteral("reject"));
+                    return QTest::qWaitFor([&] { return !dialogClosed.isEmpty(); }, 200);
+                },
+                10000));
+            QCOMPARE(dialogClosed.size(), 1);
             QVERIFY(!dialog.isAsking());
             // Too late for a second answer.
             QVERIFY(!dialog.answer(!accept));
