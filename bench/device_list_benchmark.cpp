@@ -205,7 +205,7 @@ SendScreenState *pushSendScreen(const WindowFixture &window, QQuickItem **page)
         return nullptr;
     }
     QQmlExpression push(qmlContext(*stack), *stack,
-                        QStringLiteral("push(\"qrc:/Skimlane/SendScreen.qml\")"));
+                        QStringLiteral("push(\"qrc:/Skimlane/Send/SendScreen.qml\")"));
     *page = qvariant_cast<QQuickItem *>(push.evaluate());
     return *page ? (*page)->property("screenState").value<SendScreenState *>() : nullptr;
 }

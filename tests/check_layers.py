@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Checks the source tree's layering rules; exits 1 and names each offence.
 
-- Floors run one way: utils -> services -> screens | cli -> desktop -> main.cpp. A file may
-  include its own floor and those below; screens and cli never include each other.
+- Floors run one way: utils -> services -> common -> home | send | receive | sheets | cli ->
+  desktop -> window -> main.cpp. A file may include its own folder and the floors below; the pages'
+  folders and cli never include each other.
 - The receiving server's request texts ("CONNECT_REQUEST", ...) appear in one decoder only.
 - No process-wide current()/instance() accessor: objects are handed to those that use them.
 - The engine (services) never opens the preferences store: it is given what it needs.
@@ -15,7 +16,19 @@ import re
 import sys
 import tempfile
 
-FLOORS = {"utils": 0, "services": 1, "screens": 2, "cli": 2, "desktop": 3, "": 4}
+FLOORS = {
+    "utils": 0,
+    "services": 1,
+    "common": 2,
+    "home": 3,
+    "send": 3,
+    "receive": 3,
+    "sheets": 3,
+    "cli": 3,
+    "desktop": 4,
+    "window": 5,
+    "": 6,
+}
 DECODER = os.path.join("services", "request_event.cpp")
 REQUEST_TEXT = re.compile(r'"(CONNECT_REQUEST\w*|AUTO_ACCEPTED)"')
 GLOBAL_ACCESSOR = re.compile(r"\bstatic\s+[\w:<>]+\s*[*&]\s*(current|instance)\s*\(\s*\)")
@@ -46,6 +59,13 @@ def check(root):
         if name.endswith(".h"):
             headers.setdefault(name, []).append(folder)
     offences = []
+    # A folder of sources no floor names would escape every rule.
+    for folder in sorted(os.listdir(root)):
+        path = os.path.join(root, folder)
+        if os.path.isdir(path) and folder not in FLOORS and any(
+            name.endswith((".h", ".cpp")) for name in os.listdir(path)
+        ):
+            offences.append(f"{folder}/: sources in a folder on no floor")
     for folder, name in sources(root):
         relative = os.path.join(folder, name)
         for number, code, line in code_lines(os.path.join(root, relative)):
@@ -76,15 +96,18 @@ def self_test():
     cases = {
         "utils/low.h": ('#include "high.h"\n', "includes high.h from services"),
         "services/high.h": ("", None),
-        "screens/a.cpp": ('#include "b.h"\n', "includes b.h from cli"),
+        "home/a.cpp": ('#include "b.h"\n', "includes b.h from cli"),
         "cli/b.h": ("", None),
+        "send/g.cpp": ('#include "home/a.h"\n#include "common/h.h"\n', "from home"),
+        "common/h.h": ('#include "desktop/c.h"\n', "includes desktop/c.h from desktop"),
         "desktop/c.cpp": ('if (m == "CONNECT_REQUEST_ENDED") {}\n', "request text"),
-        "screens/d.h": ("static Thing *current();\n", "process-wide accessor"),
+        "receive/d.h": ("static Thing *current();\n", "process-wide accessor"),
         "services/request_event.cpp": ('{"CONNECT_REQUEST"}\n// "AUTO_ACCEPTED"\n', None),
         "services/fine.cpp": ('#include "utils/low.h"\n#include "high.h"\n', None),
         "services/reads.cpp": ('#include "utils/preferences.h"\n', "reads the preferences"),
         "utils/preferences.h": ("", None),
-        "screens/e.cpp": ('#include "preferences.h"\n', None),
+        "sheets/e.cpp": ('#include "preferences.h"\n', None),
+        "screens/f.cpp": ("", "on no floor"),
     }
     failures = []
     with tempfile.TemporaryDirectory() as root:
@@ -94,7 +117,10 @@ def self_test():
                 out.write(text)
         offences = check(root)
         for path, (_, expected) in cases.items():
-            mine = [o for o in offences if o.startswith(path + ":")]
+            mine = [
+                o for o in offences
+                if o.startswith(path + ":") or o.startswith(os.path.dirname(path) + "/:")
+            ]
             if expected and not any(expected in o for o in mine):
                 failures.append(f"{path}: not caught ({expected})")
             if not expected and mine:

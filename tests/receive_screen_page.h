@@ -26,7 +26,7 @@ public:
             return;
         }
         QQmlExpression push(qmlContext(*stack), *stack,
-                            QStringLiteral("push(\"qrc:/Skimlane/ReceiveScreen.qml\")"));
+                            QStringLiteral("push(\"qrc:/Skimlane/Receive/ReceiveScreen.qml\")"));
         page = qvariant_cast<QQuickItem *>(push.evaluate());
         state = page ? page->findChild<ReceiveScreenState *>() : nullptr;
     }

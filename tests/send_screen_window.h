@@ -17,11 +17,12 @@ public:
     SendScreenWindow()
     {
         loadAppFonts();
+        _qml.addImportPath(QStringLiteral("qrc:/"));
         serve(_qml);
         _qml.loadData(R"(
             import QtQuick
             import QtQuick.Controls
-            import Skimlane
+            import Skimlane.Common
             ApplicationWindow {
                 width: 480
                 height: 1000
@@ -34,12 +35,12 @@ public:
                     LayoutMirroring.enabled: AppContext.rightToLeft
                     LayoutMirroring.childrenInherit: true
                     initialItem: Item {}
-                    Component.onCompleted: push("qrc:/Skimlane/SendScreen.qml", {},
+                    Component.onCompleted: push("qrc:/Skimlane/Send/SendScreen.qml", {},
                                                 StackView.Immediate)
                 }
             })",
                       // Beside the module's qmldir, as the application's own pages are.
-                      QUrl(QStringLiteral("qrc:/Skimlane/SendScreenWindow.qml")));
+                      QUrl(QStringLiteral("qrc:/Skimlane/Send/SendScreenWindow.qml")));
         if (_qml.rootObjects().isEmpty()) {
             return;
         }

@@ -51,7 +51,7 @@ private Q_SLOTS:
         installQmlAccessibility();
         // Any warning of the screen's own files is a fault (binding loops, missing properties).
         QTest::failOnWarning(QRegularExpression(
-            QStringLiteral("qrc:/Skimlane/(Receive|Address|Radar|Progress|Result)")));
+            QStringLiteral("qrc:/Skimlane/Receive/")));
     }
 
     // The symbol holds exactly the text, at level L, in the smallest version that fits.

@@ -40,16 +40,14 @@ class TestWindowClose : public QObject {
         // The Home screen, which opens the other pages.
         QQuickItem *home = nullptr;
         for (QQuickItem *item : _app->window->findChildren<QQuickItem *>()) {
-            if (item->metaObject()->indexOfMethod("pushPage(QUrl)") >= 0) {
+            if (item->metaObject()->indexOfMethod("openSendScreen()") >= 0) {
                 home = item;
             }
         }
         if (!home) {
             return nullptr;
         }
-        if (!QMetaObject::invokeMethod(
-                home, "pushPage",
-                Q_ARG(QUrl, QUrl(QStringLiteral("qrc:/Skimlane/SendScreen.qml"))))) {
+        if (!QMetaObject::invokeMethod(home, "openSendScreen")) {
             return nullptr;
         }
         QQuickItem *page = nullptr;

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import Skimlane
+import Skimlane.Common
+import Skimlane.Desktop
+import Skimlane.Home
 
 // The Home screen as the window holds it, clicked through as a person would.
 Item {

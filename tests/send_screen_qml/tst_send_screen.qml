@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import Skimlane
+import Skimlane.Common
+import Skimlane.Send
 import SendScreenTest
 
 // The Send screen driven with the mouse: the main button, a device row, the mode toggle and
