@@ -1180,7 +1180,8 @@ private Q_SLOTS:
         _service.reset();
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().toBool(), false);
-        QCOMPARE(QDir(saveDir()).entryList(QDir::Files), QStringList());
+        // The unfinished file's temporary included.
+        QCOMPARE(QDir(saveDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void legacyRequestIsDecidedWithTheSenderAddress()

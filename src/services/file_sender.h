@@ -31,7 +31,7 @@ public:
     // reporting into send while it exists as well as through happened().
     void send(const QString &filePath, const QString &targetAddress, const BatchInfo &batch,
               const QString &wireName, FileSend *send);
-    // See TransferService::cancelTransfer().
+    // Ends every send: one still connecting just stops, one connected fails as cancelled.
     void cancelAll();
     int activeCount() const { return static_cast<int>(_activeSendSockets.size()); }
     // The name last heard at an address, for the history of what was sent there.

@@ -37,7 +37,7 @@ public:
     // Connections accepted from now on store into folder; those already running keep theirs.
     void setFolder(const QString &folder) { _folder = folder; }
     const QString &folder() const { return _folder; }
-    // Drops every accepted transfer still receiving; see TransferService::cancelReceive().
+    // Drops every accepted transfer still receiving; the rest of its batch is asked again.
     bool cancelReceive();
     // The connections a handler still works on, for a shutdown.
     QList<QPointer<QTcpSocket>> openConnections() const { return _openConnections; }

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QSysInfo>
-#include <QTcpServer>
 #include <QTcpSocket>
 
 TransferService::TransferService(TransferServiceConfig config, QObject *parent)
