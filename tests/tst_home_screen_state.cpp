@@ -77,12 +77,11 @@ private:
         }
         return names;
     }
-    // What the page does when the Receive screen it pushed closes: Home's list, left alone while
-    // covered, is read afresh.
+    // What the page does when the Receive screen it pushed closes.
     void receiveScreenCloses()
     {
         _app->context->setReceiveScreenOpen(false);
-        _home->loadReceivedFiles();
+        _home->uncovered();
     }
 
     void startHome()
@@ -263,17 +262,18 @@ private Q_SLOTS:
     }
 
     // While a Receive screen covers Home, files arriving leave Home's rows alone (every row of a
-    // folder arriving would otherwise be made and dropped again); its close reads them all.
-    void aCoveredListWaitsForTheReceiveScreenToClose()
+    // folder arriving would otherwise be made and dropped again); its close lists them, newest
+    // first, and drops a listed file gone meanwhile, without reading the list again.
+    void aCoveredListTakesTheArrivedFilesWhenTheReceiveScreenCloses()
     {
-        startHome();
+        startWithThreeFiles();
         _home->setAlwaysAccept(true);
         const auto sender = _app->makeSender();
         EventLog sent(*sender);
         QSignalSpy inserted(_home->receivedFiles(), &QAbstractItemModel::rowsInserted);
         QSignalSpy loading(_home.get(), &HomeScreenState::isLoadingFilesChanged);
-        const QStringList names{QStringLiteral("a.txt"), QStringLiteral("b.txt"),
-                                QStringLiteral("c.txt")};
+        const QStringList names{QStringLiteral("x.txt"), QStringLiteral("y.txt"),
+                                QStringLiteral("z.txt")};
         for (int i = 0; i < names.size(); ++i) {
             const QString source = _app->homePath(names.at(i));
             writeRandomFile(source, 100);
@@ -282,13 +282,14 @@ private Q_SLOTS:
             QTRY_COMPARE(sent.ofStatus(TransferStatus::completed).size(), i + 1);
         }
         QVERIFY(_app->context->receiveScreenOpen());
-        QTest::qWait(500); // twice the wait before a read after a completed file
+        QVERIFY(QFile::remove(inFolder(QStringLiteral("a.txt"))));
+        QTest::qWait(300);
         QCOMPARE(inserted.size(), 0);
-        QCOMPARE(loading.size(), 0);
 
         receiveScreenCloses();
-        QTRY_COMPARE(listedNames(*_home).size(), 3);
-        QVERIFY(listedNames(*_home).contains(QStringLiteral("a.txt")));
+        QCOMPARE(listedNames(*_home),
+                 QStringList({"z.txt", "y.txt", "x.txt", "c.pdf", "b.jpg"}));
+        QCOMPARE(loading.size(), 0);
     }
 
     void listsTheFiftyNewestVisibleFiles()

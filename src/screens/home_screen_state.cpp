@@ -16,6 +16,7 @@
 #include <QQmlEngine>
 
 #include <chrono>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -54,9 +55,6 @@ HomeScreenState::HomeScreenState(AppContext &context, QObject *parent)
 void HomeScreenState::attach(AppContext &context)
 {
     _context = &context;
-    _completedReload.setSingleShot(true);
-    _completedReload.setInterval(250ms);
-    connect(&_completedReload, &QTimer::timeout, this, &HomeScreenState::loadReceivedFiles);
     _question.emplace(context);
     // The Receive screen is on its way before the engine hears the answer.
     connect(&*_question, &RequestQuestion::accepted, this,
@@ -188,10 +186,13 @@ void HomeScreenState::onTransferEvent(const TransferEvent &event)
         navigateToReceiveScreen();
         return;
     case TransferStatus::completed:
-        // Under a Receive screen this list is read afresh when that closes; read now as well,
-        // its rows would be made and dropped again and again while a folder arrives.
-        if (!_context->receiveScreenOpen() && !_completedReload.isActive()) {
-            _completedReload.start();
+        if (!_context->receiveScreenOpen()) {
+            listArrived({event.message});
+            return;
+        }
+        _arrivedWhileCovered.append(event.message);
+        if (_arrivedWhileCovered.size() > receivedListLimit) {
+            _arrivedWhileCovered.removeFirst();
         }
         return;
     default:
@@ -232,6 +233,40 @@ void HomeScreenState::loadReceivedFiles()
 {
     setLoading(true);
     readReceivedList(++_loadGeneration);
+}
+
+void HomeScreenState::uncovered()
+{
+    QList<ReceivedFileEntry> entries = _receivedFiles.entries();
+    const qsizetype listed = entries.size();
+    entries.removeIf([](const ReceivedFileEntry &entry) { return !QFileInfo::exists(entry.path); });
+    if (entries.size() != listed) {
+        _receivedFiles.setEntries(entries);
+    }
+    listArrived(std::exchange(_arrivedWhileCovered, {}));
+}
+
+void HomeScreenState::listArrived(const QStringList &paths)
+{
+    if (paths.isEmpty()) {
+        return;
+    }
+    // A read under way may have passed these rows already: the next one has them.
+    if (_isLoadingFiles) {
+        loadReceivedFiles();
+        return;
+    }
+    QList<ReceivedFileEntry> entries = _receivedFiles.entries();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const QString &path : paths) {
+        const std::optional<FileIdentity> identity = FileIdentity::of(path);
+        if (!identity) {
+            continue;
+        }
+        entries.removeIf([&path](const ReceivedFileEntry &entry) { return entry.path == path; });
+        entries.prepend({path, identity->size, now});
+    }
+    _receivedFiles.setEntries(newestFiles(std::move(entries)));
 }
 
 QCoro::Task<> HomeScreenState::readReceivedList(quint64 generation)

@@ -11,7 +11,7 @@
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
-#include <QTimer>
+#include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -61,7 +61,11 @@ public:
     // The permission guide asks this each time; the desktop has nothing to grant.
     Q_INVOKABLE bool requestIgnoreBatteryOptimizations() const;
 
+    // Reads the list afresh from the record: at start, on Refresh, after the history changed.
     Q_INVOKABLE void loadReceivedFiles();
+    // A page pushed over Home closed: the files that arrived meanwhile are listed, and listed
+    // files gone meanwhile leave; nothing is read from the record.
+    Q_INVOKABLE void uncovered();
     // The folder the user picked: stored, received into from the next file on, listed. A folder
     // that cannot take files is refused with a red snack bar and nothing changes.
     Q_INVOKABLE void chooseReceivedFolder(const QUrl &folder);
@@ -95,6 +99,8 @@ private:
     void initGlobalServer();
     void onTransferEvent(const TransferEvent &event);
     QCoro::Task<> readReceivedList(quint64 generation);
+    // Puts files just stored at the top of the list, in the order given.
+    void listArrived(const QStringList &paths);
     RemovalOutcome removeReceived(const QString &path);
     void showStoreProblem(const StoreProblem &problem);
     void setLoading(bool loading);
@@ -110,7 +116,7 @@ private:
     std::optional<RequestQuestion> _question;
     // The newest load wins, whichever finishes first.
     quint64 _loadGeneration = 0;
-    // Files completed in a row are listed in one read: a folder of many small files would
-    // read the list (and write the record's waiting rows) once per file.
-    QTimer _completedReload;
+    // Files stored while a Receive screen covers Home, newest last, at most a list's worth:
+    // listed when it closes rather than each making and dropping rows unseen.
+    QStringList _arrivedWhileCovered;
 };

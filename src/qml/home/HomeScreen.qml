@@ -17,7 +17,7 @@ Page {
 
     function pushPage(url: url) {
         const opened = page.StackView.view.push(url)
-        opened.closed.connect(home.loadReceivedFiles)
+        opened.closed.connect(home.uncovered)
     }
 
     HomeScreenState {
