@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -1143,6 +1144,44 @@ private Q_SLOTS:
         _service.reset();
         QTRY_VERIFY(peer.isClosed());
         QCOMPARE(QDir(saveDir()).entryList(QDir::Files), QStringList());
+    }
+
+    // One engine that sends to itself: going, it ends its send and its receive together, with
+    // the question between them, and nothing of the file stays.
+    void destroyedEngineEndsItsSendToItself_data()
+    {
+        QTest::addColumn<bool>("asking");
+        QTest::newRow("waiting for the user") << true;
+        QTest::newRow("in the middle of the data") << false;
+    }
+    void destroyedEngineEndsItsSendToItself()
+    {
+        QFETCH(bool, asking);
+        setAlwaysAccept(!asking);
+        startEngine();
+        const QString source = _home->filePath(QStringLiteral("self.bin"));
+        {
+            // Sparse: read at once, and never written out here.
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(qint64(1024) * 1024 * 1024));
+        }
+        const FileSend::Handle send =
+            _service->send(source, QStringLiteral("127.0.0.1"), 1, QString(), 1);
+        QSignalSpy finished(send.get(), &FileSend::finished);
+        if (asking) {
+            QTRY_VERIFY(!connecting(QStringLiteral("CONNECT_REQUEST")).isEmpty());
+        } else {
+            QTRY_VERIFY(QFileInfo(QDir(saveDir()).filePath(
+                                      FileNames::temporaryName(QStringLiteral("self.bin"))))
+                            .size() > 0);
+        }
+        _log.reset();
+        _service.reset();
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toBool(), false);
+        // The unfinished file's temporary included.
+        QCOMPARE(QDir(saveDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void legacyRequestIsDecidedWithTheSenderAddress()

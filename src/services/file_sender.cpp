@@ -1,12 +1,13 @@
-// The sending side of the transfer protocol: one file over one connection.
+#include "file_sender.h"
+
 #include "chunk_consumer.h"
+#include "file_send.h"
 #include "history_rows.h"
 #include "io_wait.h"
 #include "progress_pacer.h"
 #include "socket_error_text.h"
 #include "socket_flush.h"
 #include "transfer_errors.h"
-#include "transfer_service.h"
 #include "transfer_store.h"
 #include "wire_protocol.h"
 #if defined(Q_OS_LINUX)
@@ -131,25 +132,22 @@ TransferError confirmationError(char reply)
 
 } // namespace
 
-FileSend::Handle TransferService::send(const QString &filePath, const QString &targetAddress,
-                                      int batchCount, const QString &batchId, int currentIndex,
-                                      const QString &wireName)
+FileSender::FileSender(TransferServiceConfig config, std::function<QString()> deviceName,
+                       std::function<TransferStore &()> store, QObject *parent)
+    : QObject(parent)
+    , _config(std::move(config))
+    , _deviceName(std::move(deviceName))
+    , _store(std::move(store))
 {
-    FileSend::Handle send(new FileSend(*this));
-    _sendDesktopFile(filePath, targetAddress, batchCount, batchId, currentIndex, wireName,
-                     send.get());
-    return send;
 }
 
-bool TransferService::sendFile(const QString &filePath, const QString &targetAddress,
-                               int batchCount, const QString &batchId, int currentIndex,
-                               const QString &wireName)
+void FileSender::send(const QString &filePath, const QString &targetAddress, const BatchInfo &batch,
+                      const QString &wireName, FileSend *send)
 {
-    send(filePath, targetAddress, batchCount, batchId, currentIndex, wireName);
-    return true;
+    run(filePath, targetAddress, batch, wireName, send);
 }
 
-bool TransferService::cancelTransfer()
+void FileSender::cancelAll()
 {
     const QList<QPointer<QTcpSocket>> sockets = _activeSendSockets;
     for (const QPointer<QTcpSocket> &socket : sockets) {
@@ -170,15 +168,12 @@ bool TransferService::cancelTransfer()
         }
     }
     _activeSendSockets.clear();
-    return true;
 }
 
-QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString targetAddress,
-                                                int batchCount, QString batchId, int currentIndex,
-                                                QString wireName, QPointer<FileSend> send)
+QCoro::Task<> FileSender::run(QString filePath, QString targetAddress, BatchInfo batch,
+                              QString wireName, QPointer<FileSend> send)
 {
     const QString fileName = wireName.isEmpty() ? fileNameFromPath(filePath) : wireName;
-    const BatchInfo batch{batchId, batchCount, currentIndex};
     const auto event = [&](TransferStatus status, qint64 fileSize = 0, double progress = 0.0,
                            double speed = 0.0, const QString &message = {}) {
         return TransferEvent{.status = status,
@@ -198,12 +193,12 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
         if (send) {
             send->report(sendEvent);
         }
-        emitEvent(sendEvent);
+        Q_EMIT happened(sendEvent);
     };
     report(event(TransferStatus::connecting));
 
     const Target target{targetAddress, _config.transferPort};
-    // Owned by the engine, so that a waiting send never outlives it.
+    // Owned here, so that a waiting send never outlives the engine.
     QTcpSocket *const socket = new QTcpSocket(this);
     // Qt reads ahead whatever the peer sends; only two single bytes are ever expected.
     socket->setReadBufferSize(1);
@@ -234,7 +229,7 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
         }
         const qint64 size = file.size();
 
-        queue(*socket, buildFirstFlight(buildSenderHeader(getDeviceName(), batch)), target);
+        queue(*socket, buildFirstFlight(buildSenderHeader(_deviceName(), batch)), target);
         co_await flush(socket, 0, _config.stallTimeout, target);
         // The receiver decides within its own limit; a receiver that never answers must not hold
         // the send for ever.
@@ -311,7 +306,7 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
         pacer.stop();
         co_await closeGracefully(socket, _config.stallTimeout);
         report(event(TransferStatus::completed, size, 1.0));
-        store().recordSoon(HistoryRows::sent(
+        _store().recordSoon(HistoryRows::sent(
             filePath, targetAddress, _peerNames.nameAt(targetAddress), batch, size, {}, false));
     } catch (const TransferError &error) {
         // An attempt ended by the cancel fails with no other word than that.
@@ -320,7 +315,7 @@ QCoro::Task<> TransferService::_sendDesktopFile(QString filePath, QString target
                                  : error.text();
         qInfo().noquote() << QLatin1String("Desktop send error: ") + text;
         report(event(TransferStatus::error, 0, 0.0, 0.0, text));
-        store().recordSoon(
+        _store().recordSoon(
             HistoryRows::sent(filePath, targetAddress, _peerNames.nameAt(targetAddress), batch,
                               QFileInfo(filePath).size(), text, _cancelledSends.remove(socket)));
     }

@@ -1,10 +1,11 @@
 // This machine's own addresses, ranked.
-#include "transfer_service.h"
+#include "local_addresses.h"
+
 #include "utils/address_scoring.h"
 
 #include <QNetworkInterface>
 
-QStringList TransferService::getIpAddresses() const
+QStringList LocalAddresses::ranked()
 {
     // QNetworkInterface reports no listing errors: a failed listing looks like an empty one.
     QList<ListedAddress> listed;

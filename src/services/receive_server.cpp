@@ -1,17 +1,17 @@
-// The receiving side of the transfer protocol: listening, deciding, storing.
+#include "receive_server.h"
+
 #include "chunk_consumer.h"
 #include "control_characters.h"
 #include "free_space.h"
-#include "incoming_request.h"
 #include "history_rows.h"
 #include "io_wait.h"
 #include "progress_pacer.h"
 #include "received_file.h"
+#include "request_decisions.h"
 #include "request_event.h"
 #include "request_reading.h"
 #include "socket_flush.h"
 #include "transfer_errors.h"
-#include "transfer_service.h"
 #include "transfer_store.h"
 #include "utils/file_names.h"
 #include "wire_protocol.h"
@@ -99,9 +99,18 @@ QCoro::Task<> refuseData(QTcpSocket *connection, char reply, std::chrono::millis
 
 } // namespace
 
-bool TransferService::startServer(const QString &saveDirectory)
+ReceiveServer::ReceiveServer(TransferServiceConfig config, RequestDecisions &decisions,
+                             std::function<TransferStore &()> store, QObject *parent)
+    : QObject(parent)
+    , _config(std::move(config))
+    , _decisions(decisions)
+    , _store(std::move(store))
 {
-    if (_serverSocket) {
+}
+
+bool ReceiveServer::start(const QString &folder)
+{
+    if (_server) {
         return true;
     }
     _pendingConnections =
@@ -113,31 +122,30 @@ bool TransferService::startServer(const QString &saveDirectory)
     if (!server->listen(address, _config.transferPort)) {
         const QString error = server->errorString();
         qInfo().noquote() << QLatin1String("Failed to start desktop server: ") + error;
-        emitEvent({.status = TransferStatus::serverStopped,
-                   .direction = TransferDirection::receive,
-                   .message = QLatin1String("Server failed to start: ") + error});
+        Q_EMIT happened({.status = TransferStatus::serverStopped,
+                         .direction = TransferDirection::receive,
+                         .message = QLatin1String("Server failed to start: ") + error});
         return false;
     }
-    _serverSocket = server.release();
-    _saveDirectory = saveDirectory;
-    emitEvent({.status = TransferStatus::serverStarted,
-               .direction = TransferDirection::receive,
-               .message = QStringLiteral("Listening on port %1").arg(_config.transferPort)});
-    _broadcast->start([this] { return getDeviceName(); });
-    connect(_serverSocket, &QTcpServer::newConnection, this, &TransferService::acceptConnections);
-    connect(_serverSocket, &QTcpServer::acceptError, this, [this] {
+    _server = server.release();
+    _folder = folder;
+    Q_EMIT happened({.status = TransferStatus::serverStarted,
+                     .direction = TransferDirection::receive,
+                     .message = QStringLiteral("Listening on port %1").arg(_config.transferPort)});
+    connect(_server, &QTcpServer::newConnection, this, &ReceiveServer::acceptConnections);
+    connect(_server, &QTcpServer::acceptError, this, [this] {
         // Out of descriptors, most likely: pause instead of failing again on every turn of the
         // loop, then take up the queue where it stopped.
-        _serverSocket->pauseAccepting();
-        QTimer::singleShot(acceptPause, _serverSocket,
-                           [server = _serverSocket.data()] { server->resumeAccepting(); });
+        _server->pauseAccepting();
+        QTimer::singleShot(acceptPause, _server,
+                           [server = _server.data()] { server->resumeAccepting(); });
     });
     return true;
 }
 
-void TransferService::acceptConnections()
+void ReceiveServer::acceptConnections()
 {
-    while (QTcpSocket *connection = _serverSocket->nextPendingConnection()) {
+    while (QTcpSocket *connection = _server->nextPendingConnection()) {
         const quint64 id = _nextConnectionId++;
         const PendingConnections::Admission admission =
             _pendingConnections.admit(id, connection->peerAddress().toIPv4Address());
@@ -155,32 +163,14 @@ void TransferService::acceptConnections()
             }
         }
         _undecidedConnections.insert(id, connection);
-        _handleDesktopIncomingConnection(connection, id);
+        handle(connection, id);
     }
 }
 
-void TransferService::respondToHandshake(bool accept)
-{
-    if (_pendingRequest) {
-        _pendingRequest->answer(accept);
-    }
-}
-
-int TransferService::answerBusy(RequestEvents::Request request)
-{
-    if (_busyNotices.tell(QHostAddress(request.senderAddress).toIPv4Address())) {
-        store().record(HistoryRows::request(request.senderName, request.senderAddress,
-                                            request.batch, HistoryEntry::Result::busy));
-        request.kind = RequestEvents::Kind::busy;
-        emitEvent(RequestEvents::encode(request));
-    }
-    return Answer::busy;
-}
-
-bool TransferService::cancelReceive()
+bool ReceiveServer::cancelReceive()
 {
     // Also between two files of a batch, when nothing flows: the next one is asked again.
-    _batchAcceptance.clear();
+    _decisions.forgetAcceptedBatch();
     // Aborting may run a handler to its end right here, and it leaves the table as it goes.
     const QHash<quint64, QPointer<QTcpSocket>> receiving = _acceptedReceives;
     bool any = false;
@@ -194,8 +184,7 @@ bool TransferService::cancelReceive()
     return any;
 }
 
-QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *connection,
-                                                                quint64 connectionId)
+QCoro::Task<> ReceiveServer::handle(QTcpSocket *connection, quint64 connectionId)
 {
     const quint32 peer = connection->peerAddress().toIPv4Address();
     const RequestId requestId(connectionId);
@@ -208,7 +197,7 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
         _acceptedReceives.remove(connectionId);
         _cancelledReceives.remove(connectionId);
         if (holdsBusy) {
-            --_busyTransfers;
+            _decisions.transferEnded();
         }
         _openConnections.removeAll(connection);
     });
@@ -249,26 +238,24 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
         // request that waits for the user is never dropped to make room.
         _pendingConnections.release(connectionId);
         _undecidedConnections.remove(connectionId);
-        Decision decision{Answer::rejected};
+        RequestDecisions::Decision decision{Answer::rejected};
         if (!request.legacy) {
             batch = request.header.batch;
             senderName = request.header.senderName;
-            emitEvent(RequestEvents::encode(
+            Q_EMIT happened(RequestEvents::encode(
                 {.kind = RequestEvents::Kind::arrived, .request = requestId, .batch = batch}));
-            decision = co_await decideRequest(peer, request.header.senderName, batch, connection,
-                                              requestId);
+            decision = co_await _decisions.decide(peer, request.header.senderName, batch,
+                                                  connection, requestId, _folder);
         } else {
             receivedName = request.legacyName;
-            const QString address = QHostAddress(peer).toString();
-            senderName = address;
-            decision = co_await _performDesktopHandshake(address, 1, QString(), 1, connection,
-                                                         address, requestId);
+            senderName = QHostAddress(peer).toString();
+            decision = co_await _decisions.decideUnnamed(peer, connection, requestId, _folder);
         }
         const int answer = decision.answer;
         holdsBusy = answer == Answer::accepted;
         refused = !holdsBusy;
         // The folder of the moment of the answer: one chosen while the user was asked counts.
-        saveDirectory = _saveDirectory;
+        saveDirectory = _folder;
         if (holdsBusy && !decision.folderChecked) {
             if (const QString problem = ReceivedFile::creationProblem(saveDirectory);
                 !problem.isEmpty()) {
@@ -325,10 +312,10 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
                                  .request = requestId,
                                  .accepted = true};
         };
-        emitEvent(progressEvent(0.0, 0.0));
+        Q_EMIT happened(progressEvent(0.0, 0.0));
         ProgressPacer pacer(size, _config.stallNotice, connection,
                             [&](qint64 done, double speed, bool stalled) {
-                                emitEvent(progressEvent(
+                                Q_EMIT happened(progressEvent(
                                     size > 0 ? static_cast<double>(done) /
                                                    static_cast<double>(size)
                                              : 0.0,
@@ -377,138 +364,63 @@ QCoro::Task<> TransferService::_handleDesktopIncomingConnection(QTcpSocket *conn
         const QString storedPath = file.commit();
         // Recorded before the sender hears of it: ours from now on, to list and to delete (the
         // row reaches the file with the next ones, within a moment).
-        store().recordReceivedSoon({.time = QDateTime::currentDateTimeUtc(),
-                                    .peerName = senderName,
-                                    .peerAddress = QHostAddress(peer).toString(),
-                                    .batchId = batch.batchId,
-                                    .fileName = shownName(),
-                                    .path = storedPath,
-                                    .identity = file.identity()});
+        _store().recordReceivedSoon({.time = QDateTime::currentDateTimeUtc(),
+                                     .peerName = senderName,
+                                     .peerAddress = QHostAddress(peer).toString(),
+                                     .batchId = batch.batchId,
+                                     .fileName = shownName(),
+                                     .path = storedPath,
+                                     .identity = file.identity()});
         // Stored whole: too late to cancel, the sender is owed its confirmation.
         _acceptedReceives.remove(connectionId);
-        batchFileEnded(peer, batch, true);
+        _decisions.batchFileEnded(peer, batch, true);
         // Free for the batch's next file before the sender hears that this one is stored: it
         // asks at once.
         holdsBusy = false;
-        --_busyTransfers;
+        _decisions.transferEnded();
         connection->write(QByteArray(1, saveConfirmation));
         co_await drainSocket(connection, 0, _config.stallTimeout);
         completed = true;
-        emitEvent({.status = TransferStatus::completed,
-                   .direction = TransferDirection::receive,
-                   .progress = 1.0,
-                   .fileName = shownName(),
-                   .fileSize = size,
-                   .message = storedPath,
-                   .batchId = batch.batchId,
-                   .batchCount = batch.batchCount,
-                   .currentIndex = batch.currentIndex,
-                   .request = requestId,
-                   .accepted = true});
+        Q_EMIT happened({.status = TransferStatus::completed,
+                         .direction = TransferDirection::receive,
+                         .progress = 1.0,
+                         .fileName = shownName(),
+                         .fileSize = size,
+                         .message = storedPath,
+                         .batchId = batch.batchId,
+                         .batchCount = batch.batchCount,
+                         .currentIndex = batch.currentIndex,
+                         .request = requestId,
+                         .accepted = true});
     } catch (const TransferError &error) {
         qInfo().noquote() << QLatin1String("Desktop receive error: ") +
                                  ControlCharacters::escaped(error.text());
         if (holdsBusy && !completed) {
-            batchFileEnded(peer, batch, false);
+            _decisions.batchFileEnded(peer, batch, false);
             const QString name = !file.storedName().isEmpty() ? file.storedName()
                                  : receivedName.isEmpty()
                                      ? QString()
                                      : FileNames::cleanReceivedName(receivedName);
-            store().recordSoon(HistoryRows::receiveFailed(
+            _store().recordSoon(HistoryRows::receiveFailed(
                 senderName, QHostAddress(peer).toString(), batch, name, fileSize, error.text(),
                 _cancelledReceives.contains(connectionId)));
         }
-        if (!completed && !refused && isServerRunning()) {
+        if (!completed && !refused && isRunning()) {
             const bool cancelled = _cancelledReceives.contains(connectionId);
             const bool endOfData = dynamic_cast<const EOFException *>(&error) != nullptr;
             // The batch tells the screens whose failure it is.
-            emitEvent({.status = TransferStatus::error,
-                       .direction = TransferDirection::receive,
-                       .message = cancelled   ? QString(receiveCancelledMessage)
-                                  : endOfData ? QStringLiteral("error_unexpected_eof")
-                                              : error.text(),
-                       .batchId = batch.batchId,
-                       .batchCount = batch.batchCount,
-                       .currentIndex = batch.currentIndex,
-                       .request = requestId,
-                       .accepted = holdsBusy});
+            Q_EMIT happened({.status = TransferStatus::error,
+                             .direction = TransferDirection::receive,
+                             .message = cancelled   ? QString(receiveCancelledMessage)
+                                        : endOfData ? QStringLiteral("error_unexpected_eof")
+                                                    : error.text(),
+                             .batchId = batch.batchId,
+                             .batchCount = batch.batchCount,
+                             .currentIndex = batch.currentIndex,
+                             .request = requestId,
+                             .accepted = holdsBusy});
         }
     }
     connection->close();
     connection->deleteLater();
-}
-
-QCoro::Task<TransferService::Decision>
-TransferService::_performDesktopHandshake(QString senderName, int batchCount, QString batchId,
-                                          int currentIndex, QTcpSocket *connection,
-                                          QString senderAddress, RequestId request)
-{
-    const auto connectingEvent = [&](RequestEvents::Kind kind, bool accepted = false) {
-        return RequestEvents::Request{.kind = kind,
-                                      .request = request,
-                                      .senderName = senderName,
-                                      .senderAddress = senderAddress,
-                                      .batch = {batchId, batchCount, currentIndex},
-                                      .accepted = accepted};
-    };
-    // First come, first served: neither a transfer nor a question is ever taken over.
-    if (_busyTransfers > 0 || _pendingRequest) {
-        co_return Decision{answerBusy(connectingEvent(RequestEvents::Kind::busy))};
-    }
-    // Counted busy here, where the answer is given: the request after it must hear so at once.
-    // A folder that cannot take files never refuses by itself: the user is asked, told why,
-    // and may choose another.
-    if (_alwaysAccept && folderTakesFiles()) {
-        ++_busyTransfers;
-        _busyNotices.newHold();
-        emitEvent(RequestEvents::encode(connectingEvent(RequestEvents::Kind::autoAccepted, true)));
-        co_return Decision{Answer::accepted, true};
-    }
-    if (connection->state() != QAbstractSocket::ConnectedState) {
-        co_return Decision{Answer::rejected};
-    }
-    const QPointer<IncomingRequest> decision =
-        new IncomingRequest(connectingEvent(RequestEvents::Kind::asked), this);
-    _pendingRequest = decision;
-    _busyNotices.newHold();
-    connect(connection, &QAbstractSocket::disconnected, decision,
-            [decision] { decision->end(Answer::rejected); });
-    emitEvent(RequestEvents::encode(decision->facts()));
-    // Handed out after its event, as the stream's listeners hear it; never once it is over.
-    QMetaObject::invokeMethod(
-        this,
-        [this, decision] {
-            if (decision && decision->isOpen()) {
-                Q_EMIT requestAsked(decision);
-            }
-        },
-        Qt::QueuedConnection);
-    co_await decision->completion(_config.decisionTimeout);
-    // Out of time: whoever holds it stops asking.
-    decision->end(Answer::rejected);
-
-    const bool answered = decision->answeredByUser();
-    const int answer = *decision->answer();
-    if (_pendingRequest == decision) {
-        _pendingRequest.clear();
-    }
-    decision->deleteLater();
-    if (!answered) {
-        // The dialog that asks for it must go: an answer now would reach nobody.
-        emitEvent(RequestEvents::encode(connectingEvent(RequestEvents::Kind::ended)));
-    }
-    if (answer != Answer::accepted) {
-        const HistoryEntry::Result result =
-            answered ? HistoryEntry::Result::refused
-            : connection->state() == QAbstractSocket::ConnectedState
-                ? HistoryEntry::Result::timedOut
-                : HistoryEntry::Result::ended;
-        store().record(HistoryRows::request(senderName, senderAddress,
-                                            {batchId, batchCount, currentIndex}, result));
-    }
-    // A batch's next file may have been let in meanwhile: each accepted transfer counts.
-    if (answer == Answer::accepted) {
-        ++_busyTransfers;
-    }
-    co_return Decision{answer};
 }

@@ -1,36 +1,28 @@
 #pragma once
 
-#include "batch_acceptance.h"
-#include "busy_notices.h"
 #include "device_discovery.h"
 #include "file_send.h"
-#include "peer_names.h"
-#include "pending_connections.h"
+#include "file_sender.h"
 #include "presence_broadcast.h"
-#include "received_folders.h"
-#include "request_event.h"
+#include "receive_server.h"
+#include "request_decisions.h"
 #include "transfer_event.h"
 #include "transfer_service_config.h"
 
-#include <QCoroTask>
-#include <QHash>
-#include <QList>
 #include <QObject>
-#include <QPointer>
-#include <QSet>
+#include <QString>
 #include <QStringList>
 
-#include <map>
+#include <functional>
 #include <memory>
 
-class QTcpServer;
-class QTcpSocket;
 class IncomingRequest;
 class TransferStore;
 
 // The transfer engine: owns every socket and timer and reports what it does through
 // transferEvents(). main() and the command-line tool each make one and pass it on; tests make
-// their own with another configuration.
+// their own with another configuration. Its parts do the work: the receiving server, the
+// request decisions, the sender, discovery and the presence broadcast.
 class TransferService : public QObject {
     Q_OBJECT
 
@@ -45,8 +37,8 @@ public:
     QString getDeviceName() const { return _deviceName; }
     void setDeviceName(const QString &name) { _deviceName = name; }
     // Requests are accepted unasked (while the folder can take files).
-    void setAlwaysAccept(bool accept) { _alwaysAccept = accept; }
-    bool alwaysAccept() const { return _alwaysAccept; }
+    void setAlwaysAccept(bool accept) { _decisions->setAlwaysAccept(accept); }
+    bool alwaysAccept() const { return _decisions->alwaysAccept(); }
     bool deleteFile(const QString &path);
     // The record of every file this engine stored, made on first use; the files already in the
     // default folder are taken in once in its life.
@@ -58,15 +50,15 @@ public:
     bool startServer(const QString &saveDirectory);
     // Answers whichever request waits for the user; the window and the command-line tool
     // answer the IncomingRequest they were handed instead.
-    void respondToHandshake(bool accept);
+    void respondToHandshake(bool accept) { _decisions->respond(accept); }
     // Drops every accepted transfer still receiving: its temporary file goes as after any
     // failure, the sender's send fails, and the error event carries receiveCancelledMessage.
     // The rest of an accepted batch is asked again. Answers whether a transfer was dropped.
-    bool cancelReceive();
-    bool isServerRunning() const { return !_serverSocket.isNull(); }
+    bool cancelReceive() { return _server->cancelReceive(); }
+    bool isServerRunning() const { return _server->isRunning(); }
     // Connections accepted from now on store into folder; those already running keep theirs.
-    void setSaveDirectory(const QString &folder) { _saveDirectory = folder; }
-    const QString &saveDirectory() const { return _saveDirectory; }
+    void setSaveDirectory(const QString &folder) { _server->setFolder(folder); }
+    const QString &saveDirectory() const { return _server->folder(); }
 
     // Sender
     // wireName: what the receiver is told the file is called; empty for the path's last
@@ -77,7 +69,7 @@ public:
     bool sendFile(const QString &filePath, const QString &targetAddress, int batchCount,
                   const QString &batchId, int currentIndex, const QString &wireName = {});
     bool cancelTransfer();
-    int activeSendCount() const { return static_cast<int>(_activeSendSockets.size()); }
+    int activeSendCount() const { return _sender->activeCount(); }
 
     // Discovery
     bool startDiscovery();
@@ -97,69 +89,18 @@ Q_SIGNALS:
 
 private:
     void emitEvent(TransferEvent event);
-
-    QCoro::Task<> _handleDesktopIncomingConnection(QTcpSocket *connection, quint64 connectionId);
-    // A request's answer (1, 2 or 3); folderChecked when it was given unasked, in the same turn
-    // of the loop as the check that the folder takes files.
-    struct Decision {
-        int answer;
-        bool folderChecked = false;
-    };
-    // Answers 1, 2 or 3; on 1 the caller's transfer counts in _busyTransfers until it ends. First
-    // come, first served: while one request waits for the user every other is answered busy,
-    // and the waiting one is never replaced. A request that ends unanswered (time-out, sender
-    // gone) is announced as ended.
-    QCoro::Task<Decision> _performDesktopHandshake(QString senderName, int batchCount,
-                                                   QString batchId, int currentIndex,
-                                                   QTcpSocket *connection, QString senderAddress,
-                                                   RequestId request);
-    // The rest of a batch the user accepted goes through unasked; anything else is asked.
-    QCoro::Task<Decision> decideRequest(quint32 sender, QString senderName, BatchInfo batch,
-                                        QTcpSocket *connection, RequestId request);
-    // Whether the folder in use can take a file now; requests are accepted unasked only then.
-    bool folderTakesFiles() const;
-    // The busy answer to a request, told to the user once per address while the receiver is
-    // held (a busy request event).
-    int answerBusy(RequestEvents::Request request);
-    void batchFileEnded(quint32 sender, const BatchInfo &batch, bool whole);
-    void acceptConnections();
+    // The store for the parts, still made on first use.
+    std::function<TransferStore &()> storeOnDemand();
     // Ends every handler and send still running, while the engine is whole.
     void endOpenConnections();
 
-    QCoro::Task<> _sendDesktopFile(QString filePath, QString targetAddress, int batchCount,
-                                   QString batchId, int currentIndex, QString wireName,
-                                   QPointer<FileSend> send);
-
     const TransferServiceConfig _config;
-
-    QPointer<QTcpServer> _serverSocket;
-    QString _saveDirectory;
     QString _deviceName;
-    bool _alwaysAccept = false;
+    std::unique_ptr<TransferStore> _store;
     // Owned as children: quietened with the rest when the engine goes.
     PresenceBroadcast *const _broadcast;
     DeviceDiscovery *const _discovery;
-
-    // Accepted transfers still running: the receiver is busy while any runs.
-    int _busyTransfers = 0;
-    PendingConnections _pendingConnections;
-    QHash<quint64, QPointer<QTcpSocket>> _undecidedConnections;
-    // Accepted connections whose data may still come, and those the user cancelled.
-    QHash<quint64, QPointer<QTcpSocket>> _acceptedReceives;
-    QSet<quint64> _cancelledReceives;
-    quint64 _nextConnectionId = 1;
-    // Every connection a handler or a send still works on, for the shutdown.
-    QList<QPointer<QTcpSocket>> _openConnections;
-    QList<QPointer<QTcpSocket>> _activeSendSockets;
-    // Sends cancelled while still connecting.
-    QSet<const QTcpSocket *> _cancelledConnects;
-    // Sends cancelled once connected: their failure is a cancel.
-    QSet<const QTcpSocket *> _cancelledSends;
-    // The one request that waits for its user.
-    QPointer<IncomingRequest> _pendingRequest;
-    BatchAcceptance _batchAcceptance;
-    ReceivedFolders _receivedFolders;
-    BusyNotices _busyNotices;
-    PeerNames _peerNames;
-    std::unique_ptr<TransferStore> _store;
+    RequestDecisions *const _decisions;
+    ReceiveServer *const _server;
+    FileSender *const _sender;
 };
